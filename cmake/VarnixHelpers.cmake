@@ -1,0 +1,21 @@
+# Shared helpers for the component folders.
+
+# The build folder mirrors the installed support folder, so that programs
+# and tests run from the build tree find their data with
+# VARNIXRIP_SUPPORT_DIR=${VARNIX_STAGE_SUPPORT_DIR}.
+set(VARNIX_STAGE_SUPPORT_DIR "${CMAKE_BINARY_DIR}/support" CACHE INTERNAL "")
+file(MAKE_DIRECTORY "${VARNIX_STAGE_SUPPORT_DIR}")
+
+# Scratch space for tests; each test makes its own folder below it.
+set(VARNIX_TEST_SCRATCH_DIR "${CMAKE_BINARY_DIR}/test-scratch" CACHE INTERNAL "")
+file(MAKE_DIRECTORY "${VARNIX_TEST_SCRATCH_DIR}")
+
+set(VARNIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# Registers a test program that opens windows. It runs on a private X
+# server (xvfb-run -a), with its own HOME and support folder set up by the
+# test itself.
+function(varnix_add_gui_test name target)
+  add_test(NAME ${name}
+           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> ${ARGN})
+endfunction()
