@@ -19,6 +19,7 @@ add_library(varnix_core STATIC
   DeviceAccess.cpp
   JobLink.cpp
   RipAppCore.cpp
+  SmbFile.cpp
   ThreadEvents.cpp
   Ticket.cpp
   TicketScheduler.cpp)
