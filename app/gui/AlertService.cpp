@@ -38,12 +38,22 @@ struct PendingAlert {
   AlertResponse response = eAlertCancelled;
 };
 
-bool ThreadAskedToStop() {
+thread_local const std::function<bool()>* currentStopCheck = nullptr;
+
+}  // namespace
+
+AlertStopCheck::AlertStopCheck(std::function<bool()> check)
+    : check_(std::move(check)), previous_(currentStopCheck) {
+  currentStopCheck = &check_;
+}
+
+AlertStopCheck::~AlertStopCheck() { currentStopCheck = previous_; }
+
+bool AlertStopRequested() {
+  if (currentStopCheck) return (*currentStopCheck)();
   wxThread* self = wxThread::This();
   return self && self->TestDestroy();
 }
-
-}  // namespace
 
 std::shared_ptr<AlertService> CurrentAlertService() {
   std::lock_guard<std::mutex> lock(serviceMutex);
@@ -115,7 +125,7 @@ bool WxAlertService::Show(const AlertRequest& request, AlertResponse* response) 
                                      [&] { return pending->finished; })) {
     // A thread that shut-down wants to end must not wait for a user who
     // may never answer.
-    if (ThreadAskedToStop()) {
+    if (AlertStopRequested()) {
       pending->abandoned = true;
       return false;
     }

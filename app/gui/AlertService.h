@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 
 namespace varnix {
@@ -38,14 +39,33 @@ class AlertService {
   virtual bool Show(const AlertRequest& request, AlertResponse* response) = 0;
 };
 
+// Lets the current thread stop waiting for an answer: while it waits, the
+// check runs every 100 ms and the question ends unanswered once it holds.
+// Without a check, a wx thread stops waiting when it is asked to end
+// (wxThread::TestDestroy). Scoped to the lifetime of the object.
+class AlertStopCheck {
+ public:
+  explicit AlertStopCheck(std::function<bool()> check);
+  ~AlertStopCheck();
+  AlertStopCheck(const AlertStopCheck&) = delete;
+  AlertStopCheck& operator=(const AlertStopCheck&) = delete;
+
+ private:
+  std::function<bool()> check_;
+  const std::function<bool()>* previous_;
+};
+
+// Whether the current thread has been told to stop waiting for answers.
+bool AlertStopRequested();
+
 // The service questions go to: the wx one unless another was installed.
 std::shared_ptr<AlertService> CurrentAlertService();
 void InstallAlertService(std::shared_ptr<AlertService> service);
 
 // The wx service: a message dialog on the main thread; from a worker
 // thread the question goes to the main thread with CallAfter and the thread
-// waits for the answer, giving up when it is asked to stop
-// (wxThread::TestDestroy), so that shut-down can end it.
+// waits for the answer, giving up when AlertStopRequested() turns true, so
+// that shut-down can end it.
 class WxAlertService : public AlertService {
  public:
   bool Show(const AlertRequest& request, AlertResponse* response) override;

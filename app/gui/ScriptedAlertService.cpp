@@ -1,5 +1,8 @@
 #include "ScriptedAlertService.h"
 
+#include <chrono>
+#include <thread>
+
 namespace varnix {
 
 void ScriptedAlertService::Script(std::vector<Answer> answers) {
@@ -26,6 +29,10 @@ bool ScriptedAlertService::Show(const AlertRequest& request, AlertResponse* resp
     }
   }
   if (answerer) answer = answerer(request);
+  if (answer.never) {
+    while (!AlertStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return false;
+  }
   if (answer.shown) *response = answer.response;
   return answer.shown;
 }

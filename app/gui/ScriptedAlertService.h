@@ -13,13 +13,16 @@ namespace varnix {
 
 class ScriptedAlertService : public AlertService {
  public:
-  // One scripted answer: the response, or a failure to show the alert.
+  // One scripted answer: the response, a failure to show the alert, or no
+  // answer at all until the asking thread is told to stop waiting.
   struct Answer {
     bool shown = true;
     AlertResponse response = eAlertDefault;
+    bool never = false;
   };
-  static Answer Respond(AlertResponse response) { return {true, response}; }
-  static Answer Fail() { return {false, eAlertCancelled}; }
+  static Answer Respond(AlertResponse response) { return {true, response, false}; }
+  static Answer Fail() { return {false, eAlertCancelled, false}; }
+  static Answer Never() { return {false, eAlertCancelled, true}; }
 
   void Script(std::vector<Answer> answers);
   // Answers every unscripted question; it may act on the test's behalf

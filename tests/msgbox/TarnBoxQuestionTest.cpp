@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <atomic>
 #include <thread>
 
 using varnix::AlertLevel;
@@ -142,6 +143,22 @@ TEST_F(TarnBoxAskTest, WorkerThreadAsksThroughTheService) {
   });
   worker.join();
   EXPECT_EQ(answer, wxID_NO);
+}
+
+TEST_F(TarnBoxAskTest, UnansweredQuestionEndsWhenTheThreadMustStop) {
+  service->Script({ScriptedAlertService::Never()});
+  std::atomic<bool> stop{false};
+  std::atomic<int> answer{0};
+  std::thread worker([&] {
+    varnix::AlertStopCheck check([&] { return stop.load(); });
+    answer = TarnBoxQuestion("m", "Printer Error", 0x40a).Ask();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(answer, 0);
+  stop = true;
+  worker.join();
+  EXPECT_EQ(answer, wxID_CANCEL);
+  EXPECT_FALSE(varnix::AlertStopRequested());  // the check belonged to the worker
 }
 
 }  // namespace
