@@ -1,13 +1,14 @@
 #include "print_file_writer.hpp"
 
 #include <new>
+#include <system_error>
 
 namespace printfile {
 namespace {
 
-// Big enough that a page goes out in few system calls, small enough to be
-// negligible next to the row buffers of a wide page.
-constexpr std::size_t kOutputBufferBytes = 1 << 20;
+// Big enough that a page goes out in few system calls and thread hand-offs,
+// small enough to be negligible memory.
+constexpr std::size_t kChunkBytes = 1 << 20;
 
 constexpr std::uint8_t kEsc = 0x1B;
 
@@ -84,14 +85,15 @@ std::vector<std::uint8_t> headerBytes(int model, const HeaderFields& fields) {
     return model == 2 ? otherModelHeader(fields) : varnixHeader(fields);
 }
 
-PrintFileWriter::~PrintFileWriter() {
-    if (file_) std::fclose(file_);
-}
+PrintFileWriter::~PrintFileWriter() { close(); }
 
 bool PrintFileWriter::create(const char* path) {
     file_ = std::fopen(path, "wb");
     if (!file_) return false;
-    std::setvbuf(file_, nullptr, _IOFBF, kOutputBufferBytes);
+    // Chunks are already large: stdio would only copy them once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    filling_.reserve(kChunkBytes);
+    writing_.reserve(kChunkBytes);
     return true;
 }
 
@@ -126,16 +128,38 @@ bool PrintFileWriter::writeTrailer() {
 
 bool PrintFileWriter::close() {
     if (!file_) return false;
-    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!filling_.empty()) handOffChunk();
+    finishPendingChunk();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    return flushed && closed;
+    return closed && !failed_;
 }
 
 bool PrintFileWriter::write(const void* bytes, std::size_t count) {
-    if (std::fwrite(bytes, 1, count, file_) != count) return false;
+    if (filling_.size() + count > kChunkBytes && !filling_.empty()) handOffChunk();
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    filling_.insert(filling_.end(), first, first + count);
     bytes_written_ += static_cast<std::int64_t>(count);
-    return true;
+    return !failed_;
+}
+
+void PrintFileWriter::handOffChunk() {
+    finishPendingChunk();
+    std::swap(filling_, writing_);
+    filling_.clear();
+    if (failed_) return;
+    const auto writeChunk = [this] {
+        return std::fwrite(writing_.data(), 1, writing_.size(), file_) == writing_.size();
+    };
+    try {
+        pending_ = std::async(std::launch::async, writeChunk);
+    } catch (const std::system_error&) {
+        failed_ = !writeChunk();  // no thread to be had: write it here
+    }
+}
+
+void PrintFileWriter::finishPendingChunk() {
+    if (pending_.valid() && !pending_.get()) failed_ = true;
 }
 
 }  // namespace printfile

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 namespace printfile {
@@ -18,6 +19,10 @@ struct HeaderFields {
 // The escape-sequence header of the model's variant.
 std::vector<std::uint8_t> headerBytes(int model, const HeaderFields& fields);
 
+// Collects the file in chunks and writes each full chunk on a thread of its
+// own while the next one fills: the kernel's cost of writing then overlaps
+// with decoding the TIFF instead of adding to it. Two chunks at most are
+// held, whatever the page size.
 class PrintFileWriter {
 public:
     PrintFileWriter() = default;
@@ -38,15 +43,23 @@ public:
 
     bool writeRecord();
     bool writeTrailer();
-    // Flushes and closes; false when anything failed to reach the file.
+    // Writes out what is collected and closes; false when anything failed to
+    // reach the file. Failed conversions close too, so that what they wrote
+    // stays on disk.
     bool close();
 
 private:
     static constexpr std::size_t kRecordPrefixBytes = 8;
 
     bool write(const void* bytes, std::size_t count);
+    void handOffChunk();
+    void finishPendingChunk();
 
     std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> filling_;
+    std::vector<std::uint8_t> writing_;
+    std::future<bool> pending_;
+    bool failed_ = false;
     std::vector<std::uint8_t> record_;
     std::int64_t bytes_written_ = 0;
 };
