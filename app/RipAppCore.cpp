@@ -1,0 +1,42 @@
+#include "RipAppCore.h"
+
+#include <cstdlib>
+
+#include "TestMode.h"
+
+namespace {
+CRipAppCore* g_appCore = nullptr;
+}
+
+CRipAppCore::CRipAppCore() {
+  if (g_appCore) {
+    std::fputs("VarnixRIP: a second application core was created\n", stderr);
+    std::abort();
+  }
+  g_appCore = this;
+}
+
+CRipAppCore::~CRipAppCore() {
+  SetIdentityTrace(nullptr);
+  if (g_appCore == this) g_appCore = nullptr;
+}
+
+bool CRipAppCore::OpenLog(std::time_t now) {
+  const bool opened = m_log.Open(*this, now);
+  SetIdentityTrace(IsTestMode(TEST_MODE_IDENTITY_TRACE) ? m_log.GetDebugLogDescriptor() : nullptr);
+  return opened;
+}
+
+void CRipAppCore::CloseLog() { m_log.Close(); }
+
+void CRipAppCore::SaveSettings(wxConfigBase& config) const { WriteSettings(config); }
+
+CRipAppCore& GetAppCore() {
+  if (!g_appCore) {
+    std::fputs("VarnixRIP: no application core\n", stderr);
+    std::abort();
+  }
+  return *g_appCore;
+}
+
+bool HasAppCore() { return g_appCore != nullptr; }
