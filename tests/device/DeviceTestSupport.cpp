@@ -40,6 +40,7 @@ void EventSink::QueueEvent(wxEvent* event) {
   received.code = command->GetInt();
   received.text = command->GetString();
   received.clientData = command->GetClientData();
+  received.when = std::chrono::steady_clock::now();
   switch (received.id) {
     case ID_PRINT_STATUS_OUT:
     case ID_PRINT_LOG_OUT:

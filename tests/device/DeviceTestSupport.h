@@ -41,6 +41,7 @@ struct ThreadEvent {
   int code = 0;
   wxString text;
   void* clientData = nullptr;
+  std::chrono::steady_clock::time_point when;
 };
 
 class EventSink : public wxEvtHandler {
