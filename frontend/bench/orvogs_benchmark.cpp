@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     const double ratio = Median(library) / Median(command);
     std::printf("median: orvogs_process %.2f s, command line %.2f s, ratio %.3f (target <= 1.05)\n",
                 Median(library), Median(command), ratio);
-    const std::string cleanup = "rm -rf '" + folder + "'";
-    std::system(cleanup.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return 0;
 }
