@@ -14,6 +14,7 @@
 #include <wx/filename.h>
 
 #include "DeviceTypeReader.h"
+#include "DescriptionFixtures.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
 #include "TestFolder.h"
@@ -22,51 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const char* const kDevices = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<RipDevices>
-  <Device id="0" value="0" name="Separated" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="1" value="600" min="600" max="1200"/>
-    <ResolutionX value="1200" min="1200" max="1200"/>
-    <ResolutionY value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"/>
-    <Frequency value="100" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="1" value="1" name="Grayscale" EnableSeparations="0" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="1" value="600" min="600" max="1200"/>
-    <ResolutionX value="1200" min="1200" max="1200"/>
-    <ResolutionY value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"/>
-    <Frequency value="100" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="2" value="2" name="Grayscale (OrvoDither)" EnableSeparations="0"
-          EnableOverrideScreening="0" FrequencyEditable="0" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="0" value="600" min="600" max="600"/>
-    <ResolutionX value="1200" min="1200" max="1200"/>
-    <ResolutionY value="600" min="600" max="600"/>
-    <DefaultFrequency value="100" internal="0" min="60" max="100"/>
-    <Frequency value="60" internal="1" min="60" max="60"/>
-    <Frequency value="85" internal="2" min="85" max="85"/>
-    <Frequency value="100" internal="0" min="100" max="100"/>
-  </Device>
-</RipDevices>
-)xml";
-
-// Plate 3 is 1 x 1.5 inches with a quarter inch at the top and bottom
-// unprintable.
-const char* const kMediaSizes = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<PrinterMediaSizes>
-  <Media Id="3" PrinterId="0" Code="0">
-    <Inch Name="Small" Width="1" Height="1.5" Margin_L="0" Margin_R="0" Margin_T="0.25" Margin_B="0.25"/>
-    <Mm Name="Small" Width="25.4" Height="38.1" Margin_L="0" Margin_R="0" Margin_T="6.35" Margin_B="6.35"/>
-  </Media>
-</PrinterMediaSizes>
-)xml";
 
 // Two pages, each with a cyan and a black square.
 const char* const kPostScriptJob =
@@ -319,13 +275,20 @@ TEST_P(ScreeningStyleTest, PostScriptAndPdfJobsGiveTheirTiffs) {
   ExpectOrderedProgress(std::vector<int>(codes.begin(), split), JOB_RIP_DONE);
   ExpectOrderedProgress(std::vector<int>(split, codes.end()), JOB_RIP_DONE);
 
-  for (const char* job : {"job.ps[Q]", "job.pdf[Q]"}) {
-    EXPECT_EQ(InkFilesIn(job), style.files) << job << "\n" << Log();
-    for (const auto& name : TiffsIn(job)) {
+  // PostScript pages take the queue's page: 1 inch less the side margins at
+  // 1200 dpi, 1.5 inches less the top and bottom at 600 dpi. PDF pages keep
+  // their own 1 x 1 inch media box.
+  const struct {
+    const char* job;
+    uint32_t width, height;
+  } jobs[] = {{"job.ps[Q]", 900, 600}, {"job.pdf[Q]", 1200, 600}};
+  for (const auto& job : jobs) {
+    EXPECT_EQ(InkFilesIn(job.job), style.files) << job.job << "\n" << Log();
+    for (const auto& name : TiffsIn(job.job)) {
       TiffPage page;
-      ASSERT_TRUE(ReadTiff(folder.File(std::string("jobs/") + job + "/" + name), page)) << name;
-      EXPECT_EQ(page.width, 1200u) << name;
-      EXPECT_EQ(page.height, 600u) << name;
+      ASSERT_TRUE(ReadTiff(folder.File(std::string("jobs/") + job.job + "/" + name), page)) << name;
+      EXPECT_EQ(page.width, job.width) << job.job << " " << name;
+      EXPECT_EQ(page.height, job.height) << job.job << " " << name;
       EXPECT_EQ(page.bits, 1) << name;
       EXPECT_EQ(page.compression, COMPRESSION_CCITTFAX4) << name;
     }

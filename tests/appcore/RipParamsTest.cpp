@@ -4,41 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "DescriptionFixtures.h"
 #include "DeviceTypeReader.h"
 #include "QueueDocument.h"
 #include "RipParams.h"
 #include "TestFolder.h"
 
 namespace {
-
-const char* const kDevices = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<RipDevices>
-  <Device id="0" value="0" name="Separated" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="1" value="600" min="600" max="1200"/>
-    <ResolutionX value="1200" min="1200" max="1200"/>
-    <ResolutionY value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="7" min="50" max="175"/>
-    <Frequency value="60" internal="1" min="50" max="175"/>
-    <Frequency value="85" internal="2" min="50" max="175"/>
-    <Frequency value="100" internal="7" min="50" max="175"/>
-  </Device>
-</RipDevices>
-)xml";
-
-const char* const kMediaSizes = R"xml(<?xml version="1.0" encoding="UTF-8"?>
-<PrinterMediaSizes>
-  <Media Id="3" PrinterId="0" Code="0">
-    <Inch Name="Plate" Width="10" Height="12" Margin_L="0.5" Margin_R="0.25" Margin_T="1" Margin_B="0.75"/>
-    <Mm Name="Plate" Width="254" Height="304.8" Margin_L="12.7" Margin_R="6.35" Margin_T="25.4" Margin_B="19.05"/>
-  </Media>
-  <Media Id="3" PrinterId="1" Code="0">
-    <Inch Name="Later" Width="10" Height="12" Margin_L="9" Margin_R="9" Margin_T="9" Margin_B="9"/>
-    <Mm Name="Later" Width="254" Height="304.8" Margin_L="9" Margin_R="9" Margin_T="9" Margin_B="9"/>
-  </Media>
-</PrinterMediaSizes>
-)xml";
 
 class RipParamsTest : public ::testing::Test {
 protected:
@@ -54,7 +26,8 @@ protected:
   }
   TMediaMargins Margins(int mediaType) {
     TMediaMargins margins;
-    EXPECT_TRUE(ReadMediaMargins(wxString::FromUTF8(folder.File("MediaSizes.xml")), 0, mediaType, margins));
+    // In millimetre display units too: the margins are always the inch figures.
+    EXPECT_TRUE(ReadMediaMargins(wxString::FromUTF8(folder.File("MediaSizes.xml")), 1, mediaType, margins));
     return margins;
   }
 
@@ -79,8 +52,8 @@ TEST_F(RipParamsTest, PageFromTheMediaSizeLessItsMargins) {
   EXPECT_EQ(p.override_screening, 1);
   EXPECT_EQ(p.screening_mode, 0);
   EXPECT_EQ(p.reserved, 0);
-  EXPECT_DOUBLE_EQ(p.printable_width, (10 - 0.5 - 0.25) * 72);
-  EXPECT_DOUBLE_EQ(p.printable_height, (12 - 1 - 0.75) * 72);
+  EXPECT_DOUBLE_EQ(p.printable_width, (10 - 0.125 - 0.125) * 72);
+  EXPECT_DOUBLE_EQ(p.printable_height, (12 - 0.25 - 0.25) * 72);
   EXPECT_DOUBLE_EQ(p.page_width, p.printable_width);
   EXPECT_DOUBLE_EQ(p.page_height, p.printable_height);
 }
@@ -98,7 +71,7 @@ TEST_F(RipParamsTest, ScreenCodeOfTheClosestFrequency) {
   struct {
     double lpi;
     int code;
-  } const cases[] = {{60, 1}, {70, 1}, {80, 2}, {85, 2}, {99, 7}, {300, 7}};
+  } const cases[] = {{60, 1}, {70, 1}, {80, 2}, {85, 2}, {99, 0}, {300, 0}};
   for (const auto& c : cases) {
     queue.SetFrequencyLPI(c.lpi);
     CRipParams params(queue, devices, TMediaMargins{});
@@ -170,7 +143,8 @@ TEST_F(RipParamsTest, InksInQueueOrderWithTheSharedCurve) {
 TEST_F(RipParamsTest, QueueWithoutInksOrControlPoints) {
   CQueueDocument empty;
   ASSERT_TRUE(empty.CreateNewQueue());
-  while (empty.GetInksCount() > 0) empty.GetSeparations()->DeleteNode(empty.GetSeparations()->GetLast());
+  ClearSeparationList(empty.GetSeparations());
+  ASSERT_EQ(empty.GetInksCount(), 0);
   for (int k = 0; k <= 20; ++k) empty.SetCurveControlPoint(k, false, false);
   CRipParams params(empty, devices, TMediaMargins{});
   EXPECT_EQ(params.Get()->inks, nullptr);
