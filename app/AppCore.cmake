@@ -19,9 +19,10 @@ add_library(varnix_core STATIC
   DeviceAccess.cpp
   JobLink.cpp
   RipAppCore.cpp
+  SmbFile.cpp
   ThreadEvents.cpp
   Ticket.cpp
   TicketScheduler.cpp)
 target_include_directories(varnix_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(varnix_core PRIVATE ${VARNIX_WARNINGS})
-target_link_libraries(varnix_core PUBLIC varnix_support varnix_wx_core)
+target_link_libraries(varnix_core PUBLIC varnix_records varnix_support varnix_wx_core)

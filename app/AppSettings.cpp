@@ -51,7 +51,7 @@ void CAppSettings::InitPaths(wxConfigBase& config, const wxString& home) {
   m_pathSupport = wxString::FromUTF8(varnix::SupportFolder());
   m_pathFramework = "/Library/Frameworks/orvoGhostscript.framework/";
   m_currentTheme = JoinPath(m_pathSupport, config.Read("/Settings/Theme", kThemeDefault));
-  m_pathTempFiles = JoinPath(m_home, "VarnixJobs") + "/";
+  SetPathTempFiles(JoinPath(m_home, "VarnixJobs") + "/");
   m_logFilename = JoinPath(m_home, "Varnix.log");
   const wxString data = JoinPath(m_pathSupport, "Data") + "/";
   m_mediaSizesFilename = data + "MediaSizes.xml";
@@ -72,17 +72,27 @@ void CAppSettings::ReadSettings(wxConfigBase& config) {
   m_testMode = ReadInt(config, "/DEBUG/TestMode", 0);
   m_logFilename = config.Read("/Settings/LogFilename", m_logFilename);
   m_logFilenameLength = ReadInt(config, "/Settings/LogFilenameLength", 10240);
-  m_pathTempFiles = config.Read("/Settings/TempPath", m_pathTempFiles);
+  SetPathTempFiles(config.Read("/Settings/TempPath", GetPathTempFiles()));
 }
 
 void CAppSettings::WriteSettings(wxConfigBase& config) const {
   config.Write("/Main/ModeAutoPrinting", static_cast<long>(m_autoPrinting ? 1 : 0));
   config.Write("/Main/LastExpandTreeState", static_cast<long>(m_lastExpandTreeState));
-  config.Write("/Settings/TempPath", m_pathTempFiles);
+  config.Write("/Settings/TempPath", GetPathTempFiles());
   config.Write("/Settings/LogFilename", m_logFilename);
   config.Write("/Settings/LogFilenameLength", static_cast<long>(m_logFilenameLength));
   config.Write("/Settings/Units", static_cast<long>(m_measureUnits));
   config.Write("/DEBUG/TestMode", static_cast<long>(m_testMode));
   config.Write("/Settings/LastPath", static_cast<long>(m_language));
   config.Write("/Spool/Running", static_cast<long>(m_spoolState));
+}
+
+wxString CAppSettings::GetPathTempFiles() const {
+  std::lock_guard<std::mutex> lock(m_jobsFolderLock);
+  return wxString(m_pathTempFiles.wc_str());  // a copy that shares no buffer
+}
+
+void CAppSettings::SetPathTempFiles(const wxString& path) {
+  std::lock_guard<std::mutex> lock(m_jobsFolderLock);
+  m_pathTempFiles = wxString(path.wc_str());
 }

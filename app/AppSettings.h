@@ -2,6 +2,7 @@
 // and file paths, and the test-mode bits.
 #pragma once
 #include <memory>
+#include <mutex>
 
 #include <wx/confbase.h>
 #include <wx/fileconf.h>
@@ -75,9 +76,10 @@ public:
   void SetMediaTypesFilename(const wxString& path) { m_mediaTypesFilename = path; }
   wxString GetRecommendedAnglesFilename() const { return m_recommendedAnglesFilename; }
   void SetRecommendedAnglesFilename(const wxString& path) { m_recommendedAnglesFilename = path; }
-  // The jobs folder.
-  wxString GetPathTempFiles() const { return m_pathTempFiles; }
-  void SetPathTempFiles(const wxString& path) { m_pathTempFiles = path; }
+  // The jobs folder. The settings dialog may change it while worker threads
+  // read it (to shorten job names), so it is kept under a lock.
+  wxString GetPathTempFiles() const;
+  void SetPathTempFiles(const wxString& path);
   wxString GetLogFilename() const { return m_logFilename; }
   void SetLogFilename(const wxString& path) { m_logFilename = path; }
 
@@ -92,6 +94,7 @@ private:
   int m_measureUnits = 0;
   int m_testMode = 0;
   int m_logFilenameLength = 10240;
+  mutable std::mutex m_jobsFolderLock;
   wxString m_pathTempFiles;
   wxString m_logFilename;
 

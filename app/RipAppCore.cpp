@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "SharedRoutines.h"
 #include "TestMode.h"
 
 namespace {
@@ -14,9 +15,12 @@ CRipAppCore::CRipAppCore() {
     std::abort();
   }
   g_appCore = this;
+  twSetJobsFolderLookup([this] { return GetPathTempFiles(); });
 }
 
 CRipAppCore::~CRipAppCore() {
+  twSetJobsFolderLookup(nullptr);
+  FreeQueues();
   SetIdentityTrace(nullptr);
   if (g_appCore == this) g_appCore = nullptr;
 }
@@ -29,7 +33,24 @@ bool CRipAppCore::OpenLog(std::time_t now) {
 
 void CRipAppCore::CloseLog() { m_log.Close(); }
 
-void CRipAppCore::SaveSettings(wxConfigBase& config) const { WriteSettings(config); }
+void CRipAppCore::SaveSettings(wxConfigBase& config) const {
+  WriteSettings(config);
+  if (m_currentQueue) config.Write("/Main/LastQueue", m_currentQueue->GetName());
+}
+
+wxString CRipAppCore::ReadLastQueueName(wxConfigBase& config) {
+  return config.Read("/Main/LastQueue", "Default");
+}
+
+wxString CRipAppCore::GetCurrentQueueName() const {
+  return m_currentQueue ? m_currentQueue->GetName() : wxString();
+}
+
+void CRipAppCore::FreeQueues() {
+  m_currentQueue = nullptr;
+  for (CQueueDocument* queue : m_queues) delete queue;
+  m_queues.Clear();
+}
 
 CRipAppCore& GetAppCore() {
   if (!g_appCore) {

@@ -13,6 +13,7 @@
 #include "AppLog.h"
 #include "AppSettings.h"
 #include "DeviceAccess.h"
+#include "QueueDocument.h"
 #include "TicketScheduler.h"
 
 class CRipAppCore : public CAppSettings, public CDeviceAccess, public CTicketScheduler {
@@ -32,11 +33,27 @@ public:
   // The debug log's C stream, or null when test mode is off.
   FILE* GetDebugLogDescriptor() const { return m_log.GetDebugLogDescriptor(); }
 
-  // Shut-down: writes the settings back into config.
+  // Shut-down: writes the settings back into config, and "/Main/LastQueue"
+  // with the current queue's name when there is a current queue.
   void SaveSettings(wxConfigBase& config) const;
+  // "/Main/LastQueue": the queue made current at start-up ("Default").
+  static wxString ReadLastQueueName(wxConfigBase& config);
+
+  // The loaded queue documents, keyed by their file path, in load order;
+  // owned here. Main thread only.
+  CQueueDocumentList* GetQueuesDocumentsList() { return &m_queues; }
+  // The queue chosen in the main window, an element of the list, or null.
+  CQueueDocument* GetCurrentQueue() const { return m_currentQueue; }
+  void SetCurrentQueue(CQueueDocument* queue) { m_currentQueue = queue; }
+  // The current queue's name, or empty when there is none.
+  wxString GetCurrentQueueName() const;
+  // Shut-down: frees every queue document; no queue is current afterwards.
+  void FreeQueues();
 
 private:
   CAppLog m_log;
+  CQueueDocumentList m_queues{wxKEY_STRING};
+  CQueueDocument* m_currentQueue = nullptr;
 };
 
 // The one application core; aborts the program when there is none.

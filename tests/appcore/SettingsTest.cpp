@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "TestFolder.h"
 #include "TestMode.h"
 
@@ -185,6 +186,45 @@ TEST_F(SettingsTest, TestModeBits) {
     LoadAll(s);
     EXPECT_EQ(s.IsTestMode(c.bit), c.set) << "mode " << c.mode << " bit " << c.bit;
   }
+}
+
+TEST_F(SettingsTest, LastQueueIsWrittenOnlyWithACurrentQueue) {
+  CRipAppCore core;
+  LoadAll(core);
+  {
+    auto config = OpenSettingsFile();
+    EXPECT_EQ(CRipAppCore::ReadLastQueueName(*config), "Default");
+    core.SaveSettings(*config);
+  }
+  EXPECT_EQ(ReadAll(SettingsPath()).find("LastQueue"), std::string::npos);
+
+  auto* queue = new CQueueDocument;
+  ASSERT_TRUE(queue->CreateNewQueue());
+  const wxString path = wxString::FromUTF8(folder.Support()) + "Plates A.ini";
+  ASSERT_TRUE(queue->SaveAs(path));
+  core.GetQueuesDocumentsList()->Append(path, queue);
+  core.SetCurrentQueue(queue);
+  EXPECT_EQ(core.GetCurrentQueueName(), "Plates A");
+  {
+    auto config = OpenSettingsFile();
+    core.SaveSettings(*config);
+  }
+  auto config = OpenSettingsFile();
+  EXPECT_EQ(CRipAppCore::ReadLastQueueName(*config), "Plates A");
+  EXPECT_EQ(core.GetQueuesDocumentsList()->Find(path)->GetData(), queue) << "keyed by path";
+  core.FreeQueues();
+  EXPECT_EQ(core.GetCurrentQueue(), nullptr);
+  EXPECT_EQ(core.GetCurrentQueueName(), "");
+}
+
+TEST_F(SettingsTest, JobNamesAreShortenedAgainstTheCurrentJobsFolder) {
+  CRipAppCore core;
+  LoadAll(core);
+  core.SetPathTempFiles("/srv/jobs/");
+  EXPECT_EQ(GetShortJobName("/srv/jobs/a.ps[Default]/Page_0001/01-Cyan.tif"),
+            "a.ps[Default]/Page_0001/01-Cyan.tif");
+  core.SetPathTempFiles("/srv/other/");
+  EXPECT_EQ(GetShortJobName("/srv/other/b.pdf[Q]/Pages/Page_0001.tif"), "b.pdf[Q]/Pages/Page_0001.tif");
 }
 
 TEST(DebugLogName, MonthDayHourMinute) {
