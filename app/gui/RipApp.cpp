@@ -1,5 +1,7 @@
 #include "RipApp.h"
 
+#include <mutex>
+
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
 #include <wx/dir.h>
@@ -49,8 +51,7 @@ bool CRipApp::OnInit() {
   ReadDebugSwitches(*OpenSettingsFile());
   if (GetSingleInstanceCheck()) WaitForSingleInstance();
 
-  m_queues = new CQueueDocumentList;
-  m_currentQueue = nullptr;
+  FreeQueues();
 
   // Kept open for the rest of start-up, as one view of the settings file.
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
@@ -194,8 +195,8 @@ void CRipApp::LoadQueues() {
       delete queue;
       continue;
     }
-    m_queues->Append(path, queue);
-    if (!m_currentQueue) m_currentQueue = queue;
+    GetQueuesDocumentsList()->Append(path, queue);
+    if (!GetCurrentQueue()) SetCurrentQueue(queue);
   }
   LogStartupWarnings();
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
@@ -209,9 +210,9 @@ bool CRipApp::CreateDefaultQueue() {
     delete queue;
     return false;
   }
-  m_queues->Append(path, queue);
+  GetQueuesDocumentsList()->Append(path, queue);
   wxLogMessage(_("Default queue was created:\n<%s>."), path);
-  m_currentQueue = queue;
+  SetCurrentQueue(queue);
   return true;
 }
 
@@ -222,20 +223,15 @@ void CRipApp::LogStartupWarnings() {
 }
 
 void CRipApp::SelectLastQueue(wxConfigBase& config) {
-  const wxString last = config.Read("/Main/LastQueue", "Default");
-  if (last.empty() || m_queues->IsEmpty()) return;
-  if (CQueueDocument* queue = FindQueue(last)) m_currentQueue = queue;
+  const wxString last = ReadLastQueueName(config);
+  if (last.empty()) return;
+  if (CQueueDocument* queue = FindQueue(last)) SetCurrentQueue(queue);
 }
 
-CQueueDocument* CRipApp::FindQueue(const wxString& name) const {
-  if (!m_queues) return nullptr;
-  for (CQueueDocument* queue : *m_queues)
+CQueueDocument* CRipApp::FindQueue(const wxString& name) {
+  for (CQueueDocument* queue : *GetQueuesDocumentsList())
     if (queue->GetName() == name) return queue;
   return nullptr;
-}
-
-wxString CRipApp::GetCurrentQueueName() const {
-  return m_currentQueue ? m_currentQueue->GetName() : wxString();
 }
 
 wxBitmap CRipApp::GetBitmapResourceByName(const wxString& name) {
@@ -271,13 +267,13 @@ int CRipApp::OnExit() {
 
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
   SaveSettings(*config);
-  if (m_currentQueue) config->Write("/Main/LastQueue", m_currentQueue->GetName());
 
   // No ticket, queue or reader is freed while a worker thread may still use
   // it: the main frame stopped them as it closed; a thread that did not end
   // in time keeps what it uses until the process ends.
   if (StopAllTickets(kWorkerStopTimeoutMs)) {
-    FreeDocuments();
+    FreeQueues();
+    FreeDescriptions();
     FreeAllTickets();
   }
   m_cmdLineParser.reset();
@@ -288,14 +284,15 @@ int CRipApp::OnExit() {
   return result;
 }
 
-void CRipApp::FreeDocuments() {
-  m_currentQueue = nullptr;
-  if (m_queues) {
-    m_queues->DeleteContents(true);
-    m_queues->Clear();
-    delete m_queues;
-    m_queues = nullptr;
-  }
+// Waits for a print job that still holds the device, then lets the
+// connection go.
+void CRipApp::ReleaseDeviceConnection() {
+  std::lock_guard<std::timed_mutex> lock(GetDeviceLock());
+  // The connection (CvUSB) is de-initialised and deleted here once the
+  // device link is part of the program.
+}
+
+void CRipApp::FreeDescriptions() {
   delete m_devices;
   m_devices = nullptr;
 }

@@ -15,8 +15,6 @@
 class wxCmdLineParser;
 class wxConfigBase;
 class CDeviceTypeReader;
-class CQueueDocument;
-class CQueueDocumentList;
 class CRipFrame;
 
 class CRipApp : public wxApp, public CRipAppCore {
@@ -30,14 +28,8 @@ class CRipApp : public wxApp, public CRipAppCore {
   bool OnInit() override;
   int OnExit() override;
 
-  // Queues, by queue file path in load order; the application owns them.
-  CQueueDocumentList* GetQueuesDocumentsList() const { return m_queues; }
-  CQueueDocument* GetCurrentQueue() const { return m_currentQueue; }
-  void SetCurrentQueue(CQueueDocument* queue) { m_currentQueue = queue; }
-  // The current queue's name; empty when there is none.
-  wxString GetCurrentQueueName() const;
-  // The loaded queue named exactly so, or null.
-  CQueueDocument* FindQueue(const wxString& name) const;
+  // The loaded queue named exactly so (case counts), or null.
+  CQueueDocument* FindQueue(const wxString& name);
 
   CDeviceTypeReader* GetDevicesReader() const { return m_devices; }
   CRipFrame* GetMainFrame() const { return m_mainFrame; }
@@ -72,14 +64,13 @@ class CRipApp : public wxApp, public CRipAppCore {
   bool CreateDefaultQueue();
   void LogStartupWarnings();
   void SelectLastQueue(wxConfigBase& config);
-  void FreeDocuments();
+  void FreeDescriptions();
+  void ReleaseDeviceConnection();
 
   int m_cmdLineResult = -1;
   std::unique_ptr<wxCmdLineParser> m_cmdLineParser;
-  CQueueDocumentList* m_queues = nullptr;
   CDeviceTypeReader* m_devices = nullptr;
   CRipFrame* m_mainFrame = nullptr;
-  CQueueDocument* m_currentQueue = nullptr;
   wxLocale m_locale;
   bool m_localeSet = true;
   std::unique_ptr<wxSingleInstanceChecker> m_singleInstance;

@@ -16,6 +16,7 @@ class wxChoice;
 class wxGauge;
 class wxGenericDirCtrl;
 class wxListCtrl;
+class wxLog;
 class wxLogChain;
 class wxMenu;
 class wxNotebook;

@@ -249,7 +249,7 @@ void CRipFrame::OnXdToolDeleteUpdate(wxUpdateUIEvent& event) {
   if (m_treeController) {
     wxArrayTreeItemIds selected;
     m_treeController->GetSelections(selected);
-    for (const wxTreeItemId& item : selected) {
+    for (const wxTreeItemId item : selected) {
       auto* data = dynamic_cast<MyTreeItemData*>(m_treeController->GetItemData(item));
       if (data && data->m_nodeType != 0) deletable = true;
     }
