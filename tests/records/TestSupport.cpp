@@ -40,7 +40,7 @@ LogCapture::LogCapture() { m_previous = wxLog::SetActiveTarget(this); }
 
 LogCapture::~LogCapture() { wxLog::SetActiveTarget(m_previous); }
 
-void LogCapture::DoLogTextAtLevel(wxLogLevel level, const wxString& text) {
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) {
   all.push_back(text);
   if (level == wxLOG_Error) errors.push_back(text);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <clocale>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ class LogCapture : public wxLog {
   std::vector<wxString> all;
 
  protected:
-  void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override;
+  void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info) override;
 
  private:
   wxLog* m_previous;
@@ -59,6 +60,9 @@ class NumericLocale {
   std::string m_previous;
   bool m_ok;
 };
+
+// Lets test failures print texts as text.
+inline void PrintTo(const wxString& text, std::ostream* out) { *out << '"' << text.utf8_string() << '"'; }
 
 // A locale whose decimal separator is a comma.
 constexpr const char* kCommaLocale = "de_DE.UTF-8";
