@@ -13,6 +13,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "CommandLine.h"
+#include "CvUSB.h"
 #include "DeviceTypeReader.h"
 #include "ImageNames.h"
 #include "QueueDocument.h"
@@ -288,8 +289,11 @@ int CRipApp::OnExit() {
 // connection go.
 void CRipApp::ReleaseDeviceConnection() {
   std::lock_guard<std::timed_mutex> lock(GetDeviceLock());
-  // The connection (CvUSB) is de-initialised and deleted here once the
-  // device link is part of the program.
+  if (CvUSB* connection = GetCvUSB()) {
+    connection->DeinitPrinter(true);
+    delete connection;
+    SetCvUSB(nullptr);
+  }
 }
 
 void CRipApp::FreeDescriptions() {

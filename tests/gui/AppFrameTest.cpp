@@ -311,7 +311,16 @@ class MessageBoxSeen : public wxExpectModalBase<wxMessageDialog> {
   wxString* m_caption;
 };
 
-TEST(Frame, QueuesManagerWithoutDeviceDescriptionsSaysSo) {
+apptest::ScenarioRegistration noDevices("NoDevices", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) { std::remove((env.support() + "Data/Devices.xml").c_str()); },
+    nullptr});
+
+TEST(NoDevices, StartUpReportsTheMissingFileAndQueuesManagerSaysSo) {
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos, guitest::ReadFile(Env().home() + "/Varnix.log")
+                                   .find("Device definition file not exists:\n<" + Env().support() +
+                                         "Data/Devices.xml>."));
   ASSERT_EQ(nullptr, wxGetApp().GetDevicesReader());
   wxString message, caption;
   wxTEST_DIALOG(Command(ID_XD_MENUITEM_QUEUE_EDIT), MessageBoxSeen(wxID_OK, &message, &caption));

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "AppTestSupport.h"
+#include "DeviceTypeReader.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -85,7 +86,9 @@ TEST(FirstStart, LogsTheNewQueueAndAppendsToALogAtTheLimit) {
   EXPECT_NE(std::string::npos, log.find("Unable to find queues at path:\n<" + Env().support() + "Queues/>."));
   EXPECT_NE(std::string::npos,
             log.find("Default queue was created:\n<" + Env().support() + "Queues/Default.ini>."));
-  EXPECT_NE(std::string::npos, log.find("Device definition file not exists:"));
+  EXPECT_EQ(std::string::npos, log.find("Device definition file not exists:"));
+  ASSERT_NE(nullptr, wxGetApp().GetDevicesReader());
+  EXPECT_TRUE(wxGetApp().GetDevicesReader()->IsOk());
   // The warnings come only when queues were loaded from files.
   EXPECT_EQ(std::string::npos, log.find("Scan thread disabled!"));
 }
@@ -198,6 +201,23 @@ TEST(NoScan, SwitchNStopsStatusPollingAndTheCheckCanBeOff) {
   EXPECT_NE(std::string::npos, log.find("Scan thread disabled!"));
   EXPECT_NE(std::string::npos, log.find("Single instance check disabled!"));
   EXPECT_FALSE(guitest::FileExists(Env().home() + "/VarnixRIP")) << "no lock without the check";
+}
+
+// ---- device descriptions ------------------------------------------------------
+
+ScenarioRegistration emptyDevices("EmptyDevices", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      guitest::WriteFile(env.support() + "Data/Devices.xml", "<RipDevices/>\n");
+    },
+    nullptr});
+
+TEST(EmptyDevices, ADescriptionWithoutDevicesIsReportedAndKept) {
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos,
+            LogText().find("No devices were found in the device definition file:\n<" +
+                           Env().support() + "Data/Devices.xml>."));
+  ASSERT_NE(nullptr, wxGetApp().GetDevicesReader());
 }
 
 // ---- missing theme ------------------------------------------------------------
