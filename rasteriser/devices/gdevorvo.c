@@ -104,15 +104,18 @@ orvo_put_output_folder_param(gx_device *dev, gs_param_list *plist,
         return 0;
     if (code < 0)
         return refuse_param(plist, name, code);
-    if (s.size >= ORVO_PATH_SIZE)
+    if (s.size >= ORVO_PATH_SIZE) {
+        emprintf2(dev->memory, "**** OutputFolder of %u bytes refused: at most %d.\n",
+                  s.size, ORVO_PATH_SIZE - 1);
         return refuse_param(plist, name, gs_note_error(gs_error_rangecheck));
+    }
     memcpy(value, s.data, s.size);
     value[s.size] = 0;
     if (value[0] == 0 || strcmp(value, ORVO_DUMMY_FOLDER) == 0)
         return 0;
     if (!folder_writing_permitted(dev->memory, value)) {
         emprintf1(dev->memory,
-                  "**** OutputFolder %s is not a folder this job may write to.\n",
+                  "**** OutputFolder %s refused: the job may not write there.\n",
                   value);
         return refuse_param(plist, name,
                             gs_note_error(gs_error_invalidfileaccess));
@@ -134,7 +137,7 @@ orvo_put_bool_param(gs_param_list *plist, const char *name, bool *value)
 /* Reads an array of (name, mode digit) string pairs. A trailing single
    string is ignored; the rules change only when the whole array is good. */
 int
-orvo_put_separation_rules_param(gs_param_list *plist,
+orvo_put_separation_rules_param(gx_device *dev, gs_param_list *plist,
                                 orvo_output_settings *settings)
 {
     const char *name = "SeparationsOutput";
@@ -150,8 +153,12 @@ orvo_put_separation_rules_param(gs_param_list *plist,
     if (pairs > ORVO_MAX_SEP_RULES)
         pairs = ORVO_MAX_SEP_RULES;
     for (i = 0; i < pairs; i++) {
-        if (strings.data[2 * i].size >= ORVO_SEP_NAME_SIZE)
+        if (strings.data[2 * i].size >= ORVO_SEP_NAME_SIZE) {
+            emprintf2(dev->memory,
+                      "**** SeparationsOutput name of %u bytes refused: at most %d.\n",
+                      strings.data[2 * i].size, ORVO_SEP_NAME_SIZE - 1);
             return refuse_param(plist, name, gs_note_error(gs_error_rangecheck));
+        }
     }
     for (i = 0; i < pairs; i++) {
         const gs_param_string *rule_name = &strings.data[2 * i];
@@ -175,7 +182,7 @@ orvo_put_output_params(gx_device *dev, gs_param_list *plist,
     if ((code = orvo_put_output_folder_param(dev, plist, settings->output_folder)) < 0 ||
         (code = orvo_put_bool_param(plist, "OverrideScreening", &settings->override_screening)) < 0 ||
         (code = orvo_put_bool_param(plist, "NegativePrint", &settings->negative_print)) < 0 ||
-        (code = orvo_put_separation_rules_param(plist, settings)) < 0)
+        (code = orvo_put_separation_rules_param(dev, plist, settings)) < 0)
         return code;
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <ierrors.h>
+
 #include "InterpreterRun.h"
 #include "ScratchFolder.h"
 #include "TiffImage.h"
@@ -259,6 +261,126 @@ TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
                              rulesPrologue(true, "(../../Evil/Ink) (1) (Other colors in job) (0)"));
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(outputFiles(), Files{"Page_0001/01-.._.._Evil_Ink.tif"});
+}
+
+// ---- Bad input: clear errors, nothing written outside the job folder ----
+
+// A refused device parameter goes back to setpagedevice as an error of that
+// key; under the default Policies the request keeps the old value, so the
+// job goes on with it, and the device says why on the error output.
+class SeparationDeviceRefuses : public SeparationDevice {
+protected:
+    const std::string cyanOnly = rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)");
+
+    // Everything in the scratch folder but the job file, the nominal output
+    // file, the job folder and the private home and support folders.
+    Files writtenOutsideJobFolder() const
+    {
+        Files written;
+        for (const auto& f : ScratchFolder::filesBelow(scratch.path()))
+            if (f != "a.ps" && f != "jobs/lll" && f.rfind("jobs/a.ps[Default]/", 0) != 0)
+                written.push_back(f);
+        return written;
+    }
+    static bool says(const InterpreterRun& run, const std::string& text)
+    {
+        return run.err.find(text) != std::string::npos || run.out.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(SeparationDeviceRefuses, SeparationNameOf256Bytes)
+{
+    std::string name255(255, 'N');
+    std::string job255 = "%!PS\n" + rulesPrologue(true, "(" + name255 + ") (1)") + "\n" + kInkJob;
+    InterpreterRun accepted = job(job255, cyanOnly);
+    ASSERT_EQ(accepted.run(), 0) << accepted.err;
+    EXPECT_EQ(outputFiles(), kAllSeparations);   // the name matches no separation
+
+    fs::remove_all(jobFolder);
+    std::string job256 = "%!PS\n" + rulesPrologue(true, "(" + name255 + "N) (1)") + "\n" + kInkJob;
+    InterpreterRun refused = job(job256, cyanOnly);
+    ASSERT_EQ(refused.run(), 0) << refused.err;
+    EXPECT_TRUE(says(refused, "SeparationsOutput name of 256 bytes refused")) << refused.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
+}
+
+TEST_F(SeparationDeviceRefuses, WithStrictPoliciesTheJobFails)
+{
+    std::string job256 = "%!PS\n<< /Policies << /PolicyNotFound 0 >> >> setpagedevice\n" +
+                         rulesPrologue(true, "(" + std::string(256, 'N') + ") (1)") + "\n" + kInkJob;
+    InterpreterRun run = job(job256);
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "configurationerror")) << run.out;
+    EXPECT_TRUE(says(run, "SeparationsOutput name of 256 bytes refused")) << run.err;
+    EXPECT_EQ(outputFiles(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, OutputFolderOf4096Bytes)
+{
+    std::string folder = jobFolder + "/" + std::string(4095 - jobFolder.size() - 1, 'f');
+    ASSERT_EQ(folder.size(), 4095u);
+    InterpreterRun run = job(kInkJob, "<</OutputFolder (" + folder + "g)>> setpagedevice " + cyanOnly);
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_TRUE(says(run, "OutputFolder of 4096 bytes refused")) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
+}
+
+TEST_F(SeparationDeviceRefuses, FileNameOver4095Bytes)
+{
+    // The folder fits, the separation files below it do not.
+    std::string folder = jobFolder + "/" + std::string(4090 - jobFolder.size() - 1, 'f');
+    InterpreterRun run = job(kInkJob);
+    run.outputFolder = folder;
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "rangecheck")) << run.out;
+    EXPECT_EQ(run.markerLines("%%TWORVOENDPAGE").size(), 0u);
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, PageFolderThatCannotBeCreated)
+{
+    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    InterpreterRun run = job(kInkJob);
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "invalidfileaccess")) << run.out;
+    EXPECT_EQ(run.markerLines("%%TWORVOENDPAGE").size(), 0u);
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, JobWithAPostScriptError)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "1 0 0 0 setcmykcolor 0 0 10 10 rectfill showpage\n"
+                             "notAnOperator\n");
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "undefined")) << run.out;
+    // The page before the error is complete.
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0001/02-Magenta.tif",
+                                    "Page_0001/03-Yellow.tif", "Page_0001/04-Black.tif"}));
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, OutputFolderTheJobMayNotWrite)
+{
+    std::string elsewhere = scratch / "elsewhere";
+    for (const std::string& folder : {elsewhere, jobFolder + "/../../elsewhere", std::string("|touch x")}) {
+        InterpreterRun run = job(kInkJob, "<</OutputFolder (" + folder + ")>> setpagedevice " + cyanOnly);
+        ASSERT_EQ(run.run(), 0) << run.err;
+        EXPECT_TRUE(says(run, "OutputFolder " + folder + " refused")) << run.err;
+        EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"}) << folder;
+        EXPECT_EQ(writtenOutsideJobFolder(), Files{}) << folder;
+        fs::remove_all(jobFolder);
+    }
+}
+
+TEST_F(SeparationDevice, OutputFolderTheJobMayWrite)
+{
+    std::string second = jobFolder + "/second";
+    InterpreterRun run = job(kInkJob, "<</OutputFolder (" + second + ")>> setpagedevice " +
+                                          rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"second/Page_0001/01-Cyan.tif"});
 }
 
 }  // namespace
