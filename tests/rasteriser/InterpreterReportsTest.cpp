@@ -7,11 +7,15 @@
 #include <iapi.h>
 #include <ierrors.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "InterpreterRun.h"
+#include "MiniPdf.h"
 #include "ScratchFolder.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -106,6 +110,21 @@ TEST_F(InterpreterReports, OtherFilesReportNoReadPositions)
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(run.markerNumbers(kReadPosition), (Numbers{0, 2048}));
     EXPECT_EQ(run.markerLines(kEndPage).size(), 1u);
+}
+
+TEST_F(InterpreterReports, PdfJobReportsWhereItReads)
+{
+    PdfPage page;
+    page.content = "0 0 0 1 k 10 10 20 20 re f %" + std::string(5000, 'x');
+    InterpreterRun run = job("");
+    run.jobFile = scratch.write("job.pdf", makePdf({page}));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    Numbers positions = run.markerNumbers(kReadPosition);
+    ASSERT_FALSE(positions.empty());
+    for (long position : positions) {
+        EXPECT_GE(position, 0);
+        EXPECT_LT(position, long(fs::file_size(run.jobFile)));
+    }
 }
 
 TEST_F(InterpreterReports, PollStopsARunWithInterrupt)

@@ -11,6 +11,7 @@
 #include <ierrors.h>
 
 #include "InterpreterRun.h"
+#include "MiniPdf.h"
 #include "ScratchFolder.h"
 #include "TiffImage.h"
 
@@ -139,6 +140,23 @@ TEST_F(SeparationDevice, WritesG4TiffsWithTheInkOfEachSeparation)
 
     EXPECT_EQ(separation("Page_0001/06-Green.tif").countSet(), 0);
     EXPECT_EQ(separation("Page_0001/03-Yellow.tif").countSet(), 0);
+}
+
+TEST_F(SeparationDevice, PdfSpotColoursGetTheirOwnFiles)
+{
+    PdfPage page;
+    page.resources = "<< /ColorSpace << /Orange [/Separation /Orange /DeviceCMYK "
+                     "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.6 1 0] /N 1 >>] >> >>";
+    page.content = "0 1 0 0 k 10 10 40 40 re f /Orange cs 1 scn 120 20 50 30 re f";
+    InterpreterRun run = job("");
+    run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+    run.prologue = rulesPrologue(true, "(Other colors in job) (2)");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Magenta.tif", "Page_0001/02-Orange.tif",
+                                    "Page_0002/01-Magenta.tif", "Page_0002/02-Orange.tif"}));
+    TiffImage orange = separation("Page_0002/02-Orange.tif");
+    EXPECT_EQ(orange.countSet(), 50 * 30);
+    EXPECT_EQ(orange.countSet(120, 50, 170, 80), 50 * 30);
 }
 
 TEST_F(SeparationDevice, RenumberedFileKeepsItsSeparation)
