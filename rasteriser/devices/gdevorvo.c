@@ -303,21 +303,27 @@ orvo_tiff_rows_per_strip(int width)
     return rows > 0 ? rows : 1;
 }
 
-/* The interpreter's output-file call reads "%" as a format character and
-   a leading "|" or "%device%" as a pipe or device: job folders are named
-   after job files ("50%off.ps"), so escape every "%" and anchor a relative
-   name to the working folder. */
+/* A relative name is anchored to the working folder, so that a leading
+   "|" or "%device%" of a folder name is never read as a pipe or device. */
 static int
-escape_output_name(const char *name, char *out, size_t size)
+anchor_name(const char *name, char *out, size_t size)
+{
+    const char *prefix = name[0] == '/' ? "" : "./";
+
+    if (strlen(prefix) + strlen(name) >= size)
+        return_error(gs_error_rangecheck);
+    strcpy(out, prefix);
+    strcat(out, name);
+    return 0;
+}
+
+/* The interpreter's output-file call reads "%" as a format character, and
+   job folders are named after job files ("50%off.ps"): double every "%". */
+static int
+escape_percent(const char *name, char *out, size_t size)
 {
     size_t w = 0;
 
-    if (name[0] != '/') {
-        if (size < 3)
-            return_error(gs_error_rangecheck);
-        out[w++] = '.';
-        out[w++] = '/';
-    }
     for (; *name; name++) {
         if (w + 2 >= size)
             return_error(gs_error_rangecheck);
@@ -334,19 +340,21 @@ open_output_file(gx_device_printer *pdev, const char *file_name,
                  char *open_name, gp_file **file)
 {
     gs_memory_t *mem = pdev->memory;
-    int code = escape_output_name(file_name, open_name, gp_file_name_sizeof);
+    char anchored[gp_file_name_sizeof];
     bool permit;
+    int code;
 
-    if (code < 0)
+    if ((code = anchor_name(file_name, anchored, sizeof(anchored))) < 0 ||
+        (code = escape_percent(anchored, open_name, gp_file_name_sizeof)) < 0)
         return code;
     /* The folder was checked when it was set; let the file call pass the
        interpreter's path control for this one file. */
-    permit = gp_validate_path(mem, file_name, "w") != 0;
-    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, file_name)) < 0)
+    permit = gp_validate_path(mem, anchored, "w") != 0;
+    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, anchored)) < 0)
         return code;
     code = gx_device_open_output_file((gx_device *)pdev, open_name, true, true, file);
     if (permit)
-        gs_remove_control_path(mem, gs_permit_file_writing, file_name);
+        gs_remove_control_path(mem, gs_permit_file_writing, anchored);
     return code;
 }
 

@@ -271,6 +271,14 @@ TEST_F(SeparationDevice, PercentInTheFolderNameIsNoFormat)
     EXPECT_EQ(separation("Page_0001/01-Cyan.tif").countSet(), 40 * 40);
 }
 
+TEST_F(SeparationDevice, RelativeOutputFolderIsBelowTheWorkingFolder)
+{
+    InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    run.outputFolder = "relative %d";
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(ScratchFolder::filesBelow(scratch / "jobs/relative %d"), Files{"Page_0001/01-Cyan.tif"});
+}
+
 TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
 {
     InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
@@ -364,6 +372,24 @@ TEST_F(SeparationDeviceRefuses, PageFolderThatCannotBeCreated)
     EXPECT_TRUE(says(run, "invalidfileaccess")) << run.out;
     EXPECT_EQ(run.markerLines("%%TWORVOENDPAGE").size(), 0u);
     EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, PdfPageThatCannotBeWritten)
+{
+    // The PDF interpreter carries on after errors in a page's content; a
+    // page the device cannot write must end the job all the same.
+    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    PdfPage page;
+    page.content = "0 0 0 1 k 10 10 20 20 re f";
+    for (const char* interpreter : {"-dNEWPDF=true", "-dNEWPDF=false"}) {
+        InterpreterRun run = job("");
+        run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+        run.extraArgs = {interpreter};
+        EXPECT_EQ(run.run(), gs_error_Fatal) << interpreter << run.out;
+        EXPECT_TRUE(says(run, "invalidfileaccess")) << interpreter << run.out;
+        EXPECT_EQ(run.markerLines("%%TWORVOBEGINPAGE").size(), 1u) << interpreter;
+    }
 }
 
 TEST_F(SeparationDeviceRefuses, JobWithAPostScriptError)
