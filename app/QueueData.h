@@ -4,20 +4,13 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include "CurvePoint.h"
 #include "PrintSepertation.h"
-
-// One point of a queue's calibration curve: point i maps the input tone
-// 5*i percent to value (output percent). Control points are set by the
-// user; the others follow by interpolation.
-struct TCurvePoint {
-  bool control = false;
-  double value = 0;
-};
 
 // Every setting of a queue except its description and separations, kept
 // together so that a queue's values are copied in one step.
 struct TQueueSettings {
-  static constexpr int kCurvePoints = 21;
+  static constexpr int kCurvePoints = TCurvePoint::kCount;
 
   double frequencyLPI = 0;           // screen frequency, lines per inch
   bool overrideJobScreening = false;  // the queue's screens replace the job's

@@ -12,11 +12,16 @@ endif()
 
 add_library(varnix_records STATIC
   AtomicFile.cpp
+  CalibrationReader.cpp
   CNumbers.cpp
   DeviceTypeReader.cpp
+  MediaSizeReader.cpp
+  MediaTypes.cpp
+  OutputPluginManager.cpp
   PrintSepertation.cpp
   QueueData.cpp
   QueueDocument.cpp
+  RecommendedAngles.cpp
   SharedRoutines.cpp
   XmlHelpers.cpp)
 target_include_directories(varnix_records PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -27,9 +32,13 @@ target_compile_options(varnix_records PRIVATE ${VARNIX_WARNINGS})
 # and staged into the build tree, so that programs and tests run from the
 # build find them with VARNIXRIP_SUPPORT_DIR=${VARNIX_STAGE_SUPPORT_DIR}.
 set(VARNIX_RECORDS_SUPPORT_FILES
-  Data/Devices.xml)
+  Data/Devices.xml
+  Data/MediaSizes.xml
+  Data/MediaTypes.xml
+  Data/RecommendedScreeningAngles.xml
+  Calibration/SampleCurve.xml)
 foreach(file ${VARNIX_RECORDS_SUPPORT_FILES})
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/support/${file} ${VARNIX_STAGE_SUPPORT_DIR}/${file} COPYONLY)
   get_filename_component(folder ${file} DIRECTORY)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/support/${file} DESTINATION "${VARNIXRIP_SUPPORT_DIR}${folder}")
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/support/${file} DESTINATION "${VARNIXRIP_SUPPORT_DIR}/${folder}")
 endforeach()

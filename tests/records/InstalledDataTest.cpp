@@ -4,13 +4,18 @@
 // default queue).
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CalibrationReader.h"
 #include "DeviceTypeReader.h"
+#include "MediaSizeReader.h"
+#include "MediaTypes.h"
 #include "QueueDocument.h"
+#include "RecommendedAngles.h"
 #include "SupportFolder.h"
 #include "TestSupport.h"
 
@@ -19,7 +24,8 @@ namespace {
 class InstalledData : public ::testing::Test {
  protected:
   void SetUp() override { setenv("VARNIXRIP_SUPPORT_DIR", VARNIX_STAGE_SUPPORT_DIR, 1); }
-  static wxString DataFile(const char* name) { return wxString::FromUTF8(varnix::SupportPath(std::string("Data/") + name)); }
+  static wxString DataFile(const char* name) { return SupportFile(std::string("Data/") + name); }
+  static wxString SupportFile(const std::string& name) { return wxString::FromUTF8(varnix::SupportPath(name)); }
 };
 
 // The lpi of the threshold screen that the dithering device picks for a
@@ -110,6 +116,118 @@ TEST_F(InstalledData, TheDefaultQueueFitsTheDevices) {
     EXPECT_EQ(reader.GetResolutionClosestValue_ValY(value, queue.GetResolutionY(), &number), 600);
   }
   EXPECT_TRUE(log.errors.empty());
+}
+
+// USB product ids of the models and the id of the custom size.
+const int kModels[] = {24836, 24839, 24840, 24841, 20739};
+constexpr int kCustomSize = 0;
+double TMediaLengths::*const kLengths[] = {&TMediaLengths::width,      &TMediaLengths::height,
+                                           &TMediaLengths::marginLeft, &TMediaLengths::marginRight,
+                                           &TMediaLengths::marginTop,  &TMediaLengths::marginBottom};
+
+TEST_F(InstalledData, MediaSizesAgreeInBothUnitsAndFitTheirModels) {
+  LogCapture log;
+  CMediaSizeReader inches(kUnitInch), mm(kUnitMm);
+  const int count = inches.LoadFile(DataFile("MediaSizes.xml"));
+  ASSERT_GT(count, 1);
+  ASSERT_EQ(mm.LoadFile(DataFile("MediaSizes.xml")), count);  // every entry has both units
+
+  std::map<int, TMediaLengths> marginsById;
+  std::set<int> modelsWithMedia;
+  for (int i = 0; i < count; ++i) {
+    const CMediaSize* entry = inches.GetMediaItem(i);
+    const CMediaSize* metric = mm.GetMediaItem(i);
+    SCOPED_TRACE(entry->m_name.utf8_string());
+    EXPECT_FALSE(entry->m_name.empty());
+    EXPECT_FALSE(metric->m_name.empty());
+    // Choosing a size in millimetres must store the same inches.
+    for (double TMediaLengths::*length : kLengths) {
+      if (entry->m_size.*length < 0) continue;  // not given (the custom size)
+      EXPECT_NEAR(metric->m_size.*length / 25.4, entry->m_size.*length, 0.001);
+      EXPECT_DOUBLE_EQ(metric->m_inches.*length, entry->m_size.*length);
+    }
+    // Margins are looked up by Id alone: an Id means one plate for every model.
+    auto known = marginsById.emplace(entry->m_id, entry->m_inches);
+    EXPECT_EQ(known.first->second.marginTop, entry->m_inches.marginTop);
+    EXPECT_EQ(known.first->second.marginLeft, entry->m_inches.marginLeft);
+    EXPECT_EQ(known.first->second.width, entry->m_inches.width);
+    if (entry->m_id == kCustomSize) {
+      EXPECT_EQ(entry->m_printerId, 0);
+      continue;
+    }
+    EXPECT_GT(entry->m_inches.width - entry->m_inches.marginLeft - entry->m_inches.marginRight, 0);
+    if (entry->m_printerId == 0) continue;
+    modelsWithMedia.insert(entry->m_printerId);
+    double max = 0, min = 0;
+    ASSERT_TRUE(inches.GetMinMaxWidth_Inch(entry->m_printerId, &max, &min));
+    EXPECT_LE(entry->m_inches.width, max);
+    EXPECT_GE(entry->m_inches.width, min);
+    ASSERT_TRUE(inches.GetMinMaxHeight_Inch(entry->m_printerId, &max, &min));
+    EXPECT_LE(entry->m_inches.height, max);
+    EXPECT_GE(entry->m_inches.height, min);
+  }
+  EXPECT_EQ(modelsWithMedia.size(), std::size(kModels));
+  EXPECT_EQ(inches.GetMediaItem(0)->m_id, kCustomSize);
+
+  // The default queue's A3 plate passes every model's check, in both units.
+  CQueueDocument queue;
+  queue.CreateNewQueue();
+  for (int model : kModels) {
+    SCOPED_TRACE(model);
+    double max = 0, min = 0;
+    ASSERT_TRUE(inches.GetMinMaxWidth_Inch(model, &max, &min));
+    EXPECT_TRUE(queue.GetMediaSizeX() <= max && queue.GetMediaSizeX() >= min);
+    ASSERT_TRUE(inches.GetMinMaxHeight_Inch(model, &max, &min));
+    EXPECT_TRUE(queue.GetMediaSizeY() <= max && queue.GetMediaSizeY() >= min);
+    double maxMm = 0, minMm = 0;
+    ASSERT_TRUE(mm.GetMinMaxWidth(model, &maxMm, &minMm));
+    ASSERT_TRUE(mm.GetMinMaxWidth_Inch(model, &max, &min));
+    EXPECT_NEAR(maxMm / 25.4, max, 0.001);
+    EXPECT_NEAR(minMm / 25.4, min, 0.001);
+  }
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(InstalledData, MediaTypesCoverTheDefaultQueue) {
+  CMediaTypes types;
+  ASSERT_EQ(types.LoadFile(DataFile("MediaTypes.xml")), 2);
+  CQueueDocument queue;
+  queue.CreateNewQueue();
+  EXPECT_EQ(types.GetItem(0)->m_id, queue.GetPrintMediaTypeId());
+  EXPECT_EQ(types.GetItem(0)->m_name, "Black");
+  EXPECT_EQ(types.GetItem(1)->m_name, "Blue");
+  for (int i = 0; i < types.GetCount(); ++i) {
+    EXPECT_GE(types.GetItem(i)->m_value, 0);  // one byte of the print file
+    EXPECT_LE(types.GetItem(i)->m_value, 255);
+  }
+}
+
+TEST_F(InstalledData, RecommendedAnglesForEveryListedFrequency) {
+  CDeviceTypeReader devices;
+  ASSERT_EQ(devices.LoadFile(DataFile("Devices.xml")), 3);
+  wxArrayDouble lpis;
+  devices.GetFrequencysArray_Val(0, &lpis);
+  ASSERT_FALSE(lpis.empty());
+  for (double lpi : lpis) {
+    for (int wts : {0, 1}) {
+      CRecommendedAngles angles;
+      EXPECT_EQ(angles.LoadFile(DataFile("RecommendedScreeningAngles.xml"), int(lpi), wts), 4) << lpi << " " << wts;
+    }
+  }
+}
+
+TEST_F(InstalledData, SampleCalibrationCurveLoadsAndRisesSteadily) {
+  CCalibrationReader curve;
+  ASSERT_TRUE(curve.LoadFile(SupportFile("Calibration/SampleCurve.xml")));
+  EXPECT_TRUE(curve.GetCalibrationItemPoint(0));
+  EXPECT_TRUE(curve.GetCalibrationItemPoint(20));
+  EXPECT_EQ(curve.GetCalibrationItemValue(20), 100);
+  double previous = -1;
+  for (int i = 0; i < 21; ++i) {
+    if (!curve.GetCalibrationItemPoint(i)) continue;
+    EXPECT_GT(curve.GetCalibrationItemValue(i), previous) << i;
+    previous = curve.GetCalibrationItemValue(i);
+  }
 }
 
 }  // namespace

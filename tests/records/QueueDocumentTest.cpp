@@ -2,6 +2,7 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -517,6 +518,32 @@ TEST(QueueFile, AFailedSaveReportsFalseAndLosesNothing) {
   wxArrayString leftovers;
   wxDir::GetAllFiles(folder.Path(), &leftovers);
   EXPECT_EQ(leftovers.size(), 2u);  // good.ini and plainfile: no temporary files left
+}
+
+// Permissions bind only processes without root rights.
+TEST(QueueFile, UnreadableFilesAndUnwritableFoldersAreReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes everything";
+  ScratchFolder folder;
+  const wxString locked = folder.Write("locked.ini", "[Separations]\nCount=1\n");
+  ASSERT_EQ(chmod(locked.fn_str(), 0), 0);
+  LogCapture log;
+  CQueueDocument doc;
+  doc.CreateNewQueue();
+  EXPECT_FALSE(doc.LoadQueue(locked));
+  EXPECT_EQ(doc.GetInksCount(), 5);
+
+  const wxString readOnly = folder.File("readonly");
+  ASSERT_TRUE(wxFileName::Mkdir(readOnly));
+  ASSERT_TRUE(doc.SaveAs(readOnly + "/q.ini"));
+  ASSERT_EQ(chmod(readOnly.fn_str(), 0555), 0);
+  doc.SetMirror(true);
+  EXPECT_FALSE(doc.Save());
+  EXPECT_TRUE(doc.m_modified);
+  chmod(readOnly.fn_str(), 0755);
+  CQueueDocument saved;
+  ASSERT_TRUE(saved.LoadQueue(readOnly + "/q.ini"));
+  EXPECT_FALSE(saved.GetMirror());  // the old file is whole
+  chmod(locked.fn_str(), 0644);
 }
 
 TEST(QueueFile, SaveReplacesTheFileAndKeepsItsPermissions) {
