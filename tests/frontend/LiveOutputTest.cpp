@@ -140,4 +140,39 @@ TEST_F(LiveOutput, MirrorFlipsThePageLeftToRight) {
     EXPECT_TRUE(Inked(cyan, 90, 75));
 }
 
+struct PdfTurnCase {
+    int rotation;
+    const char* begin;      // the page start report
+    uint32_t ink_x, ink_y;  // a pixel of the cyan bar after turning
+    uint32_t blank_x, blank_y;
+};
+
+class LivePdfTurn : public LiveJobTest, public testing::WithParamInterface<PdfTurnCase> {};
+
+// The queue's rotation reaches PDF pages through the page device's
+// orientation that the prologue sets, and turns them as it turns the same
+// page in PostScript: a cyan bar along the left edge of a 100 x 150 page
+// ends up along the edge the turn takes it to.
+TEST_P(LivePdfTurn, PagesTurnWithTheQueueLikePostScript) {
+    const PdfTurnCase& c = GetParam();
+    params_.rotation = c.rotation;
+    const std::string cyan = OutputFolder() + "/Page_0001/01-Cyan.tif";
+    const std::string pdf = varnix_test::MakePdf(100, 150, {"1 0 0 0 k 0 0 25 150 re f"});
+    const std::string ps = "%!PS\n<< /PageSize [100 150] >> setpagedevice\n"
+                           "1 0 0 0 setcmykcolor 0 0 25 150 rectfill showpage\n";
+    for (const std::string& job : {WriteFile("bar.pdf", pdf), WriteFile("bar.ps", ps)}) {
+        ASSERT_EQ(Run(job), 0) << Transcript();
+        EXPECT_EQ(EventsOfKind("begin"), Strings{c.begin}) << job;
+        EXPECT_TRUE(Inked(cyan, c.ink_x, c.ink_y)) << job;
+        EXPECT_FALSE(Inked(cyan, c.blank_x, c.blank_y)) << job;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, LivePdfTurn,
+                         testing::Values(PdfTurnCase{0, "begin 0 100 150", 10, 75, 90, 75},
+                                         PdfTurnCase{1, "begin 0 150 100", 75, 10, 75, 90},
+                                         PdfTurnCase{2, "begin 0 100 150", 90, 75, 10, 75},
+                                         PdfTurnCase{3, "begin 0 150 100", 75, 90, 75, 10}),
+                         [](const auto& info) { return "rotation" + std::to_string(info.param.rotation); });
+
 }  // namespace

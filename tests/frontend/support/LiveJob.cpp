@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -36,9 +37,10 @@ void LiveJobTest::SetUp() {
 }
 
 void LiveJobTest::TearDown() {
+    // A failed test leaves its folder for a look at the output.
     if (!HasFailure()) {
-        const std::string command = "rm -rf '" + folder_ + "'";
-        std::system(command.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
 }
 
