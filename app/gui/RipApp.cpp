@@ -172,8 +172,9 @@ void CRipApp::LoadDeviceDescriptions() {
     wxLogMessage(_("Device definition file not exists:\n<%s>."), path);
     return;
   }
-  m_devices = new CDeviceTypeReader;
-  if (m_devices->LoadFile(path) <= 0)
+  auto* devices = new CDeviceTypeReader;
+  SetDevicesReader(devices);
+  if (devices->LoadFile(path) <= 0)
     wxLogMessage(_("No devices were found in the device definition file:\n<%s>."), path);
 }
 
@@ -297,6 +298,5 @@ void CRipApp::ReleaseDeviceConnection() {
 }
 
 void CRipApp::FreeDescriptions() {
-  delete m_devices;
-  m_devices = nullptr;
+  SetDevicesReader(nullptr);
 }

@@ -31,7 +31,8 @@ class CRipApp : public wxApp, public CRipAppCore {
   // The loaded queue named exactly so (case counts), or null.
   CQueueDocument* FindQueue(const wxString& name);
 
-  CDeviceTypeReader* GetDevicesReader() const { return m_devices; }
+  // The core keeps the descriptions, where the rasterising threads read them.
+  using CRipAppCore::GetDevicesReader;
   CRipFrame* GetMainFrame() const { return m_mainFrame; }
   // The frame calls this as it goes, so nothing reaches a gone window.
   void ForgetMainFrame() { m_mainFrame = nullptr; }
@@ -69,7 +70,6 @@ class CRipApp : public wxApp, public CRipAppCore {
 
   int m_cmdLineResult = -1;
   std::unique_ptr<wxCmdLineParser> m_cmdLineParser;
-  CDeviceTypeReader* m_devices = nullptr;
   CRipFrame* m_mainFrame = nullptr;
   wxLocale m_locale;
   bool m_localeSet = true;

@@ -28,6 +28,9 @@ class wxTextCtrl;
 class wxToolBar;
 class wxTreeEvent;
 class CTreeConrtoller;
+class CQueueDocument;
+class CTicket;
+class CTicket_RIP;
 
 class CRipFrame : public wxFrame {
   wxDECLARE_CLASS(CRipFrame);
@@ -186,4 +189,18 @@ class CRipFrame : public wxFrame {
   void SetAutoPrinting(bool on);
   void SetExpandState(int state);
   bool IsTaskRunning() const;
+
+  // Job road (RipFrameJobs.cpp, RipFrameTree.cpp).
+  void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
+                 int options);
+  void OnRipJobControl(int code, CTicket* ticket);
+  void OnPrintJobControl(int code, CTicket* ticket);
+  void CollectRasterOutput(const CTicket_RIP& ticket);
+  void CleanUpAfterPrint(const wxString& pageFile);
+  bool DeleteFolderFromDisk(const wxString& folder);
+  void DeleteSeparationFromDisk(const wxString& path);
+  void RemoveTreeNode(const wxString& path);
+  void AbortTaskRows(bool selectedOnly);
+  void SubmitBrowsedFile();
+  void PrintActivatedNode(const wxTreeItemId& item);
 };

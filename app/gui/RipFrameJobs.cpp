@@ -1,21 +1,35 @@
-// The main window's side of the worker threads and the job tree: the queue
-// choice, the status thread, the thread events, the Controller tree and the
-// job-road commands (submission, printing, aborting, deleting).
+// The main window's side of the job road: the queue choice, the status
+// thread, submitting files (job folder, rasterising thread, RIP ticket,
+// Tasks List row), the events of the worker threads (texts, gauges, rows,
+// collecting the raster output, starting the next ticket), printing a page
+// (print file, print thread, print ticket) with the clean-up after it, and
+// aborting tasks.
 #include <memory>
 
 #include <wx/choice.h>
+#include <wx/datetime.h>
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
+#include "CPrintThread.h"
 #include "CScanThread.h"
+#include "CTarnBox.h"
+#include "JobNames.h"
+#include "JobsFolderRemover.h"
+#include "PrintPlacement.h"
 #include "QueueDocument.h"
+#include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SharedRoutines.h"
 #include "SmallWindows.h"
+#include "TestMode.h"
 #include "ThreadEvents.h"
 
 // ---- queue choice -----------------------------------------------------------------
@@ -62,6 +76,102 @@ void CRipFrame::DeleteScanThread() { wxGetApp().DeleteTicket_SCAN(); }
 bool CRipFrame::StopWorkerThreads() {
   return wxGetApp().StopAllTickets(CRipApp::kWorkerStopTimeoutMs);
 }
+
+// ---- Tasks List rows --------------------------------------------------------------
+
+namespace {
+// Tasks List columns and pictures.
+const int kColumnDocument = 1, kColumnStatus = 2, kColumnSize = 3, kColumnSubmitted = 4;
+const int kPictureRipJob = 0, kPicturePrintJob = 1;
+
+wxLongLong FileLength(const wxString& path) {
+  wxLogNull quiet;  // a file that cannot be opened just has no length
+  wxFile file;
+  if (!file.Open(path)) return 0;
+  const wxFileOffset length = file.Length();
+  return length > 0 ? wxLongLong(length) : wxLongLong(0);
+}
+
+wxString SizeText(wxLongLong bytes) {
+  if (bytes < 1025) return wxString::Format(_("%d bytes"), static_cast<int>(bytes.GetValue()));
+  return wxString::Format(_("%d kB"), static_cast<int>((bytes / 1024).GetValue()));
+}
+
+void AddTaskRow(wxListCtrl* list, CTicket* ticket, int picture, const wxString& document,
+                wxLongLong size) {
+  if (!list) return;
+  const long row = list->InsertItem(list->GetItemCount(), wxString(), picture);
+  list->SetItem(row, kColumnDocument, document);
+  list->SetItem(row, kColumnStatus, _("Waiting..."));
+  list->SetItem(row, kColumnSize, SizeText(size));
+  list->SetItem(row, kColumnSubmitted, wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S"));
+  list->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(ticket));
+}
+
+CTicket* RowTicket(wxListCtrl* list, long row) {
+  return reinterpret_cast<CTicket*>(list->GetItemData(row));
+}
+
+void SetTaskStatus(wxListCtrl* list, CTicket* ticket, const wxString& status) {
+  if (!list || !ticket) return;
+  for (long row = 0; row < list->GetItemCount(); ++row)
+    if (RowTicket(list, row) == ticket) list->SetItem(row, kColumnStatus, status);
+}
+
+void RemoveTaskRows(wxListCtrl* list, CTicket* ticket) {
+  if (!list || !ticket) return;
+  for (long row = 0; row < list->GetItemCount();) {
+    if (RowTicket(list, row) == ticket) {
+      list->SetItemPtrData(row, 0);
+      list->DeleteItem(row);
+    } else {
+      ++row;
+    }
+  }
+}
+
+void SetGauge(wxGauge* gauge, int value) {
+  if (!gauge) return;
+  gauge->SetValue(value);
+  if (value == 0) gauge->Refresh();
+}
+
+bool IsCancelled(const CTicket* ticket) {
+  auto link = ticket->GetJobLink();
+  return link && link->IsCancelled();
+}
+
+// The spooled job file goes once its rasterising has ended.
+void DeleteInputOfSpooledJob(const CTicket* ticket) {
+  const auto* rip = static_cast<const CTicket_RIP*>(ticket);
+  if ((rip->GetOption() & TICKET_DELETE_INPUT) && wxFileName::FileExists(rip->inputFile))
+    wxRemoveFile(rip->inputFile);
+}
+
+// Every "*.tif" below a job folder, in name order (the order in which the
+// pages and separations print).
+wxArrayString RasterOutput(const wxString& jobFolder) {
+  wxArrayString files;
+  if (wxFileName::DirExists(jobFolder)) {
+    wxLogNull quiet;
+    wxDir::GetAllFiles(jobFolder, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+  }
+  files.Sort();
+  return files;
+}
+
+bool HoldsEntry(const wxString& folder, const wxString& pattern, int kinds) {
+  wxLogNull quiet;
+  wxDir dir(folder);
+  wxString name;
+  return dir.IsOpened() && dir.GetFirst(&name, pattern, kinds | wxDIR_HIDDEN);
+}
+
+wxString ParentFolder(const wxString& path) {
+  wxFileName name(path);
+  return name.GetPath();
+}
+}  // namespace
 
 // ---- thread events ----------------------------------------------------------------
 
@@ -115,28 +225,215 @@ void CRipFrame::OnPrinterIdOut(wxCommandEvent& event) {
     SetFieldText(m_textPrinterId, event.GetString());
 }
 
-void CRipFrame::OnJobControl(wxCommandEvent& /*event*/) {
-  // Job road: gauges, task rows, collecting the raster output and starting
-  // the next ticket (codes of JobControlCode). The status thread's id
-  // changes nothing.
+void CRipFrame::OnJobControl(wxCommandEvent& event) {
+  auto* ticket = static_cast<CTicket*>(event.GetClientData());
+  if (event.GetId() == ID_RIP_JOB_CONTROL)
+    OnRipJobControl(event.GetInt(), ticket);
+  else if (event.GetId() == ID_PRINT_JOB_CONTROL)
+    OnPrintJobControl(event.GetInt(), ticket);
+  // The status thread's code changes nothing.
 }
 
-// ---- job road commands ------------------------------------------------------------
-
-bool CRipFrame::OpenFile(wxArrayString& /*files*/, const wxString& /*queueName*/,
-                         int /*options*/) {
-  // Job road: job folder, rasterising thread, RIP ticket and task row.
-  return false;
+void CRipFrame::OnRipJobControl(int code, CTicket* ticket) {
+  CRipApp& app = wxGetApp();
+  if (code >= JOB_RIP_READ_PROGRESS && code <= JOB_RIP_READ_PROGRESS + 100) {
+    SetGauge(m_gaugeInterpretation, code - JOB_RIP_READ_PROGRESS);
+    return;
+  }
+  if (code >= JOB_RIP_PAGE_PROGRESS && code <= JOB_RIP_PAGE_PROGRESS + 100) {
+    SetGauge(m_gaugeOutput, code - JOB_RIP_PAGE_PROGRESS);
+    return;
+  }
+  const bool running = ticket && ticket == app.GetCurTicket_RIP();
+  auto resetGauges = [&] {
+    if (!running) return;
+    SetGauge(m_gaugeInterpretation, 0);
+    SetGauge(m_gaugeOutput, 0);
+  };
+  switch (code) {
+    case JOB_RIP_STARTED:
+      SetTaskStatus(m_tasksList, ticket, _("Ripping..."));
+      break;
+    case JOB_RIP_DONE:
+      if (!ticket) break;
+      RemoveTaskRows(m_tasksList, ticket);
+      DeleteInputOfSpooledJob(ticket);
+      resetGauges();
+      CollectRasterOutput(*static_cast<CTicket_RIP*>(ticket));
+      break;
+    case JOB_RIP_FAILED:
+      if (!ticket) break;
+      RemoveTaskRows(m_tasksList, ticket);
+      DeleteInputOfSpooledJob(ticket);
+      resetGauges();
+      break;
+    case JOB_RIP_CANCELLED:
+      // The row went with the abort command.
+      if (!ticket) break;
+      DeleteInputOfSpooledJob(ticket);
+      resetGauges();
+      break;
+    case JOB_RIP_THREAD_ENDED:
+      // A thread that ended without a result (no device descriptions) must
+      // not leave a row pointing at the ticket about to be freed.
+      RemoveTaskRows(m_tasksList, ticket);
+      app.RunNextTicket_RIP();
+      break;
+  }
 }
 
-bool CRipFrame::PrintFile(const wxString& /*path*/, const wxString& /*queueName*/,
-                          int /*options*/) {
-  // Job road: print file conversion, print thread, print ticket and row.
-  return false;
+void CRipFrame::CollectRasterOutput(const CTicket_RIP& ticket) {
+  if (ticket.jobFolder.empty()) return;
+  wxArrayString files = RasterOutput(ticket.jobFolder);
+  if (files.empty()) {
+    wxLogError(_("The RIP generated no output files.\nCheck for empty pages and separations in "
+                 "your job\nand settings in inks table of the queue"));
+    return;
+  }
+  FileToTree(files);
+  if (!wxGetApp().GetAutoPrinting()) return;
+  // The ticket is freed only at the thread's end, after this event.
+  const wxString queueName = ticket.GetQueueName();
+  const int options = ticket.GetOption();
+  for (const wxString& file : files) PrintFile(file, queueName, options);
+}
+
+void CRipFrame::OnPrintJobControl(int code, CTicket* ticket) {
+  CRipApp& app = wxGetApp();
+  if (code >= JOB_PRINT_PROGRESS && code <= JOB_PRINT_PROGRESS + 100) {
+    SetGauge(m_gaugePrinting, code - JOB_PRINT_PROGRESS);
+    return;
+  }
+  switch (code) {
+    case JOB_PRINT_STARTED:
+      SetTaskStatus(m_tasksList, ticket, _("Printing..."));
+      break;
+    case JOB_PRINT_DONE:
+    case JOB_PRINT_FAILED: {
+      if (!ticket) break;
+      RemoveTaskRows(m_tasksList, ticket);
+      if (ticket == app.GetCurTicket_PRINT()) SetGauge(m_gaugePrinting, 0);
+      const auto* print = static_cast<const CTicket_Print*>(ticket);
+      if (!print->printFile.empty() && wxFileName::FileExists(print->printFile))
+        wxRemoveFile(print->printFile);
+      // A job cancelled from the Tasks List is cut short and still ends as
+      // done; it is no successful print, so its page stays.
+      if (code == JOB_PRINT_DONE && !IsCancelled(ticket) && !print->pageFile.empty() &&
+          (print->GetOption() & TICKET_DELETE_AFTER_PRINT) &&
+          wxFileName::FileExists(print->pageFile))
+        CleanUpAfterPrint(print->pageFile);
+      break;
+    }
+    case JOB_PRINT_THREAD_ENDED:
+      RemoveTaskRows(m_tasksList, ticket);
+      SetFieldText(m_textPrinterStatus, wxString());
+      SetGauge(m_gaugePrinting, 0);
+      app.RunNextTicket_PRINT();
+      break;
+  }
+}
+
+// ---- clean-up after a print -------------------------------------------------------
+
+bool CRipFrame::DeleteFolderFromDisk(const wxString& folder) {
+  const CJobsFolderRemover remover(wxGetApp().GetPathTempFiles());
+  wxArrayString failedFiles, failedFolders;
+  const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
+  for (const wxString& inner : failedFolders)
+    wxLogError(_("Unable to delete the folder <%s>!"), inner);
+  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  return removed;
+}
+
+void CRipFrame::RemoveTreeNode(const wxString& path) {
+  const wxTreeItemId node = GetTreeItemID(path);
+  if (node.IsOk()) m_treeController->Delete(node);
+}
+
+// The printed page goes, then its page folder once no page is left in it,
+// then the job folder once no page folder is left in it. Nothing outside
+// the jobs folder, nor the jobs folder itself, is ever deleted.
+void CRipFrame::CleanUpAfterPrint(const wxString& pageFile) {
+  const CJobsFolderRemover remover(wxGetApp().GetPathTempFiles());
+  if (!remover.RemoveFile(pageFile)) {
+    wxLogError(_("Unable to delete the file <%s>!"), pageFile);
+    return;
+  }
+  RemoveTreeNode(pageFile);
+
+  const wxString pageFolder = ParentFolder(pageFile);
+  if (!remover.IsInside(pageFolder) || HoldsEntry(pageFolder, "*.tif", wxDIR_FILES)) return;
+  if (!DeleteFolderFromDisk(pageFolder)) return;
+  RemoveTreeNode(pageFolder);
+
+  const wxString jobFolder = ParentFolder(pageFolder);
+  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, wxEmptyString, wxDIR_DIRS)) return;
+  if (DeleteFolderFromDisk(jobFolder)) RemoveTreeNode(jobFolder);
+}
+
+// ---- submitting files -------------------------------------------------------------
+
+bool CRipFrame::OpenFile(wxArrayString& files, const wxString& queueName, int options) {
+  CRipApp& app = wxGetApp();
+  CQueueDocument* queue = nullptr;
+  wxString jobQueueName = queueName;
+  if (!queueName.empty()) {
+    queue = app.FindQueue(queueName);
+    if (!queue) {
+      wxLogError(_("Queue <%s> not found!"), queueName);
+      return false;
+    }
+  } else {
+    queue = app.GetCurrentQueue();
+    if (!queue) {
+      wxLogError(_("Current queue not specified"));
+      return false;
+    }
+    jobQueueName = queue->GetName();
+  }
+  for (const wxString& path : files)
+    if (!path.empty()) SubmitJob(path, *queue, jobQueueName, options);
+  if (!app.GetCurTicket_RIP()) app.RunNextTicket_RIP();
+  return true;
+}
+
+// Every path here is absolute: the working folder belongs to the
+// rasterising thread, which sets it for the interpreter.
+void CRipFrame::SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
+                          int options) {
+  CRipApp& app = wxGetApp();
+  wxString tried;
+  const wxString jobFolder =
+      twMakeJobFolder(app.GetPathTempFiles(), wxFileName(path).GetFullName(), queueName, &tried);
+  if (jobFolder.empty()) {
+    if (m_textLog) m_textLog->AppendText(wxString::Format(_("Unable to create job's folder:\n<%s>.\n"), tried));
+    return;
+  }
+  const wxLongLong size = FileLength(path);
+
+  auto* thread = new CRIPThread;
+  if (thread->Create() != wxTHREAD_NO_ERROR) {
+    delete thread;
+    return;
+  }
+  auto* ticket = new CTicket_RIP;
+  ticket->SetThread(thread);
+  ticket->SetOption(options);
+  ticket->SetQueueName(queueName);
+  ticket->inputFile = path;
+  ticket->jobFolder = jobFolder;
+  thread->SetInputFile(path);
+  thread->SetOutputFolder(jobFolder);
+  thread->SetInputSize(size.GetValue());
+  thread->SetHandler(this);
+  thread->SetTicket(ticket);
+  thread->SetQueueDocumentValues(&queue);
+  app.GetTickets_RIP()->Append(ticket);
+  AddTaskRow(m_tasksList, ticket, kPictureRipJob, path, size);
 }
 
 void CRipFrame::OnOpenFileFromEvent(wxCommandEvent& event) {
-  // Job road: submits a spooled file; the queue name arrives on the heap.
   std::unique_ptr<wxString> queueName(static_cast<wxString*>(event.GetClientData()));
   event.SetClientData(nullptr);
   if (event.GetString().empty() || !queueName || queueName->empty()) return;
@@ -145,170 +442,144 @@ void CRipFrame::OnOpenFileFromEvent(wxCommandEvent& event) {
   OpenFile(files, *queueName, event.GetInt());
 }
 
-void CRipFrame::OnXdMenuAbortClick(wxCommandEvent& /*event*/) {
-  // Job road: aborts the tickets of the selected Tasks List rows.
+// ---- printing a page --------------------------------------------------------------
+
+namespace {
+// The queue of a print job; null (logged) when there is none.
+CQueueDocument* PrintQueue(const wxString& queueName) {
+  CRipApp& app = wxGetApp();
+  if (queueName.empty()) {
+    if (!app.GetCurrentQueue()) wxLogError(_("Current queue not specified!"));
+    return app.GetCurrentQueue();
+  }
+  CQueueDocument* queue = app.FindQueue(queueName);
+  if (!queue) wxLogError(_("Queue <%s> not found!"), queueName);
+  return queue;
 }
 
-void CRipFrame::OnXdMenuitemAbortallClick(wxCommandEvent& /*event*/) {
-  // Job road: asks, then aborts the tickets of every Tasks List row.
+// Makes the print file; false (logged) when the writer failed.
+bool ConvertPage(const wxString& pageFile, const wxString& printFile, const CQueueDocument& queue,
+                 int productId, PrintJobHandoff* handoff) {
+  CRipApp& app = wxGetApp();
+  const TPrintPlacement placement =
+      twPrintPlacement(queue, productId, app.GetMeasureUnits(), app.GetMediaSizesFilename(),
+                       app.GetMediaTypesFilename());
+  const int result = twConvertPage(pageFile, printFile, placement, &handoff->rasterStart,
+                                   &handoff->rowSize);
+  if (result < 0) {
+    wxLogMessage(_("Converting error: <%s>!"), printFile);
+    return false;
+  }
+  if (!wxFileName::FileExists(printFile)) {
+    wxLogMessage(_("Converting error: the resulting output file <%s> not found!"), printFile);
+    return false;
+  }
+  wxLogMessage(_("Converting done: <%s>."), printFile);
+  return true;
+}
+
+// Test mode takes the print thread's retry limits from the settings.
+void ReadTestModeLimits(PrintJobHandoff* handoff) {
+  if (!wxGetApp().IsTestMode(TEST_MODE_PRINT_TRACE)) return;
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  handoff->maxTryOuts = config->ReadLong("/DEBUG/PrintMaxTryOuts", CPrintThread::kMaxTryOuts);
+  handoff->maxLost = config->ReadLong("/DEBUG/PrintMaxLost", CPrintThread::kMaxLost);
+}
+}  // namespace
+
+bool CRipFrame::PrintFile(const wxString& pageFile, const wxString& queueName, int options) {
+  CRipApp& app = wxGetApp();
+  const wxString serial = app.GetPrinterSerial_Safe();
+  const int model = app.GetPrinterModel_Safe();
+  if (model == 0 || serial.empty()) {
+    const wxString text =
+        _("No printer found!\n\nPlease make sure that the printer is switched on and connected.");
+    wxMessageBox(text, _("Varnix RIP"), wxOK | wxICON_ERROR, this);
+    wxLogError("%s", text);
+    return false;
+  }
+  CQueueDocument* queue = PrintQueue(queueName);
+  if (!queue) return false;
+
+  PrintJobHandoff handoff;
+  wxString printFile = pageFile;
+  wxString page = pageFile;
+  if (wxFileName(pageFile).GetExt().IsSameAs("prt", false)) {
+    page.clear();  // sent as it is; nothing to clean up after it
+  } else {
+    printFile = twChoosePrintFileName(pageFile);
+    if (!ConvertPage(pageFile, printFile, *queue, model, &handoff)) return false;
+  }
+  const wxLongLong size = FileLength(printFile);
+
+  auto* thread = new CPrintThread;
+  ReadTestModeLimits(&handoff);
+  if (thread->Create() == wxTHREAD_NO_ERROR) {
+    auto* ticket = new CTicket_Print;
+    ticket->SetThread(thread);
+    ticket->SetOption(options);
+    ticket->SetQueueName(queueName);
+    ticket->printFile = printFile;
+    ticket->pageFile = page;
+    handoff.printFile = printFile;
+    handoff.ticket = ticket;
+    handoff.target = this;
+    thread->SetHandoff(handoff);
+    app.GetTickets_PRINT()->Append(ticket);
+    AddTaskRow(m_tasksList, ticket, kPicturePrintJob, GetShortJobName(printFile), size);
+  } else {
+    delete thread;
+  }
+  if (!app.GetCurTicket_PRINT()) app.RunNextTicket_PRINT();
+  return true;
 }
 
 void CRipFrame::OnXdMenuPrintSepClick(wxCommandEvent& /*event*/) {
-  // Job road: prints the separations of the selected Controller nodes.
-}
-
-void CRipFrame::OnXdMenuitemContrViewClick(wxCommandEvent& /*event*/) {
-  // Job road: opens the separations of the selected nodes in the viewer.
-}
-
-void CRipFrame::OnXdToolDeleteClick(wxCommandEvent& /*event*/) {
-  // Job road: deletes the selected nodes from the tree or the disk.
-}
-
-void CRipFrame::OnXdToolRefreshClick(wxCommandEvent& /*event*/) {
-  // Job road: reads the Controller or Browse tree again.
-}
-
-void CRipFrame::OnXdTreeActivate(wxTreeEvent& event) {
-  // Job road: rips a file of the Browse tree, prints a separation.
-  event.Skip();
-}
-
-void CRipFrame::OnXdTreeSelected(wxTreeEvent& event) {
-  // Job road: shows the selection's path in the status bar.
-  event.Skip();
-}
-
-// ---- Controller tree --------------------------------------------------------------
-
-namespace {
-wxTreeItemId ChildNamed(CTreeConrtoller* tree, const wxTreeItemId& parent, const wxString& text) {
-  wxTreeItemIdValue cookie;
-  for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-       child = tree->GetNextChild(parent, cookie))
-    if (tree->GetItemText(child) == text) return child;
-  return wxTreeItemId();
-}
-
-MyTreeItemData* NodeData(CTreeConrtoller* tree, const wxTreeItemId& item) {
-  return dynamic_cast<MyTreeItemData*>(tree->GetItemData(item));
-}
-}  // namespace
-
-void CRipFrame::ReloadTree() {
   if (!m_treeController) return;
-  const wxString jobs = wxGetApp().GetPathTempFiles();
+  wxArrayTreeItemIds selected;
+  if (m_treeController->GetSelections(selected) == 0) return;
   wxArrayString files;
-  if (wxFileName::DirExists(jobs)) {
-    wxLogNull quiet;  // an unreadable folder just adds nothing
-    wxDir::GetAllFiles(jobs, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-  }
-  files.Sort();
-  FileToTree(files);
-  m_treeController->SetScrollPos(wxHORIZONTAL, 0);
-  m_treeController->SetScrollPos(wxVERTICAL, 0);
+  for (const wxTreeItemId item : selected) GetSeparationsForNode(item, &files);
+  if (files.empty()) return;
+  CRipApp& app = wxGetApp();
+  CQueueDocument* queue = app.GetCurrentQueue();
+  const int options = queue && queue->GetDeleteAfter() ? TICKET_DELETE_AFTER_PRINT : 0;
+  const wxString queueName = app.GetCurrentQueueName();
+  for (const wxString& file : files) PrintFile(file, queueName, options);
 }
 
-void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueName*/) {
-  if (!m_treeController) return;
-  const wxTreeItemId root = m_treeController->GetRootItem();
-  if (!root.IsOk()) return;
-  const bool contracted = wxGetApp().GetLastExpandTreeState() == 1;
-  for (const wxString& path : files) {
-    const wxFileName file(path);
-    wxFileName pageFolder(file.GetPath(), "");
-    wxFileName jobFolder(pageFolder);
-    jobFolder.RemoveLastDir();
-    const wxString jobName = jobFolder.GetDirs().empty() ? wxString() : jobFolder.GetDirs().Last();
-    const wxString pageName =
-        pageFolder.GetDirs().empty() ? wxString() : pageFolder.GetDirs().Last();
+// ---- aborting tasks ---------------------------------------------------------------
 
-    wxTreeItemId job = ChildNamed(m_treeController, root, jobName);
-    const bool newJob = !job.IsOk();
-    if (newJob)
-      job = m_treeController->AppendItem(
-          root, jobName, 0, -1, new MyTreeItemData(jobFolder.GetPath(), kNodeJobFolder));
-    wxTreeItemId page = ChildNamed(m_treeController, job, pageName);
-    const bool newPage = !page.IsOk();
-    if (newPage)
-      page = m_treeController->AppendItem(
-          job, pageName, 1, -1, new MyTreeItemData(pageFolder.GetPath(), kNodePageFolder));
-    wxTreeItemId item = ChildNamed(m_treeController, page, file.GetFullName());
-    if (!item.IsOk())
-      item = m_treeController->AppendItem(page, file.GetFullName(), 2, -1,
-                                          new MyTreeItemData(path, kNodeSeparationFile));
-    if (contracted) {
-      if (newPage) m_treeController->Collapse(page);
-      if (newJob) {
-        m_treeController->Collapse(job);
-        m_treeController->EnsureVisible(job);
-      }
+void CRipFrame::AbortTaskRows(bool selectedOnly) {
+  if (!m_tasksList) return;
+  CRipApp& app = wxGetApp();
+  for (long row = m_tasksList->GetItemCount() - 1; row >= 0; --row) {
+    // An earlier abort may have removed rows after this one.
+    if (row >= m_tasksList->GetItemCount()) continue;
+    if (selectedOnly && !m_tasksList->GetItemState(row, wxLIST_STATE_SELECTED)) continue;
+    CTicket* ticket = RowTicket(m_tasksList, row);
+    if (!ticket) continue;
+    bool aborted = false;
+    if (ticket->GetType() == TICKET_RIP) {
+      if (ticket == app.GetCurTicket_RIP()) SetFieldText(m_textRipStatus, _("Aborting..."));
+      aborted = app.AbortTicket_RIP(ticket);
+    } else if (ticket->GetType() == TICKET_PRINT) {
+      if (ticket == app.GetCurTicket_PRINT()) SetFieldText(m_textPrinterStatus, _("Aborting..."));
+      aborted = app.AbortTicket_PRINT(ticket);
     } else {
-      if (newPage) m_treeController->Expand(page);
-      if (newJob) m_treeController->Expand(job);
-      m_treeController->EnsureVisible(item);
+      continue;
     }
+    if (aborted) RemoveTaskRows(m_tasksList, ticket);
   }
 }
 
-wxTreeItemId CRipFrame::GetTreeItemID(const wxString& path) {
-  if (path.empty() || !m_treeController) return wxTreeItemId();
-  const wxTreeItemId root = m_treeController->GetRootItem();
-  if (!root.IsOk()) return wxTreeItemId();
-  wxTreeItemIdValue jobCookie, pageCookie, fileCookie;
-  auto matches = [&](const wxTreeItemId& item, int type) {
-    MyTreeItemData* data = NodeData(m_treeController, item);
-    return data && data->m_nodeType == type && data->m_path.IsSameAs(path, false);
-  };
-  for (wxTreeItemId job = m_treeController->GetFirstChild(root, jobCookie); job.IsOk();
-       job = m_treeController->GetNextChild(root, jobCookie)) {
-    if (matches(job, kNodeJobFolder)) return job;
-    for (wxTreeItemId page = m_treeController->GetFirstChild(job, pageCookie); page.IsOk();
-         page = m_treeController->GetNextChild(job, pageCookie)) {
-      if (matches(page, kNodePageFolder)) return page;
-      for (wxTreeItemId file = m_treeController->GetFirstChild(page, fileCookie); file.IsOk();
-           file = m_treeController->GetNextChild(page, fileCookie))
-        if (matches(file, kNodeSeparationFile)) return file;
-    }
-  }
-  return wxTreeItemId();
-}
+void CRipFrame::OnXdMenuAbortClick(wxCommandEvent& /*event*/) { AbortTaskRows(true); }
 
-bool CRipFrame::GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* files) {
-  if (!m_treeController || !node.IsOk() || !files) return false;
-  auto add = [&](const wxTreeItemId& item) {
-    MyTreeItemData* data = NodeData(m_treeController, item);
-    if (data && data->m_nodeType == kNodeSeparationFile && !data->m_path.empty() &&
-        files->Index(data->m_path) == wxNOT_FOUND)
-      files->Add(data->m_path);
-  };
-  std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& item, int depth) {
-    add(item);
-    if (depth == 0) return;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_treeController->GetFirstChild(item, cookie); child.IsOk();
-         child = m_treeController->GetNextChild(item, cookie))
-      walk(child, depth - 1);
-  };
-  walk(node, 2);
-  return !files->empty();
-}
-
-// ---- system viewer ----------------------------------------------------------------
-
-namespace {
-CRipFrame::FileViewer& Viewer() {
-  static CRipFrame::FileViewer viewer = [](const wxString& path) {
-    return wxLaunchDefaultApplication(path);
-  };
-  return viewer;
-}
-}  // namespace
-
-void CRipFrame::SetFileViewer(FileViewer viewer) { Viewer() = std::move(viewer); }
-
-void CRipFrame::ViewFile(const wxString& path) {
-  if (!Viewer()(path))
-    wxLogError(_("Impossible to find out how to open files of extension '%s'"),
-               wxFileName(path).GetExt());
+void CRipFrame::OnXdMenuitemAbortallClick(wxCommandEvent& /*event*/) {
+  if (!m_tasksList) return;
+  CTarnBox box(this, _("Now ALL tasks will be aborted!\nDo you want to continue?"),
+               _("Varnix RIP"), wxYES_NO | wxICON_QUESTION, wxDefaultPosition);
+  box.SetButtonText_Yes(_("Abort All"));
+  box.SetButtonText_No(_("Cancel"));
+  if (box.ShowModal() == wxID_YES) AbortTaskRows(false);
 }

@@ -1,0 +1,33 @@
+// Deletes raster output, print files and job folders from the disk. Only
+// what lies strictly inside the jobs folder is ever deleted (never the jobs
+// folder itself, the home folder above it or anything else), symbolic links
+// are never followed (a link is deleted as a link), and folders are emptied
+// from the inside out before they are removed. Paths are absolute, so no
+// working folder is needed or changed.
+#pragma once
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class CJobsFolderRemover {
+ public:
+  explicit CJobsFolderRemover(const wxString& jobsFolder);
+
+  // Whether path names an entry strictly inside the jobs folder. Judged on
+  // the text: an absolute path below the jobs folder without ".." parts.
+  bool IsInside(const wxString& path) const;
+
+  // Deletes one file (or link). False when it is not inside, is a folder,
+  // lies below a linked folder, or cannot be deleted.
+  bool RemoveFile(const wxString& path) const;
+
+  // Deletes a folder with everything below it. What could not be deleted is
+  // appended to failedFiles and failedFolders (either may be null). Answers
+  // whether the folder is gone; a path that is not inside, not a folder or
+  // reached through a link is refused and left alone.
+  bool RemoveFolder(const wxString& path, wxArrayString* failedFiles,
+                    wxArrayString* failedFolders) const;
+
+ private:
+  class Entry;
+  wxArrayString m_base;  // the jobs folder's path parts
+};
