@@ -13,9 +13,12 @@
 
 #include <stdint.h>
 
-/* The interpreter library is built with hidden visibility; its build
- * defines GSDLLEXPORT so that HDNDither is exported from it. Built
- * stand-alone, nothing special is needed. */
+/* The interpreter library is built with hidden visibility: its build
+ * defines ORVO_INTERPRETER_BUILD, and the interpreter's GSDLLEXPORT then
+ * exports HDNDither from it. Built stand-alone the macro is empty. */
+#ifdef ORVO_INTERPRETER_BUILD
+#include "iapi.h"
+#endif
 #ifndef GSDLLEXPORT
 #define GSDLLEXPORT
 #endif
