@@ -1,0 +1,79 @@
+#include "CalibrationReader.h"
+
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include "AtomicFile.h"
+#include "CNumbers.h"
+#include "SharedRoutines.h"
+#include "XmlHelpers.h"
+
+using xmlhelpers::Attribute;
+
+namespace {
+
+bool IsValidIndex(int index) { return index >= 0 && index < TCurvePoint::kCount; }
+
+}  // namespace
+
+CCalibrationReader::CCalibrationReader() {
+  m_points[0] = {true, 0.0};
+  m_points[TCurvePoint::kCount - 1] = {true, 100.0};
+}
+
+double CCalibrationReader::GetCalibrationItemValue(int index) const {
+  return IsValidIndex(index) ? m_points[index].value : 0;
+}
+
+void CCalibrationReader::SetCalibrationItemValue(int index, double value) {
+  if (IsValidIndex(index)) m_points[index].value = value;
+}
+
+bool CCalibrationReader::GetCalibrationItemPoint(int index) const {
+  return IsValidIndex(index) && m_points[index].control;
+}
+
+void CCalibrationReader::SetCalibrationItemPoint(int index, bool control) {
+  if (IsValidIndex(index)) m_points[index].control = control;
+}
+
+TCurvePoint* CCalibrationReader::GetCalibrationItem(int index) {
+  return IsValidIndex(index) ? &m_points[index] : nullptr;
+}
+
+bool CCalibrationReader::LoadFile(const wxString& path) {
+  wxXmlDocument document;
+  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return false;  // the toolkit logs why
+
+  for (TCurvePoint& point : m_points) point = TCurvePoint();
+  const wxXmlNode* root = document.GetRoot();
+  if (root->GetName() != "CalibrationCurve") return true;
+  xmlhelpers::ForEachElement(root, [this](const wxXmlNode* element) {
+    if (element->GetName() != "CurveControlPoint") return;
+    const wxString id = Attribute(element, "PointID"), x = Attribute(element, "ValueX"),
+                   y = Attribute(element, "ValueY");
+    if (id.empty() || x.empty() || y.empty()) return;
+    const int index = xmlhelpers::LeadingInt(id);
+    if (!IsValidIndex(index)) return;
+    m_points[index] = {true, twDouble(y)};  // a later element for the same point wins
+  });
+  return true;
+}
+
+bool CCalibrationReader::SaveFile(const wxString& path) const {
+  auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "CalibrationCurve");
+  wxXmlDocument document;
+  document.SetRoot(root);
+  for (int i = 0; i < TCurvePoint::kCount; ++i) {
+    if (!m_points[i].control) continue;
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, "CurveControlPoint");
+    element->AddAttribute("PointID", wxString::Format("%d", i));
+    element->AddAttribute("ValueX", wxString::Format("%d", 5 * i));
+    // Written with "." whatever the locale; readers accept "." and ",".
+    element->AddAttribute("ValueY", FormatCNumber(m_points[i].value, 2));
+    root->AddChild(element);  // appended: the elements follow the point order
+  }
+  wxMemoryOutputStream bytes;
+  if (!document.Save(bytes, 1)) return false;
+  return twWriteFileAtomically(path, bytes.GetOutputStreamBuffer()->GetBufferStart(), bytes.GetLength());
+}

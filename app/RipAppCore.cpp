@@ -1,0 +1,63 @@
+#include "RipAppCore.h"
+
+#include <cstdlib>
+
+#include "SharedRoutines.h"
+#include "TestMode.h"
+
+namespace {
+CRipAppCore* g_appCore = nullptr;
+}
+
+CRipAppCore::CRipAppCore() {
+  if (g_appCore) {
+    std::fputs("VarnixRIP: a second application core was created\n", stderr);
+    std::abort();
+  }
+  g_appCore = this;
+  twSetJobsFolderLookup([this] { return GetPathTempFiles(); });
+}
+
+CRipAppCore::~CRipAppCore() {
+  twSetJobsFolderLookup(nullptr);
+  FreeQueues();
+  SetIdentityTrace(nullptr);
+  if (g_appCore == this) g_appCore = nullptr;
+}
+
+bool CRipAppCore::OpenLog(std::time_t now) {
+  const bool opened = m_log.Open(*this, now);
+  SetIdentityTrace(IsTestMode(TEST_MODE_IDENTITY_TRACE) ? m_log.GetDebugLogDescriptor() : nullptr);
+  return opened;
+}
+
+void CRipAppCore::CloseLog() { m_log.Close(); }
+
+void CRipAppCore::SaveSettings(wxConfigBase& config) const {
+  WriteSettings(config);
+  if (m_currentQueue) config.Write("/Main/LastQueue", m_currentQueue->GetName());
+}
+
+wxString CRipAppCore::ReadLastQueueName(wxConfigBase& config) {
+  return config.Read("/Main/LastQueue", "Default");
+}
+
+wxString CRipAppCore::GetCurrentQueueName() const {
+  return m_currentQueue ? m_currentQueue->GetName() : wxString();
+}
+
+void CRipAppCore::FreeQueues() {
+  m_currentQueue = nullptr;
+  for (CQueueDocument* queue : m_queues) delete queue;
+  m_queues.Clear();
+}
+
+CRipAppCore& GetAppCore() {
+  if (!g_appCore) {
+    std::fputs("VarnixRIP: no application core\n", stderr);
+    std::abort();
+  }
+  return *g_appCore;
+}
+
+bool HasAppCore() { return g_appCore != nullptr; }

@@ -1,0 +1,62 @@
+// The display-free part of the application object: settings, paths, test
+// mode and logs, job tickets and their scheduling, the device connection and
+// identity. The windowed application object derives from it
+// (class CRipApp : public wxApp, public CRipAppCore), so everything here is
+// reached through wxGetApp() as well as through GetAppCore(), which code
+// without a display (worker threads, tests) uses.
+#pragma once
+#include <cstdio>
+#include <ctime>
+
+#include <wx/confbase.h>
+
+#include "AppLog.h"
+#include "AppSettings.h"
+#include "DeviceAccess.h"
+#include "QueueDocument.h"
+#include "TicketScheduler.h"
+
+class CRipAppCore : public CAppSettings, public CDeviceAccess, public CTicketScheduler {
+public:
+  // There is one at a time; it registers itself for GetAppCore().
+  CRipAppCore();
+  ~CRipAppCore() override;
+  CRipAppCore(const CRipAppCore&) = delete;
+  CRipAppCore& operator=(const CRipAppCore&) = delete;
+
+  // Opens the log file, or with test mode the timed debug log (see CAppLog);
+  // with test-mode bit 0x40 device identity changes are traced into the
+  // debug log from then on.
+  bool OpenLog(std::time_t now = std::time(nullptr));
+  // Detaches the toolkit's log from the log file and closes it.
+  void CloseLog();
+  // The debug log's C stream, or null when test mode is off.
+  FILE* GetDebugLogDescriptor() const { return m_log.GetDebugLogDescriptor(); }
+
+  // Shut-down: writes the settings back into config, and "/Main/LastQueue"
+  // with the current queue's name when there is a current queue.
+  void SaveSettings(wxConfigBase& config) const;
+  // "/Main/LastQueue": the queue made current at start-up ("Default").
+  static wxString ReadLastQueueName(wxConfigBase& config);
+
+  // The loaded queue documents, keyed by their file path, in load order;
+  // owned here. Main thread only.
+  CQueueDocumentList* GetQueuesDocumentsList() { return &m_queues; }
+  // The queue chosen in the main window, an element of the list, or null.
+  CQueueDocument* GetCurrentQueue() const { return m_currentQueue; }
+  void SetCurrentQueue(CQueueDocument* queue) { m_currentQueue = queue; }
+  // The current queue's name, or empty when there is none.
+  wxString GetCurrentQueueName() const;
+  // Shut-down: frees every queue document; no queue is current afterwards.
+  void FreeQueues();
+
+private:
+  CAppLog m_log;
+  CQueueDocumentList m_queues{wxKEY_STRING};
+  CQueueDocument* m_currentQueue = nullptr;
+};
+
+// The one application core; aborts the program when there is none.
+CRipAppCore& GetAppCore();
+// Whether an application core exists.
+bool HasAppCore();

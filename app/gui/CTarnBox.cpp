@@ -1,0 +1,104 @@
+#include "CTarnBox.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+using varnix::AlertLevel;
+
+namespace {
+
+AlertLevel LevelOf(long style) {
+  if (style & wxICON_EXCLAMATION) return AlertLevel::Note;
+  if (style & wxICON_HAND) return AlertLevel::Stop;
+  if (style & wxICON_INFORMATION) return AlertLevel::Note;
+  if (style & wxICON_QUESTION) return AlertLevel::Caution;
+  return AlertLevel::Plain;
+}
+
+// The message dialog base insists on Yes and No together and on no OK
+// beside them; the box itself keeps the caller's bits.
+long BaseDialogStyle(long style) {
+  if (style & (wxYES | wxNO)) return (style | wxYES_NO) & ~wxOK;
+  style &= ~wxNO_DEFAULT;
+  if (!(style & wxCANCEL)) style &= ~wxCANCEL_DEFAULT;
+  return style;
+}
+
+}  // namespace
+
+TarnBoxQuestion::TarnBoxQuestion(const wxString& message, const wxString& caption, long style)
+    : message(message),
+      caption(caption),
+      style(style),
+      yesText(_("Yes")),
+      noText(_("No")),
+      cancelText(_("Cancel")),
+      okText(_("OK")) {}
+
+TarnBoxAlert MapTarnBoxQuestion(const TarnBoxQuestion& q) {
+  TarnBoxAlert alert{};
+  alert.request.level = LevelOf(q.style);
+  alert.request.header = q.caption;
+  alert.request.message = q.message;
+  alert.answers[varnix::eAlertDefault] = 0;
+  alert.answers[varnix::eAlertAlternate] = 0;
+  alert.answers[varnix::eAlertOther] = 0;
+  alert.answers[varnix::eAlertCancelled] = wxID_CANCEL;
+
+  if (q.style & (wxYES | wxNO)) {
+    const bool noFirst = (q.style & wxNO_DEFAULT) != 0;
+    alert.request.defaultTitle = noFirst ? q.noText : q.yesText;
+    alert.answers[varnix::eAlertDefault] = noFirst ? wxID_NO : wxID_YES;
+    alert.request.alternateTitle = noFirst ? q.yesText : q.noText;
+    alert.answers[varnix::eAlertAlternate] = noFirst ? wxID_YES : wxID_NO;
+    if (q.style & wxCANCEL) {
+      alert.request.otherTitle = q.cancelText;
+      alert.answers[varnix::eAlertOther] = wxID_CANCEL;
+    }
+  } else {
+    alert.request.defaultTitle = q.okText;
+    alert.answers[varnix::eAlertDefault] = wxID_OK;
+    if (q.style & wxCANCEL) {
+      alert.request.alternateTitle = q.cancelText;
+      alert.answers[varnix::eAlertAlternate] = wxID_CANCEL;
+    }
+  }
+  return alert;
+}
+
+int TarnBoxQuestion::Ask() const {
+  TarnBoxAlert alert = MapTarnBoxQuestion(*this);
+  varnix::AlertResponse response = varnix::eAlertCancelled;
+  if (!varnix::CurrentAlertService()->Show(alert.request, &response)) {
+    wxLogWarning(_("The question \"%s\" could not be shown; it counts as cancelled."), caption);
+    return wxID_CANCEL;
+  }
+  return alert.answers[response];
+}
+
+wxIMPLEMENT_CLASS(CTarnBox, wxMessageDialog);
+
+CTarnBox::CTarnBox(wxWindow* parent, const wxString& message, const wxString& caption,
+                   long style, const wxPoint& pos)
+    : wxMessageDialog(parent, message, caption, BaseDialogStyle(style), pos),
+      m_style(style),
+      m_yesText(_("Yes")),
+      m_noText(_("No")),
+      m_cancelText(_("Cancel")),
+      m_okText(_("OK")) {}
+
+void CTarnBox::SetButtonText_Yes(wxString text) { m_yesText = text; }
+void CTarnBox::SetButtonText_No(wxString text) { m_noText = text; }
+void CTarnBox::SetButtonText_Cancel(wxString text) { m_cancelText = text; }
+void CTarnBox::SetButtonText_Ok(wxString text) { m_okText = text; }
+
+TarnBoxQuestion CTarnBox::Question() const {
+  TarnBoxQuestion question(GetMessage(), GetCaption(), m_style);
+  question.yesText = m_yesText;
+  question.noText = m_noText;
+  question.cancelText = m_cancelText;
+  question.okText = m_okText;
+  return question;
+}
+
+int CTarnBox::ShowModal() { return Question().Ask(); }

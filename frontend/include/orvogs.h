@@ -1,0 +1,147 @@
+/*
+ * libOrvoGS: the rasteriser front-end.
+ *
+ * Runs the orvoGhostscript interpreter on one PostScript or PDF job with the
+ * system's output devices, screens, page set-up and transfer curve, and turns
+ * the interpreter's progress marker lines into callbacks.
+ *
+ * The records below are shared by pointer with the application, so their
+ * field order and field types must never change on one side only.
+ */
+#ifndef ORVOGS_H
+#define ORVOGS_H
+
+#include <stdint.h>
+
+#if defined(ORVOGS_BUILDING_LIBRARY)
+#define ORVOGS_API __attribute__((visibility("default")))
+#else
+#define ORVOGS_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One point of a transfer (calibration) curve, tones in percent. */
+typedef struct rip_curve_point {
+    double x; /* input tone, 0 to 100 */
+    double y; /* output tone */
+} rip_curve_point;
+
+/* Print modes of a separation. */
+enum {
+    RIP_PRINT_NEVER = 0,
+    RIP_PRINT_ALWAYS = 1,
+    RIP_PRINT_IF_INKED = 2
+};
+
+/* One separation (ink) of the queue, in queue order. An empty name stands
+ * for every colour of the job that the queue does not list. */
+typedef struct rip_ink {
+    char name[256];                /* UTF-8, NUL-terminated */
+    int32_t print_mode;            /* RIP_PRINT_NEVER, _ALWAYS or _IF_INKED */
+    double angle;                  /* screen angle in degrees */
+    int32_t cell_width;            /* threshold cell, threshold screening */
+    int32_t cell_height;
+    char *threshold_file;          /* owned by the caller; may be empty */
+    int32_t point_count;           /* entries in points */
+    rip_curve_point *points;       /* ascending input order, or NULL */
+    struct rip_ink *next;          /* NULL at the end */
+} rip_ink;
+
+/* Output devices. */
+enum {
+    RIP_DEVICE_SEPARATIONS = 0,    /* tiffsep1 */
+    RIP_DEVICE_GRAY = 1,           /* tiffsep1g: interpreter halftoning */
+    RIP_DEVICE_GRAY_THRESHOLD = 2  /* tiffsep1k: threshold screening; also any other value */
+};
+
+/* Screening modes. */
+enum {
+    RIP_SCREENING_SPOT = 0,
+    RIP_SCREENING_WTS = 1,
+    RIP_SCREENING_THRESHOLD = 2
+};
+
+/* Rotations. */
+enum {
+    RIP_ROTATE_NONE = 0,
+    RIP_ROTATE_90 = 1,
+    RIP_ROTATE_180 = 2,
+    RIP_ROTATE_270 = 3,
+    RIP_ROTATE_AUTO = 4
+};
+
+/* The parameters of one run; lengths in points (1/72 inch). */
+typedef struct rip_params {
+    int32_t device;
+    int32_t screen_code;           /* passed on as -sScreenFrequency */
+    double resolution_x;           /* dots per inch */
+    double resolution_y;
+    int32_t mirror;
+    int32_t negative;
+    int32_t rotation;
+    double frequency_lpi;
+    int32_t override_screening;
+    int32_t screening_mode;
+    int32_t reserved;              /* 0; not read */
+    double printable_width;
+    double printable_height;       /* not read */
+    double page_width;
+    double page_height;
+    double offset_x;               /* not read */
+    double offset_y;               /* not read */
+    int32_t center_x;              /* not read */
+    int32_t center_y;              /* not read */
+    rip_ink *inks;                 /* NULL when the queue has no inks */
+} rip_params;
+
+/* Progress reports; any entry may be NULL. Results of the first four are
+ * ignored. A nonzero result of check_interrupts stops the run (-6). */
+typedef struct process_callbacks {
+    int (*interpreter_cb)(long position);
+    int (*startpage_cb)(int page, int width, int height);
+    int (*endpage_cb)(int page);
+    int (*outline_cb)(int line);
+    int (*check_interrupts)(void);
+} process_callbacks;
+
+/* The interpreter's standard streams; any entry may be NULL, in which case
+ * the process's own stream is used. Output arrives one line at a time,
+ * NUL-terminated and without its line end. */
+typedef struct stdio_callbacks {
+    int (*stdin_cb)(char *buffer, int length);
+    int (*stdout_cb)(char *line, int length);
+    int (*stderr_cb)(char *line, int length);
+} stdio_callbacks;
+
+/*
+ * Rasterises job_file into output_folder. The caller sets the working
+ * directory first (the interpreter opens its nominal output file "lll"
+ * there) and keeps every argument alive for the call. Not re-entrant: one
+ * call at a time per process. Callbacks run on the calling thread.
+ *
+ * Returns 0 when the job ran to its end, 1 when the interpreter reported an
+ * error (its message arrives through stderr_cb), -1 when there was no
+ * memory for the prologue, -15 when output_folder is too long (over 4080
+ * bytes), -6 after a stop through check_interrupts, or another negative
+ * interpreter error code unchanged.
+ */
+ORVOGS_API int orvogs_process(const char *job_file, const char *output_folder,
+                              rip_params *params, process_callbacks *callbacks,
+                              stdio_callbacks *stdio);
+
+/*
+ * Builds the PostScript prologue for params: screens, separations, negative,
+ * page size, orientation, mirror and transfer curve. Returns a text from
+ * malloc that the caller releases with free, or NULL when there is no
+ * memory or the text would exceed 32000 bytes.
+ */
+ORVOGS_API char *collect_params(rip_params *params);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORVOGS_H */

@@ -1,0 +1,77 @@
+#include "InterpreterRun.h"
+
+#include <gserrors.h>
+#include <iapi.h>
+
+#include <set>
+#include <string>
+
+#include "ResultCode.h"
+#include "StreamCallbacks.h"
+
+namespace orvogs {
+namespace {
+
+static_assert(kInterpreterFatal == gs_error_Fatal && kInterpreterQuit == gs_error_Quit &&
+                  kInterpreterInfo == gs_error_Info && kRangeCheck == gs_error_rangecheck,
+              "result mapping out of step with the interpreter's error numbers");
+
+bool ReadsThresholdFiles(const rip_params& params) {
+    return params.device != RIP_DEVICE_GRAY_THRESHOLD && params.override_screening &&
+           params.screening_mode == RIP_SCREENING_THRESHOLD;
+}
+
+// Only plain file paths: the interpreter treats "|..." and "%pipe%..." as
+// commands to run and "%...%" as its own devices.
+bool IsPlainFilePath(const char* path) {
+    return path && path[0] != '\0' && path[0] != '|' && path[0] != '%';
+}
+
+// The job runs under SAFER, which also restricts reading; the prologue's
+// threshold halftones read the queue's threshold files, and nothing else
+// is opened up.
+int PermitThresholdReading(void* instance, const rip_params& params) {
+    if (!ReadsThresholdFiles(params))
+        return 0;
+    std::set<std::string> files;
+    for (const rip_ink* ink = params.inks; ink; ink = ink->next) {
+        if (IsPlainFilePath(ink->threshold_file))
+            files.insert(ink->threshold_file);
+    }
+    for (const std::string& file : files) {
+        const int code = gsapi_add_control_path(instance, GS_PERMIT_FILE_READING, file.c_str());
+        if (code < 0)
+            return code;
+    }
+    return 0;
+}
+
+int InitialiseAndRun(void* instance, ArgumentVector& arguments, const rip_params& params,
+                     process_callbacks* callbacks) {
+    gsapi_set_stdio(instance, gsdll_stdin, gsdll_stdout, gsdll_stderr);
+    gsapi_set_poll(instance, poll_fn);
+    int code = gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
+    if (code == 0)
+        code = PermitThresholdReading(instance, params);
+    if (code < 0)
+        return code;
+    SetProcessCallbacks(callbacks);
+    const int init_code = gsapi_init_with_args(instance, arguments.Argc(), arguments.Argv());
+    const int exit_code = gsapi_exit(instance);
+    return RunOutcome(init_code, exit_code);
+}
+
+}  // namespace
+
+int RunInterpreter(ArgumentVector& arguments, const rip_params& params,
+                   process_callbacks* callbacks) {
+    void* instance = nullptr;
+    const int code = gsapi_new_instance(&instance, nullptr);
+    if (code < 0)
+        return code;
+    const int outcome = InitialiseAndRun(instance, arguments, params, callbacks);
+    gsapi_delete_instance(instance);
+    return outcome;
+}
+
+}  // namespace orvogs

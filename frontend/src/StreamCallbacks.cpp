@@ -1,0 +1,68 @@
+#include "StreamCallbacks.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "LineCollector.h"
+#include "MarkerDispatch.h"
+
+namespace orvogs {
+namespace {
+
+// One run at a time per process, so one set of state serves every run.
+process_callbacks* callb = nullptr;
+stdio_callbacks* stdiof = nullptr;
+LineCollector stdout_lines;
+LineCollector stderr_lines;
+
+void WriteThrough(FILE* stream, const char* data, int length) {
+    std::fwrite(data, 1, static_cast<size_t>(length), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void SetStdioCallbacks(stdio_callbacks* stdio) { stdiof = stdio; }
+
+void SetProcessCallbacks(process_callbacks* callbacks) { callb = callbacks; }
+
+void ClearLineBuffers() {
+    stdout_lines.Clear();
+    stderr_lines.Clear();
+}
+
+int gsdll_stdin(void*, char* buffer, int length) {
+    if (stdiof && stdiof->stdin_cb)
+        return stdiof->stdin_cb(buffer, length);
+    const ssize_t count = read(STDIN_FILENO, buffer, static_cast<size_t>(length));
+    return count < 0 ? -1 : static_cast<int>(count);
+}
+
+int gsdll_stdout(void*, const char* data, int length) {
+    if (stdiof && stdiof->stdout_cb)
+        stdout_lines.Feed(data, length, stdiof->stdout_cb);
+    else
+        WriteThrough(stdout, data, length);
+    return length;
+}
+
+int gsdll_stderr(void*, const char* data, int length) {
+    if (DispatchMarker(data, length, callb))
+        return length;
+    if (stdiof && stdiof->stderr_cb)
+        stderr_lines.Feed(data, length, stdiof->stderr_cb);
+    else
+        WriteThrough(stderr, data, length);
+    return length;
+}
+
+// Any stop request is passed on as a positive value: the interpreter turns
+// that into its interrupt error everywhere it polls, while a negative value
+// would surface as that number from its drawing loops.
+int poll_fn(void*) {
+    if (callb && callb->check_interrupts && callb->check_interrupts() != 0)
+        return 1;
+    return 0;
+}
+
+}  // namespace orvogs

@@ -1,0 +1,22 @@
+// The routines the interpreter calls for its standard streams and polling,
+// connected to the caller's callback tables of the current run.
+#pragma once
+#include "orvogs.h"
+
+namespace orvogs {
+
+// The caller's tables for the run about to start (either may be null).
+void SetStdioCallbacks(stdio_callbacks* stdio);
+void SetProcessCallbacks(process_callbacks* callbacks);
+
+// Drops unfinished lines of an earlier run.
+void ClearLineBuffers();
+
+// Installed with gsapi_set_stdio and gsapi_set_poll. Each output routine
+// takes the whole chunk and returns its length.
+int gsdll_stdin(void* handle, char* buffer, int length);
+int gsdll_stdout(void* handle, const char* data, int length);
+int gsdll_stderr(void* handle, const char* data, int length);
+int poll_fn(void* handle);
+
+}  // namespace orvogs

@@ -1,0 +1,666 @@
+/* tiffsep1: the separation device of orvoGhostscript.
+ *
+ * Renders each page as DeviceN separations (the four process colorants
+ * and the job's spot colours), one bit per separation, and writes every
+ * separation as its own 1-bit CCITT G4 TIFF file:
+ *   <OutputFolder>/Page_%04d/%02d-<separation name>.tif
+ * After the page the separation rules (SeparationsOutput) decide which
+ * files stay; the files that stay are renumbered without gaps.
+ *
+ * The colour model is the stock tiffsep device's DeviceN machinery; the
+ * raster is planar, one plane per separation, so each plane is the
+ * separation's 1-bit line as it goes into its file.
+ */
+
+#include "stdint_.h"
+#include "gdevorvo.h"   /* first: it includes tiffio.h */
+
+#include "string_.h"
+#include "unistd_.h"
+#include "gdevdevn.h"
+#include "gdevppla.h"
+#include "gscms.h"
+#include "gsequivc.h"
+#include "gserrors.h"
+#include "gxdevsop.h"
+#include "gxgetbit.h"
+
+#define X_DPI 72
+#define Y_DPI 72
+
+/* Four spot colours beside CMYK: eight components unless a job asks for
+   more through MaxSpots or MaxSeparations. */
+#define TIFFSEP1_DEFAULT_SPOTS 4
+
+typedef struct tiffsep1_device_s {
+    gx_device_common;
+    gx_prn_device_common;
+    int max_spots;
+    gs_devn_params devn_params;
+    equivalent_cmyk_color_params equiv_cmyk_colors;
+    bool warning_given;         /* the "too many spot colours" notice */
+    orvo_output_settings output;
+    orvo_tiff sep_files[GX_DEVICE_COLOR_MAX_COMPONENTS];
+} tiffsep1_device;
+
+static dev_proc_open_device(tiffsep1_prn_open);
+static dev_proc_close_device(tiffsep1_prn_close);
+static dev_proc_get_params(tiffsep1_get_params);
+static dev_proc_put_params(tiffsep1_put_params);
+static dev_proc_print_page(tiffsep1_print_page);
+static dev_proc_get_color_mapping_procs(tiffsep1_get_color_mapping_procs);
+static dev_proc_get_color_comp_index(tiffsep1_get_color_comp_index);
+static dev_proc_encode_color(tiffsep1_encode_color);
+static dev_proc_decode_color(tiffsep1_decode_color);
+static dev_proc_update_spot_equivalent_colors(tiffsep1_update_spot_equivalent_colors);
+static dev_proc_ret_devn_params(tiffsep1_ret_devn_params);
+static dev_proc_dev_spec_op(tiffsep1_spec_op);
+
+/* ---------------- Garbage collector procedures ---------------- */
+
+static
+ENUM_PTRS_WITH(tiffsep1_device_enum_ptrs, tiffsep1_device *pdev)
+{
+    if (index < pdev->devn_params.separations.num_separations)
+        ENUM_RETURN(pdev->devn_params.separations.names[index].data);
+    ENUM_PREFIX(st_device_printer,
+                    pdev->devn_params.separations.num_separations);
+    return 0;
+}
+ENUM_PTRS_END
+
+static RELOC_PTRS_WITH(tiffsep1_device_reloc_ptrs, tiffsep1_device *pdev)
+{
+    RELOC_PREFIX(st_device_printer);
+    {
+        int i;
+
+        for (i = 0; i < pdev->devn_params.separations.num_separations; ++i) {
+            RELOC_PTR(tiffsep1_device, devn_params.separations.names[i].data);
+        }
+    }
+}
+RELOC_PTRS_END
+
+static void
+tiffsep1_device_finalize(const gs_memory_t *cmem, void *vpdev)
+{
+    devn_free_params((gx_device *)vpdev);
+    gx_device_finalize(cmem, vpdev);
+}
+
+gs_private_st_composite_final(st_tiffsep1_device, tiffsep1_device,
+    "tiffsep1_device", tiffsep1_device_enum_ptrs, tiffsep1_device_reloc_ptrs,
+    tiffsep1_device_finalize);
+
+/* ---------------- The device descriptor ---------------- */
+
+static void
+tiffsep1_initialize_device_procs(gx_device *dev)
+{
+    gdev_prn_initialize_device_procs(dev);
+
+    set_dev_proc(dev, open_device, tiffsep1_prn_open);
+    set_dev_proc(dev, close_device, tiffsep1_prn_close);
+    set_dev_proc(dev, map_color_rgb, cmyk_1bit_map_color_rgb);
+    set_dev_proc(dev, get_params, tiffsep1_get_params);
+    set_dev_proc(dev, put_params, tiffsep1_put_params);
+    set_dev_proc(dev, get_color_mapping_procs, tiffsep1_get_color_mapping_procs);
+    set_dev_proc(dev, get_color_comp_index, tiffsep1_get_color_comp_index);
+    set_dev_proc(dev, encode_color, tiffsep1_encode_color);
+    set_dev_proc(dev, decode_color, tiffsep1_decode_color);
+    set_dev_proc(dev, update_spot_equivalent_colors, tiffsep1_update_spot_equivalent_colors);
+    set_dev_proc(dev, ret_devn_params, tiffsep1_ret_devn_params);
+    set_dev_proc(dev, dev_spec_op, tiffsep1_spec_op);
+}
+
+#define NCOMP 8
+
+const tiffsep1_device gs_tiffsep1_device =
+{
+    std_device_full_body_type_extended(tiffsep1_device,
+        &tiffsep1_initialize_device_procs, "tiffsep1", &st_tiffsep1_device,
+        (int)((long)(DEFAULT_WIDTH_10THS) * (X_DPI) / 10),
+        (int)((long)(DEFAULT_HEIGHT_10THS) * (Y_DPI) / 10),
+        X_DPI, Y_DPI,
+        NCOMP,                  /* MaxComponents */
+        NCOMP,                  /* NumComp */
+        GX_CINFO_POLARITY_SUBTRACTIVE,
+        NCOMP, 0,               /* Depth, GrayIndex */
+        1, 1,                   /* MaxGray, MaxColor */
+        2, 2,                   /* DitherGray, DitherColor */
+        GX_CINFO_SEP_LIN,
+        "DeviceCMYK",
+        0, 0,                   /* offsets */
+        0, 0, 0, 0              /* margins */
+    ),
+    prn_device_body_rest_(tiffsep1_print_page),
+    TIFFSEP1_DEFAULT_SPOTS,     /* max_spots */
+    /* devn_params */
+    { 1,                        /* Bits per colorant */
+      DeviceCMYKComponents,     /* Names of the process colorants */
+      4,                        /* Number of process colorants */
+      0,                        /* MaxSeparations not specified */
+      -1,                       /* PageSpotColors not specified */
+      {0},                      /* SeparationNames */
+      0,                        /* SeparationOrder names */
+      {0, 1, 2, 3, 4, 5, 6, 7 } /* Initial SeparationOrder */
+    },
+    { true },                   /* equivalent CMYK colours for spot colours */
+    false,                      /* warning_given */
+    /* output settings: no folder, override screening, positive, no rules */
+    { "", true, false, 0 },
+    { { 0 } }
+};
+
+#undef NCOMP
+
+/* ---------------- Colour model (the stock tiffsep machinery) ---------------- */
+
+static const gs_devn_params *
+tiffsep1_devn_params_const(const gx_device *dev)
+{
+    return &((const tiffsep1_device *)dev)->devn_params;
+}
+
+static void
+tiffsep1_gray_cs_to_cm(const gx_device *dev, frac gray, frac out[])
+{
+    int *map = ((tiffsep1_device *)dev)->devn_params.separation_order_map;
+
+    gray_cs_to_devn_cm(dev, map, gray, out);
+}
+
+static void
+tiffsep1_rgb_cs_to_cm(const gx_device *dev, const gs_gstate *pgs,
+                      frac r, frac g, frac b, frac out[])
+{
+    int *map = ((tiffsep1_device *)dev)->devn_params.separation_order_map;
+
+    rgb_cs_to_devn_cm(dev, map, pgs, r, g, b, out);
+}
+
+static void
+tiffsep1_cmyk_cs_to_cm(const gx_device *dev,
+                       frac c, frac m, frac y, frac k, frac out[])
+{
+    const gs_devn_params *devn = tiffsep1_devn_params_const(dev);
+    const int *map = devn->separation_order_map;
+    int j;
+
+    if (devn->num_separation_order_names > 0) {
+        for (j = 0; j < dev->color_info.num_components; j++)
+            out[j] = frac_0;
+        for (j = 0; j < devn->num_separation_order_names; j++) {
+            switch (map[j]) {
+                case 0: out[0] = c; break;
+                case 1: out[1] = m; break;
+                case 2: out[2] = y; break;
+                case 3: out[3] = k; break;
+                default: break;
+            }
+        }
+    } else {
+        cmyk_cs_to_devn_cm(dev, map, c, m, y, k, out);
+    }
+}
+
+static const gx_cm_color_map_procs tiffsep1_cm_procs = {
+    tiffsep1_gray_cs_to_cm,
+    tiffsep1_rgb_cs_to_cm,
+    tiffsep1_cmyk_cs_to_cm
+};
+
+static const gx_cm_color_map_procs *
+tiffsep1_get_color_mapping_procs(const gx_device *dev, const gx_device **tdev)
+{
+    *tdev = dev;
+    return &tiffsep1_cm_procs;
+}
+
+/* One bit per colorant, colorant 0 in the highest used bit. */
+static gx_color_index
+tiffsep1_encode_color(gx_device *dev, const gx_color_value colors[])
+{
+    gx_color_index color = 0;
+    int ncomp = dev->color_info.num_components;
+    int i;
+
+    for (i = 0; i < ncomp; i++) {
+        color <<= 1;
+        color |= colors[i] == gx_max_color_value;
+    }
+    return (color == gx_no_color_index ? color ^ 1 : color);
+}
+
+static int
+tiffsep1_decode_color(gx_device *dev, gx_color_index color, gx_color_value *out)
+{
+    int ncomp = dev->color_info.num_components;
+    int i;
+
+    for (i = 0; i < ncomp; i++) {
+        out[ncomp - i - 1] = (color & 1) ? gx_max_color_value : 0;
+        color >>= 1;
+    }
+    return 0;
+}
+
+static int
+tiffsep1_update_spot_equivalent_colors(gx_device *dev, const gs_gstate *pgs,
+                                       const gs_color_space *pcs)
+{
+    tiffsep1_device *pdev = (tiffsep1_device *)dev;
+
+    update_spot_equivalent_cmyk_colors(dev, pgs, pcs,
+                    &pdev->devn_params, &pdev->equiv_cmyk_colors);
+    return 0;
+}
+
+static gs_devn_params *
+tiffsep1_ret_devn_params(gx_device *dev)
+{
+    return &((tiffsep1_device *)dev)->devn_params;
+}
+
+static int
+tiffsep1_get_color_comp_index(gx_device *dev, const char *pname,
+                              int name_size, int component_type)
+{
+    tiffsep1_device *pdev = (tiffsep1_device *)dev;
+    int index;
+
+    if (strncmp(pname, "None", name_size) == 0)
+        return -1;
+    index = devn_get_color_comp_index(dev,
+                &pdev->devn_params, &pdev->equiv_cmyk_colors,
+                pname, name_size, component_type, ENABLE_AUTO_SPOT_COLORS);
+    /* Told once: colorants beyond the device's components are painted
+       through their CMYK equivalents. */
+    if (index < 0 && component_type == SEPARATION_NAME &&
+        !pdev->warning_given &&
+        pdev->devn_params.num_separation_order_names == 0) {
+        dmlprintf(dev->memory, "**** Max spot colorants reached.\n");
+        dmlprintf(dev->memory, "**** Some colorants will be converted to equivalent CMYK values.\n");
+        pdev->warning_given = true;
+    }
+    return index;
+}
+
+static int
+tiffsep1_spec_op(gx_device *dev, int op, void *data, int datasize)
+{
+    if (op == gxdso_supports_devn || op == gxdso_skip_icc_component_validation)
+        return true;
+    return gdev_prn_dev_spec_op(dev, op, data, datasize);
+}
+
+/* ---------------- Parameters ---------------- */
+
+static int
+tiffsep1_get_params(gx_device *pdev, gs_param_list *plist)
+{
+    tiffsep1_device *tfdev = (tiffsep1_device *)pdev;
+    int code = gdev_prn_get_params(pdev, plist);
+
+    if (code < 0)
+        return code;
+    code = devn_get_params(pdev, plist, &tfdev->devn_params, &tfdev->equiv_cmyk_colors);
+    if (code < 0)
+        return code;
+    if ((code = param_write_int(plist, "MaxSpots", &tfdev->max_spots)) < 0)
+        return code;
+    return orvo_get_output_params(plist);
+}
+
+static int
+tiffsep1_put_params(gx_device *pdev, gs_param_list *plist)
+{
+    tiffsep1_device *tfdev = (tiffsep1_device *)pdev;
+    int max_spots = tfdev->max_spots;
+    int code = orvo_put_output_params(pdev, plist, &tfdev->output);
+
+    if (code < 0)
+        return code;
+    switch (code = param_read_int(plist, "MaxSpots", &max_spots)) {
+        case 0:
+            if (max_spots < 0 || max_spots > GS_CLIENT_COLOR_MAX_COMPONENTS - 4) {
+                param_signal_error(plist, "MaxSpots", gs_error_rangecheck);
+                return_error(gs_error_rangecheck);
+            }
+            tfdev->max_spots = max_spots;
+            break;
+        case 1:
+            break;
+        default:
+            param_signal_error(plist, "MaxSpots", code);
+            return code;
+    }
+    return devn_printer_put_params(pdev, plist, &tfdev->devn_params, &tfdev->equiv_cmyk_colors);
+}
+
+/* ---------------- Opening and closing ---------------- */
+
+static int
+tiffsep1_prn_open(gx_device *pdev)
+{
+    tiffsep1_device *tfdev = (tiffsep1_device *)pdev;
+    gs_devn_params *devn = &tfdev->devn_params;
+    int code, k;
+
+    tiff_set_handlers();
+    tfdev->warning_given = false;
+    if (devn->page_spot_colors >= 0) {
+        /* A PDF page says how many spot colours it uses. */
+        pdev->color_info.num_components =
+            devn->page_spot_colors + devn->num_std_colorant_names;
+        if (pdev->color_info.num_components > pdev->color_info.max_components)
+            pdev->color_info.num_components = pdev->color_info.max_components;
+    } else {
+        /* PostScript: room for the process colorants and the spot colours
+           that a page may bring. */
+        int num_comp = devn->max_separations > 0
+                           ? devn->max_separations
+                           : tfdev->max_spots + devn->num_std_colorant_names;
+
+        if (num_comp > GS_CLIENT_COLOR_MAX_COMPONENTS)
+            num_comp = GS_CLIENT_COLOR_MAX_COMPONENTS;
+        pdev->color_info.num_components = num_comp;
+        pdev->color_info.max_components = num_comp;
+    }
+    if (devn->num_separation_order_names == 0)
+        for (k = 0; k < GS_CLIENT_COLOR_MAX_COMPONENTS; k++)
+            devn->separation_order_map[k] = k;
+    pdev->color_info.depth = bpc_to_depth(pdev->color_info.num_components,
+                                          devn->bitspercomponent);
+    pdev->color_info.separable_and_linear = GX_CINFO_SEP_LIN;
+    code = gdev_prn_open_planar(pdev, true);
+    while (pdev->child)
+        pdev = pdev->child;
+    ((gx_device_printer *)pdev)->file = NULL;
+    pdev->icc_struct->supports_devn = true;
+    return code;
+}
+
+static void
+close_separation_files(tiffsep1_device *tfdev, bool end_page)
+{
+    int i;
+
+    for (i = 0; i < GX_DEVICE_COLOR_MAX_COMPONENTS; i++)
+        orvo_tiff_close((gx_device_printer *)tfdev, &tfdev->sep_files[i], end_page);
+}
+
+static int
+tiffsep1_prn_close(gx_device *pdev)
+{
+    int code = gdev_prn_close(pdev);
+
+    close_separation_files((tiffsep1_device *)pdev, false);
+    return code;
+}
+
+/* ---------------- Separations of a page ---------------- */
+
+/* Which separation (process colorant 0-3 or spot 4...) each component is. */
+static void
+build_comp_to_sep_map(const tiffsep1_device *tfdev, short *map_comp_to_sep)
+{
+    const gs_devn_params *devn = &tfdev->devn_params;
+    int num_channels = devn->num_std_colorant_names + devn->separations.num_separations;
+    int sep_num;
+
+    if (num_channels > GX_DEVICE_COLOR_MAX_COMPONENTS)
+        num_channels = GX_DEVICE_COLOR_MAX_COMPONENTS;
+    for (sep_num = 0; sep_num < num_channels; sep_num++) {
+        int comp_num = devn->separation_order_map[sep_num];
+
+        if (comp_num >= 0 && comp_num < GX_DEVICE_COLOR_MAX_COMPONENTS)
+            map_comp_to_sep[comp_num] = sep_num;
+    }
+}
+
+static int
+number_of_separations(const tiffsep1_device *tfdev)
+{
+    const gs_devn_params *devn = &tfdev->devn_params;
+    int num_comp = devn->num_std_colorant_names + devn->separations.num_separations;
+
+    if (devn->num_separation_order_names > 0)
+        return devn->num_separation_order_names;
+    if (num_comp > tfdev->color_info.num_components)
+        num_comp = tfdev->color_info.num_components;
+    return num_comp;
+}
+
+/* The separation's name as a C string, cut to the length of a rule name.
+   A "/" would make the name a path, so it becomes "_" here; the rules are
+   matched against the name as the job gives it. */
+static void
+separation_name(const tiffsep1_device *tfdev, int sep_num, char *name,
+                bool for_file)
+{
+    const gs_devn_params *devn = &tfdev->devn_params;
+    int i, size;
+    const byte *data;
+
+    if (sep_num < devn->num_std_colorant_names) {
+        strcpy(name, devn->std_colorant_names[sep_num]);
+        return;
+    }
+    data = devn->separations.names[sep_num - devn->num_std_colorant_names].data;
+    size = devn->separations.names[sep_num - devn->num_std_colorant_names].size;
+    if (size > ORVO_SEP_NAME_SIZE - 1)
+        size = ORVO_SEP_NAME_SIZE - 1;
+    for (i = 0; i < size; i++)
+        name[i] = (for_file && data[i] == '/') ? '_' : data[i];
+    name[size] = 0;
+}
+
+/* Everything the page routine tracks per separation. */
+typedef struct page_separation_s {
+    int mode;
+    bool empty;                 /* no ink yet, or not wanted */
+    char file_name[ORVO_PATH_SIZE];
+} page_separation;
+
+static int
+separation_file_name(const tiffsep1_device *tfdev, int page, int number,
+                     int sep_num, char *file_name)
+{
+    char name[ORVO_SEP_NAME_SIZE];
+
+    separation_name(tfdev, sep_num, name, true);
+    return orvo_build_path(file_name, tfdev->output.output_folder,
+                           "Page_%04d/%02d-%s.tif", page + 1, number, name);
+}
+
+static int
+open_separation_files(tiffsep1_device *tfdev, page_separation *seps,
+                      const short *map_comp_to_sep, int num_comp, int page)
+{
+    gx_device_printer *pdev = (gx_device_printer *)tfdev;
+    int comp, code;
+
+    for (comp = 0; comp < num_comp; comp++) {
+        code = separation_file_name(tfdev, page, comp + 1, map_comp_to_sep[comp],
+                                    seps[comp].file_name);
+        if (code < 0)
+            return code;
+        if (comp == 0 && (code = orvo_prepare_file_folder(seps[comp].file_name)) < 0)
+            return code;
+        code = orvo_tiff_open(pdev, seps[comp].file_name, &tfdev->sep_files[comp]);
+        if (code < 0)
+            return code;
+    }
+    return 0;
+}
+
+static bool
+line_has_ink(const byte *line, int bytes, byte last_mask)
+{
+    int i;
+
+    for (i = 0; i < bytes - 1; i++)
+        if (line[i])
+            return true;
+    return (line[bytes - 1] & last_mask) != 0;
+}
+
+static void
+invert_line(const byte *src, byte *dst, int bytes)
+{
+    int i;
+
+    for (i = 0; i < bytes; i++)
+        dst[i] = ~src[i];
+}
+
+/* Fetches every raster line as planes and sends each plane to its
+   separation's file. */
+static int
+write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_comp)
+{
+    gx_device_printer *pdev = (gx_device_printer *)tfdev;
+    gs_memory_t *mem = pdev->memory;
+    int width = pdev->width, height = pdev->height;
+    int bytes = (width + 7) / 8;
+    byte last_mask = (byte)(0xff << ((8 - width % 8) % 8));
+    bool negative = tfdev->output.negative_print;
+    int rows_per_strip = orvo_tiff_rows_per_strip(width);
+    byte *planes[GS_CLIENT_COLOR_MAX_COMPONENTS] = { 0 };
+    byte *work = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 line");
+    byte *blank = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 blank line");
+    gs_get_bits_params_t params;
+    gs_int_rect rect;
+    int comp, y, code = 0;
+
+    if (work == NULL || blank == NULL)
+        code = gs_note_error(gs_error_VMerror);
+    for (comp = 0; comp < num_comp && code >= 0; comp++) {
+        planes[comp] = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 plane");
+        if (planes[comp] == NULL)
+            code = gs_note_error(gs_error_VMerror);
+    }
+    if (code >= 0)
+        memset(blank, negative ? 0xff : 0, bitmap_raster(width));
+    params.options = GB_RETURN_POINTER | GB_RETURN_COPY | GB_ALIGN_STANDARD |
+                     GB_OFFSET_0 | GB_RASTER_STANDARD | GB_PACKING_PLANAR |
+                     GB_COLORS_NATIVE | GB_ALPHA_NONE;
+    params.x_offset = 0;
+    params.raster = bitmap_raster(width * pdev->color_info.depth);
+    rect.p.x = 0;
+    rect.q.x = width;
+    for (y = 0; y < height && code >= 0; y++) {
+        rect.p.y = y;
+        rect.q.y = y + 1;
+        for (comp = 0; comp < num_comp; comp++)
+            params.data[comp] = planes[comp];
+        code = (*dev_proc(pdev, get_bits_rectangle))((gx_device *)pdev, &rect, &params);
+        for (comp = 0; comp < num_comp && code >= 0; comp++) {
+            page_separation *sep = &seps[comp];
+            byte *line = params.data[comp];
+
+            if (sep->mode == ORVO_MODE_NEVER || (sep->mode != ORVO_MODE_ALWAYS &&
+                                                 sep->mode != ORVO_MODE_IF_INKED)) {
+                line = blank;   /* not wanted: written blank, deleted after the page */
+            } else {
+                if (sep->empty && sep->mode == ORVO_MODE_IF_INKED &&
+                    line_has_ink(line, bytes, last_mask))
+                    sep->empty = false;
+                if (negative) {
+                    invert_line(line, work, bytes);
+                    line = work;
+                }
+            }
+            code = orvo_tiff_write_line(&tfdev->sep_files[comp], line, y);
+        }
+        if (code >= 0)
+            orvo_report_line_written((gx_device *)pdev, y, rows_per_strip, height);
+    }
+    for (comp = 0; comp < num_comp; comp++)
+        gs_free_object(mem, planes[comp], "tiffsep1 plane");
+    gs_free_object(mem, work, "tiffsep1 line");
+    gs_free_object(mem, blank, "tiffsep1 blank line");
+    return code;
+}
+
+/* Ends the files, deletes those of empty separations and renumbers the
+   rest 01, 02, ... in their order. */
+static int
+finish_separation_files(tiffsep1_device *tfdev, page_separation *seps,
+                        const short *map_comp_to_sep, int num_comp, int page)
+{
+    gx_device_printer *pdev = (gx_device_printer *)tfdev;
+    char kept_name[ORVO_PATH_SIZE];
+    int comp, kept = 0, code = 0;
+
+    for (comp = 0; comp < num_comp; comp++) {
+        int close_code = orvo_tiff_close(pdev, &tfdev->sep_files[comp], true);
+
+        if (code == 0 && close_code < 0)
+            code = close_code;
+    }
+    if (code < 0)
+        return code;
+    for (comp = 0; comp < num_comp; comp++) {
+        if (seps[comp].empty) {
+            unlink(seps[comp].file_name);
+            continue;
+        }
+        kept++;
+        if (kept == comp + 1)
+            continue;
+        code = separation_file_name(tfdev, page, kept, map_comp_to_sep[comp], kept_name);
+        if (code < 0)
+            return code;
+        if (rename(seps[comp].file_name, kept_name) != 0)
+            return_error(gs_error_ioerror);
+    }
+    return 0;
+}
+
+static void
+decide_separation_modes(const tiffsep1_device *tfdev, page_separation *seps,
+                        const short *map_comp_to_sep, int num_comp)
+{
+    char name[ORVO_SEP_NAME_SIZE];
+    int comp;
+
+    for (comp = 0; comp < num_comp; comp++) {
+        separation_name(tfdev, map_comp_to_sep[comp], name, false);
+        seps[comp].mode = orvo_separation_mode(&tfdev->output, name);
+        seps[comp].empty = seps[comp].mode != ORVO_MODE_ALWAYS;
+    }
+}
+
+static int
+tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
+{
+    tiffsep1_device *tfdev = (tiffsep1_device *)pdev;
+    int page = pdev->PageCount;
+    int num_comp = number_of_separations(tfdev);
+    short map_comp_to_sep[GX_DEVICE_COLOR_MAX_COMPONENTS] = { 0 };
+    page_separation *seps;
+    int code;
+
+    orvo_report_page_begin((gx_device *)pdev, page, pdev->width, pdev->height);
+    seps = (page_separation *)gs_alloc_bytes(pdev->memory,
+                                             sizeof(page_separation) * num_comp,
+                                             "tiffsep1 page separations");
+    if (seps == NULL)
+        return_error(gs_error_VMerror);
+    build_comp_to_sep_map(tfdev, map_comp_to_sep);
+    decide_separation_modes(tfdev, seps, map_comp_to_sep, num_comp);
+    code = open_separation_files(tfdev, seps, map_comp_to_sep, num_comp, page);
+    if (code >= 0)
+        code = write_separation_lines(tfdev, seps, num_comp);
+    if (code >= 0)
+        code = finish_separation_files(tfdev, seps, map_comp_to_sep, num_comp, page);
+    else
+        close_separation_files(tfdev, false);   /* what was written stays */
+    gs_free_object(pdev->memory, seps, "tiffsep1 page separations");
+    if (code >= 0)
+        orvo_report_page_end((gx_device *)pdev, page);
+    return code;
+}

@@ -1,0 +1,32 @@
+# The output devices of orvoGhostscript. devs.mak includes this file; the
+# build copies it into the interpreter's devices folder with our sources.
+#
+# A device is registered by its $(DD)<name>.dev rule (configure only keeps
+# the names of --with-drivers that some makefile defines this way). The
+# code the devices share is orvo_common_.
+
+ORVO_MAK=$(DEVSRC)orvo.mak $(TOP_MAKEFILES)
+gdevorvo_h=$(DEVSRC)gdevorvo.h
+
+orvo_common_=$(DEVOBJ)gdevorvo.$(OBJ)
+
+$(DEVOBJ)gdevorvo.$(OBJ) : $(DEVSRC)gdevorvo.c $(gdevorvo_h) $(PDEVH)\
+ $(stdint__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gserrors_h)\
+ $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvo.$(OBJ) $(C_) $(DEVSRC)gdevorvo.c
+
+# Separation device: one 1-bit G4 TIFF per separation and page.
+
+tiffsep1_=$(DEVOBJ)gdevtsep1.$(OBJ) $(orvo_common_) $(GLOBJ)gdevdevn.$(OBJ)\
+ $(GLOBJ)gsequivc.$(OBJ) $(GLOBJ)gdevppla.$(OBJ)
+
+$(DEVOBJ)gdevtsep1.$(OBJ) : $(DEVSRC)gdevtsep1.c $(gdevorvo_h) $(PDEVH)\
+ $(stdint__h) $(string__h) $(unistd__h) $(gdevdevn_h) $(gdevppla_h)\
+ $(gscms_h) $(gsequivc_h) $(gserrors_h) $(gxdevsop_h) $(gxgetbit_h)\
+ $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevtsep1.$(OBJ) $(C_) $(DEVSRC)gdevtsep1.c
+
+$(DD)tiffsep1.dev : $(libtiff_dev) $(tiffsep1_) $(DD)tiffs.dev\
+ $(GDEV) $(ORVO_MAK) $(MAKEDIRS)
+	$(SETPDEV2) $(DD)tiffsep1 $(tiffsep1_)
+	$(ADDMOD) $(DD)tiffsep1 -include $(DD)tiffs $(tiff_i_)

@@ -1,0 +1,380 @@
+// Ticket scheduling without a display: a console application with an event
+// sink in the place of the main frame and fake worker threads.
+#include <chrono>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include "JobThread.h"
+#include "RipAppCore.h"
+#include "TestFolder.h"
+#include "ThreadEvents.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A worker that behaves like a rasterising thread: it ends at once when it
+// finds itself cancelled before the start, otherwise it posts "started",
+// waits until the test releases it or it is cancelled, and posts "done" or
+// "cancelled"; its end always posts "thread ended".
+class FakeRipThread : public CJobThread {
+public:
+  FakeRipThread(wxEvtHandler* target, std::atomic<bool>* release)
+      : m_target(target), m_release(release) {}
+  void SetTicket(CTicket* ticket) { m_ticket = ticket; }
+
+protected:
+  ExitCode Entry() override {
+    if (IsCancelled()) return nullptr;
+    Post(JOB_RIP_STARTED);
+    while (!m_release->load() && !IsCancelled()) wxMilliSleep(2);
+    Post(IsCancelled() ? JOB_RIP_CANCELLED : JOB_RIP_DONE);
+    return nullptr;
+  }
+  void OnExit() override { Post(JOB_RIP_THREAD_ENDED); }
+
+private:
+  void Post(int code) { PostThreadEvent(m_target, ID_RIP_JOB_CONTROL, "", code, m_ticket); }
+  wxEvtHandler* m_target;
+  std::atomic<bool>* m_release;
+  CTicket* m_ticket = nullptr;
+};
+
+struct Report {
+  CTicket* ticket;
+  int code;
+};
+
+// Stands in for the main frame: records the job-control events and starts
+// the next RIP ticket on "thread ended", as the frame does.
+class EventSink : public wxEvtHandler {
+public:
+  explicit EventSink(CRipAppCore& core) : m_core(core) {
+    Bind(wxEVT_MENU, &EventSink::OnJobControl, this, ID_RIP_JOB_CONTROL);
+  }
+  std::vector<Report> reports;
+
+private:
+  void OnJobControl(wxCommandEvent& event) {
+    reports.push_back({static_cast<CTicket*>(event.GetClientData()), event.GetInt()});
+    if (event.GetInt() == JOB_RIP_THREAD_ENDED) m_core.RunNextTicket_RIP();
+  }
+  CRipAppCore& m_core;
+};
+
+class SchedulingTest : public ::testing::Test {
+protected:
+  TestFolder folder;
+  CRipAppCore core;
+  EventSink sink{core};
+
+  ~SchedulingTest() override {
+    core.StopAllTickets(10000);
+    PumpUntil([] { return false; }, 50ms);
+  }
+
+  struct Job {
+    CTicket_RIP* ticket;
+    std::shared_ptr<CJobLink> link;
+    std::unique_ptr<std::atomic<bool>> release;
+  };
+
+  // What job submission does: a created (not running) detached thread, its
+  // ticket appended to the RIP list, the queue started when idle.
+  Job& Submit() {
+    auto job = Job{new CTicket_RIP, nullptr, std::make_unique<std::atomic<bool>>(false)};
+    auto* thread = new FakeRipThread(&sink, job.release.get());
+    EXPECT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+    job.ticket->SetThread(thread);
+    job.ticket->SetQueueName("Default");
+    thread->SetTicket(job.ticket);
+    job.link = job.ticket->GetJobLink();
+    core.GetTickets_RIP()->Append(job.ticket);
+    if (!core.GetCurTicket_RIP()) core.RunNextTicket_RIP();
+    jobs.push_back(std::move(job));
+    return jobs.back();
+  }
+
+  template <typename Pred>
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      wxTheApp->ProcessPendingEvents();
+      if (done()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  bool Reported(CTicket* ticket, int code) const {
+    for (const auto& r : sink.reports)
+      if (r.ticket == ticket && r.code == code) return true;
+    return false;
+  }
+
+  std::vector<int> CodesOf(CTicket* ticket) const {
+    std::vector<int> codes;
+    for (const auto& r : sink.reports)
+      if (r.ticket == ticket) codes.push_back(r.code);
+    return codes;
+  }
+
+  std::deque<Job> jobs;
+};
+
+TEST_F(SchedulingTest, OneRipJobRunsAtATimeInOrderOfSubmission) {
+  Job& a = Submit();
+  Job& b = Submit();
+  Job& c = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  std::this_thread::sleep_for(50ms);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_FALSE(b.link->HasStarted());
+  EXPECT_FALSE(Reported(b.ticket, JOB_RIP_STARTED));
+  EXPECT_EQ(core.GetCurTicket_RIP(), a.ticket);
+  EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 3u);
+
+  *a.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return Reported(b.ticket, JOB_RIP_STARTED); }));
+  EXPECT_EQ(core.GetCurTicket_RIP(), b.ticket);
+  EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 2u) << "the finished ticket is freed";
+  *b.release = true;
+  *c.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return Reported(c.ticket, JOB_RIP_THREAD_ENDED); }));
+  EXPECT_EQ(core.GetCurTicket_RIP(), nullptr);
+  EXPECT_TRUE(core.GetTickets_RIP()->IsEmpty());
+
+  // Each job's events, and no job begins before the previous one's end.
+  std::vector<int> expected = {JOB_RIP_STARTED, JOB_RIP_DONE, JOB_RIP_THREAD_ENDED};
+  std::vector<int> all;
+  for (const auto& r : sink.reports) all.push_back(r.code);
+  EXPECT_EQ(all, std::vector<int>({-13, -12, -15, -13, -12, -15, -13, -12, -15}));
+  ASSERT_EQ(sink.reports.size(), 9u);
+  EXPECT_EQ(sink.reports[0].ticket, a.ticket);
+  EXPECT_EQ(sink.reports[3].ticket, b.ticket);
+  EXPECT_EQ(sink.reports[6].ticket, c.ticket);
+}
+
+TEST_F(SchedulingTest, AbortedWaitingTicketEndsAtOnceWhenItsTurnComes) {
+  Job& a = Submit();
+  Job& b = Submit();
+  Job& c = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  EXPECT_TRUE(core.AbortTicket_RIP(b.ticket));
+  EXPECT_TRUE(b.link->IsCancelled());
+  EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 3u) << "an aborted waiting ticket stays queued";
+  EXPECT_FALSE(a.link->IsCancelled());
+
+  *a.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return Reported(c.ticket, JOB_RIP_STARTED); }));
+  EXPECT_EQ(CodesOf(b.ticket), std::vector<int>({JOB_RIP_THREAD_ENDED}));
+  *c.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return Reported(c.ticket, JOB_RIP_THREAD_ENDED); }));
+  EXPECT_EQ(CodesOf(c.ticket), std::vector<int>({-13, -12, -15}));
+}
+
+TEST_F(SchedulingTest, AbortingTheRunningTicketCancelsIt) {
+  Job& a = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  EXPECT_TRUE(core.AbortTicket_RIP(a.ticket));
+  ASSERT_TRUE(PumpUntil([&] { return core.GetCurTicket_RIP() == nullptr; }));
+  EXPECT_EQ(CodesOf(a.ticket), std::vector<int>({-13, -11, -15}));
+}
+
+TEST_F(SchedulingTest, AbortingAFinishedTicketDoesNotReachItsFreedThread) {
+  Job& a = Submit();
+  Job& b = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  *a.release = true;
+  // The thread has ended and freed itself; its "thread ended" event waits
+  // unhandled, so the ticket is still queued and running.
+  ASSERT_TRUE(a.link->WaitEnded(5000));
+  EXPECT_EQ(core.GetCurTicket_RIP(), a.ticket);
+  EXPECT_TRUE(core.AbortTicket_RIP(a.ticket));
+  EXPECT_TRUE(a.link->IsCancelled());
+  ASSERT_TRUE(PumpUntil([&] { return Reported(b.ticket, JOB_RIP_STARTED); }));
+  EXPECT_FALSE(b.link->IsCancelled());
+  // A ticket that is no longer queued (or never was) is left alone.
+  CTicket_RIP stray;
+  EXPECT_TRUE(core.AbortTicket_RIP(&stray));
+  *b.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return core.GetCurTicket_RIP() == nullptr; }));
+}
+
+TEST_F(SchedulingTest, AbortOfTheWrongKindOrWithoutThreadDoesNothing) {
+  Job& a = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  EXPECT_TRUE(core.AbortTicket_PRINT(a.ticket));
+  a.ticket->SetType(TICKET_PRINT);
+  EXPECT_TRUE(core.AbortTicket_RIP(a.ticket));
+  a.ticket->SetType(TICKET_RIP);
+  EXPECT_FALSE(a.link->IsCancelled());
+  EXPECT_TRUE(core.AbortTicket_RIP(nullptr));
+  *a.release = true;
+  ASSERT_TRUE(PumpUntil([&] { return core.GetCurTicket_RIP() == nullptr; }));
+}
+
+TEST_F(SchedulingTest, ShutDownStopsRunningAndWaitingJobs) {
+  Job& a = Submit();
+  Job& b = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  EXPECT_TRUE(core.StopAllTickets(5000));
+  EXPECT_TRUE(a.link->HasEnded());
+  EXPECT_TRUE(b.link->HasEnded()) << "a thread that never ran is freed";
+  EXPECT_FALSE(b.link->HasStarted());
+  core.FreeAllTickets();
+  EXPECT_TRUE(core.GetTickets_RIP()->IsEmpty());
+  EXPECT_EQ(core.GetCurTicket_RIP(), nullptr);
+  // Events of the ended thread refer to freed tickets; the sink must not
+  // restart anything from them.
+  sink.SetEvtHandlerEnabled(false);
+}
+
+TEST_F(SchedulingTest, RunningNextTicketOnAnEmptyQueueDoesNothing) {
+  EXPECT_EQ(core.RunNextTicket_RIP(), 0);
+  EXPECT_EQ(core.RunNextTicket_PRINT(), 0);
+  EXPECT_EQ(core.RunNextTicket_SCAN(), 1);
+  EXPECT_EQ(core.DeleteTicket_SCAN(), 1);
+  // A ticket without a thread is not started.
+  auto* t = new CTicket_RIP;
+  core.GetTickets_RIP()->Append(t);
+  core.RunNextTicket_RIP();
+  EXPECT_EQ(core.GetCurTicket_RIP(), nullptr);
+}
+
+// A status thread: polls until it is stopped, taking the device lock for
+// each poll without ever blocking for good on it.
+class FakeScanThread : public CJobThread {
+public:
+  explicit FakeScanThread(CRipAppCore& core) : m_core(core) {}
+  std::atomic<int> polls{0};
+
+protected:
+  ExitCode Entry() override {
+    while (!IsCancelled()) {
+      std::unique_lock<std::timed_mutex> lock(m_core.GetDeviceLock(), std::defer_lock);
+      if (lock.try_lock_for(20ms)) {
+        m_core.SetPrinterModel_Safe(0x5103);
+        ++polls;
+        lock.unlock();
+      }
+      wxMilliSleep(5);
+    }
+    return nullptr;
+  }
+
+private:
+  CRipAppCore& m_core;
+};
+
+TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
+  auto* scan = new FakeScanThread(core);
+  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
+  auto* ticket = new CTicket_SCAN;
+  ticket->SetThread(scan);
+  auto link = ticket->GetJobLink();
+  core.SetCurTicket_SCAN(ticket);
+  // No print ticket runs: the print queue starts the status thread.
+  core.RunNextTicket_PRINT();
+  EXPECT_TRUE(link->HasStarted());
+  while (scan->polls < 3) wxMilliSleep(2);
+  core.RunNextTicket_SCAN();  // already running: nothing happens
+  EXPECT_EQ(core.DeleteTicket_SCAN(), 1);
+  EXPECT_TRUE(link->HasEnded());
+  EXPECT_EQ(core.GetCurTicket_SCAN(), nullptr);
+}
+
+TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreed) {
+  auto* scan = new FakeScanThread(core);
+  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
+  auto* ticket = new CTicket_SCAN;
+  ticket->SetThread(scan);
+  auto link = ticket->GetJobLink();
+  core.SetCurTicket_SCAN(ticket);
+  core.DeleteTicket_SCAN();
+  EXPECT_TRUE(link->HasEnded());
+  EXPECT_FALSE(link->HasStarted());
+}
+
+// The lock order: a print job holds the device lock for its whole run and
+// sets the identity meanwhile; the main thread reads the identity at any
+// time without waiting for the device lock; the status thread polls only
+// between print jobs.
+TEST_F(SchedulingTest, LockOrderDeviceLockThenIdentityLock) {
+  auto* scan = new FakeScanThread(core);
+  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
+  auto* ticket = new CTicket_SCAN;
+  ticket->SetThread(scan);
+  core.SetCurTicket_SCAN(ticket);
+  core.RunNextTicket_SCAN();
+  while (scan->polls < 1) wxMilliSleep(2);
+
+  std::atomic<bool> printing{false}, finish{false};
+  std::thread print([&] {
+    std::lock_guard<std::timed_mutex> device(core.GetDeviceLock());
+    core.AddPrintThread();
+    core.SetPrinterModel_Safe(0x6107);
+    core.SetPrinterSerial_Safe("P-1");
+    printing = true;
+    while (!finish) std::this_thread::sleep_for(1ms);
+    core.RemovePrintThread();
+  });
+  while (!printing) std::this_thread::sleep_for(1ms);
+  const int pollsBefore = scan->polls;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(core.GetPrinterModel_Safe(), 0x6107);
+  EXPECT_EQ(core.GetPrinterSerial_Safe(), "P-1");
+  EXPECT_EQ(core.GetPrinterModelName_Safe(), "Varnix 100");
+  EXPECT_EQ(core.GetPrinterFullName_Safe(), "Varnix 100 [S/N:P-1]");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "identity reads never wait for the device";
+  EXPECT_TRUE(core.IsPrinting());
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(scan->polls, pollsBefore) << "no poll while a print job holds the device";
+  finish = true;
+  print.join();
+  EXPECT_FALSE(core.IsPrinting());
+  while (scan->polls == pollsBefore) wxMilliSleep(2);
+  EXPECT_EQ(core.GetPrinterModel_Safe(), 0x5103);
+  core.DeleteTicket_SCAN();
+}
+
+TEST(DeviceIdentity, ModelNames) {
+  struct {
+    int model;
+    const char* name;
+  } const cases[] = {
+      {0x6104, "Varnix 100"}, {0x6107, "Varnix 100"}, {0x6108, "Varnix 100i"}, {0x6109, "Varnix 100i"},
+      {0x5103, "Varnix 200"}, {0, ""},                {0x6105, ""},            {-1, ""},
+  };
+  TestFolder folder;
+  CRipAppCore core;
+  for (const auto& c : cases) {
+    core.SetPrinterModel_Safe(c.model);
+    core.SetPrinterSerial_Safe("A1");
+    EXPECT_EQ(core.GetPrinterModelName_Safe(), c.name) << c.model;
+    const wxString full = *c.name ? wxString(c.name) + " [S/N:A1]" : wxString();
+    EXPECT_EQ(core.GetPrinterFullName_Safe(), full) << c.model;
+  }
+}
+
+TEST(DeviceIdentity, PrintThreadCountNeverGoesBelowZero) {
+  TestFolder folder;
+  CRipAppCore core;
+  core.RemovePrintThread();
+  EXPECT_EQ(core.GetPrintThreadCount(), 0);
+  EXPECT_FALSE(core.IsPrinting());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      for (int k = 0; k < 10000; ++k) core.AddPrintThread();
+      for (int k = 0; k < 10000; ++k) core.RemovePrintThread();
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(core.GetPrintThreadCount(), 0);
+}
+
+}  // namespace

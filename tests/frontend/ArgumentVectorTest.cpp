@@ -1,0 +1,103 @@
+// The interpreter's command line: device, band-buffer limit, resolution and
+// the order of the fourteen arguments.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ArgumentVector.h"
+#include "CommaLocale.h"
+
+using orvogs::ArgumentVector;
+
+namespace {
+
+rip_params Params(int device, int screening_mode) {
+    rip_params params{};
+    params.device = device;
+    params.screening_mode = screening_mode;
+    params.resolution_x = 1200;
+    params.resolution_y = 600;
+    params.screen_code = 3;
+    return params;
+}
+
+struct DeviceCase {
+    int device;
+    int screening_mode;
+    const char* device_argument;
+    const char* bitmap_limit;
+};
+
+class DeviceSelection : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceSelection, PicksDeviceAndBitmapLimit) {
+    const DeviceCase& c = GetParam();
+    const rip_params params = Params(c.device, c.screening_mode);
+    EXPECT_EQ(ArgumentVector::DeviceArgument(params), c.device_argument);
+    EXPECT_EQ(ArgumentVector::BitmapLimit(params), c.bitmap_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeviceSelection,
+    testing::Values(DeviceCase{0, 0, "-sDEVICE=tiffsep1", "-dMaxBitmap=50000000"},
+                    DeviceCase{0, 1, "-sDEVICE=tiffsep1", "-dMaxBitmap=200000000"},
+                    DeviceCase{0, 2, "-sDEVICE=tiffsep1", "-dMaxBitmap=50000000"},
+                    DeviceCase{1, 1, "-sDEVICE=tiffsep1g", "-dMaxBitmap=50000000"},
+                    DeviceCase{1, 0, "-sDEVICE=tiffsep1g", "-dMaxBitmap=50000000"},
+                    DeviceCase{2, 1, "-sDEVICE=tiffsep1k", "-dMaxBitmap=50000000"},
+                    DeviceCase{5, 1, "-sDEVICE=tiffsep1k", "-dMaxBitmap=50000000"},
+                    DeviceCase{-1, 0, "-sDEVICE=tiffsep1k", "-dMaxBitmap=50000000"}),
+    [](const auto& info) {
+        const int device = info.param.device;
+        return "device_" + (device < 0 ? "m" + std::to_string(-device) : std::to_string(device)) +
+               "_mode_" + std::to_string(info.param.screening_mode);
+    });
+
+TEST(ArgumentVector, HoldsFourteenArgumentsInOrder) {
+    const rip_params params = Params(0, 0);
+    ArgumentVector arguments(params, "<< >> pop ", "/jobs/in/a.ps", "/jobs/a.ps[Default]");
+    const std::vector<std::string> expected = {
+        "orvogs",         "-dSAFER",
+        "-dBATCH",        "-dNOPAUSE",
+        "-dMaxBitmap=50000000", "-sDEVICE=tiffsep1",
+        "-r1200.00x600.00", "-sOutputFile=lll",
+        "-sOutputFolder=/jobs/a.ps[Default]", "-sScreenFrequency=3",
+        "-c",             "<< >> pop ",
+        "-f",             "/jobs/in/a.ps"};
+    EXPECT_EQ(arguments.Arguments(), expected);
+    ASSERT_EQ(arguments.Argc(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_STREQ(arguments.Argv()[i], expected[i].c_str());
+    EXPECT_EQ(arguments.Argv()[14], nullptr);
+}
+
+TEST(ArgumentVector, ResolutionHasTwoDecimals) {
+    rip_params params = Params(0, 0);
+    params.resolution_x = 2400.125;
+    params.resolution_y = 72;
+    EXPECT_EQ(ArgumentVector::ResolutionArgument(params), "-r2400.12x72.00");
+}
+
+TEST(ArgumentVector, ResolutionUsesPointUnderDecimalCommaLocale) {
+    const std::string comma = varnix_test::SwitchToCommaLocale();
+    if (comma.empty())
+        GTEST_SKIP() << "no decimal-comma locale could be made (localedef failed)";
+    rip_params params = Params(0, 0);
+    params.resolution_y = 1200;
+    const std::string argument = ArgumentVector::ResolutionArgument(params);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(argument, "-r1200.00x1200.00");
+}
+
+// A job file name must never turn into a switch or an argument file.
+TEST(ArgumentVector, JobFileIsAlwaysTakenAsAFile) {
+    EXPECT_EQ(ArgumentVector::JobFileArgument("/spool/-x.ps"), "/spool/-x.ps");
+    EXPECT_EQ(ArgumentVector::JobFileArgument("-dNOSAFER"), "./-dNOSAFER");
+    EXPECT_EQ(ArgumentVector::JobFileArgument("@args.txt"), "./@args.txt");
+    EXPECT_EQ(ArgumentVector::JobFileArgument(" lead.ps"), "./ lead.ps");
+    EXPECT_EQ(ArgumentVector::JobFileArgument("plain.ps"), "plain.ps");
+}
+
+}  // namespace

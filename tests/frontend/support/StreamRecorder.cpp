@@ -1,0 +1,75 @@
+#include "StreamRecorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnix_test {
+namespace {
+
+StreamRecord record;
+
+void AddEvent(const std::string& event) { record.events.push_back(event); }
+
+}  // namespace
+
+StreamRecord& Record() { return record; }
+
+void ResetRecord() { record = StreamRecord(); }
+
+stdio_callbacks RecordingStdio() {
+    stdio_callbacks stdio{};
+    stdio.stdin_cb = [](char* buffer, int length) {
+        const int count = std::min<int>(length, static_cast<int>(record.stdin_text.size()));
+        std::memcpy(buffer, record.stdin_text.data(), static_cast<size_t>(count));
+        record.stdin_text.erase(0, static_cast<size_t>(count));
+        return count;
+    };
+    stdio.stdout_cb = [](char* line, int length) {
+        record.stdout_lines.emplace_back(line, static_cast<size_t>(length));
+        return 0;
+    };
+    stdio.stderr_cb = [](char* line, int length) {
+        record.stderr_lines.emplace_back(line, static_cast<size_t>(length));
+        return 0;
+    };
+    return stdio;
+}
+
+process_callbacks RecordingCallbacks() {
+    process_callbacks callbacks{};
+    callbacks.interpreter_cb = [](long position) {
+        AddEvent("read " + std::to_string(position));
+        return 0;
+    };
+    callbacks.startpage_cb = [](int page, int width, int height) {
+        AddEvent("begin " + std::to_string(page) + " " + std::to_string(width) + " " +
+                 std::to_string(height));
+        if (record.stop_on_page_start)
+            record.stop_requested = true;
+        return 0;
+    };
+    callbacks.endpage_cb = [](int page) {
+        AddEvent("end " + std::to_string(page));
+        return 0;
+    };
+    callbacks.outline_cb = [](int line) {
+        AddEvent("outline " + std::to_string(line));
+        return 0;
+    };
+    callbacks.check_interrupts = []() {
+        ++record.polls;
+        return record.stop_requested ? 1 : 0;
+    };
+    return callbacks;
+}
+
+std::vector<std::string> EventsOfKind(const std::string& kind) {
+    std::vector<std::string> found;
+    for (const std::string& event : record.events) {
+        if (event.compare(0, kind.size() + 1, kind + " ") == 0)
+            found.push_back(event);
+    }
+    return found;
+}
+
+}  // namespace varnix_test

@@ -1,0 +1,33 @@
+// Records what the front-end hands to the caller's callback tables. The
+// tables hold plain C function pointers, so the record is process-wide.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "orvogs.h"
+
+namespace varnix_test {
+
+struct StreamRecord {
+    std::vector<std::string> stdout_lines;
+    std::vector<std::string> stderr_lines;
+    // Progress reports in arrival order: "read 0", "begin 0 72 100",
+    // "outline 10", "end 0".
+    std::vector<std::string> events;
+    std::string stdin_text;          // handed out by the stdin callback
+    bool stop_on_page_start = false; // a page start sets stop_requested
+    bool stop_requested = false;     // check_interrupts answers 1
+    int polls = 0;
+};
+
+// Cleared record that the callback tables below write into.
+StreamRecord& Record();
+void ResetRecord();
+
+stdio_callbacks RecordingStdio();
+process_callbacks RecordingCallbacks();
+
+// Events of one kind ("begin", "outline", ...).
+std::vector<std::string> EventsOfKind(const std::string& kind);
+
+}  // namespace varnix_test

@@ -1,0 +1,102 @@
+#include "GuiTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+namespace fs = std::filesystem;
+
+namespace guitest {
+
+std::string StagedSupportDir() { return VARNIX_STAGE_SUPPORT_DIR; }
+
+ScratchDir::ScratchDir() {
+  std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/gui-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  m_path = buffer.data();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(m_path, ignored);
+}
+
+namespace {
+std::string GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+void RestoreEnv(const char* name, const std::string& value) {
+  if (value.empty())
+    unsetenv(name);
+  else
+    setenv(name, value.c_str(), 1);
+}
+}  // namespace
+
+TestEnvironment::TestEnvironment()
+    : m_oldHome(GetEnv("HOME")), m_oldSupport(GetEnv("VARNIXRIP_SUPPORT_DIR")) {
+  fs::create_directories(home());
+  fs::create_directories(support());
+  for (const char* folder : {"Resources", "Language", "Data"}) {
+    const fs::path staged = fs::path(StagedSupportDir()) / folder;
+    if (fs::exists(staged))
+      fs::copy(staged, fs::path(support()) / folder, fs::copy_options::recursive);
+  }
+  setenv("HOME", home().c_str(), 1);
+  setenv("VARNIXRIP_SUPPORT_DIR", support().c_str(), 1);
+}
+
+TestEnvironment::~TestEnvironment() {
+  RestoreEnv("HOME", m_oldHome);
+  RestoreEnv("VARNIXRIP_SUPPORT_DIR", m_oldSupport);
+}
+
+CapturingLog::CapturingLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+
+CapturingLog::~CapturingLog() { wxLog::SetActiveTarget(m_previous); }
+
+bool CapturingLog::Contains(const wxString& text) const { return Count(text) > 0; }
+
+size_t CapturingLog::Count(const wxString& text) const {
+  size_t n = 0;
+  for (const wxString& line : lines)
+    if (line.Contains(text)) ++n;
+  return n;
+}
+
+void CapturingLog::DoLogTextAtLevel(wxLogLevel /*level*/, const wxString& msg) {
+  lines.push_back(msg);
+}
+
+void Yield() {
+  for (int i = 0; i < 5; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+      while (loop->Pending()) loop->Dispatch();
+    }
+    wxTheApp->ProcessIdle();
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace guitest

@@ -1,0 +1,66 @@
+// Shared helpers of the window tests: a private folder per test with its
+// own HOME and support folder, and a log target that keeps what it gets.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+#include <wx/string.h>
+
+namespace guitest {
+
+// The support folder staged by the build (theme, translations, guide).
+std::string StagedSupportDir();
+
+// A fresh folder under the build's test scratch folder; removed on exit.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return m_path; }
+  std::string Sub(const std::string& relative) const { return m_path + "/" + relative; }
+
+ private:
+  std::string m_path;
+};
+
+// Points HOME and VARNIXRIP_SUPPORT_DIR at folders inside a scratch
+// folder; the support folder gets the staged resources. Restores both
+// variables when it goes.
+class TestEnvironment {
+ public:
+  TestEnvironment();
+  ~TestEnvironment();
+  std::string home() const { return m_scratch.Sub("home"); }
+  std::string support() const { return m_scratch.Sub("support") + "/"; }
+
+ private:
+  ScratchDir m_scratch;
+  std::string m_oldHome, m_oldSupport;
+};
+
+// Collects every log line while it is the active target.
+class CapturingLog : public wxLog {
+ public:
+  CapturingLog();
+  ~CapturingLog() override;
+  bool Contains(const wxString& text) const;
+  size_t Count(const wxString& text) const;
+  std::vector<wxString> lines;
+
+ protected:
+  void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+
+ private:
+  wxLog* m_previous;
+};
+
+// Runs the event loop until nothing is pending (layout, posted events).
+void Yield();
+
+// Writes a file with the given text, making parent folders.
+void WriteFile(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
+std::string ReadFile(const std::string& path);
+
+}  // namespace guitest

@@ -1,0 +1,36 @@
+// The catalogues installed under "Language" change what the windows show.
+#include <gtest/gtest.h>
+#include <wx/translation.h>
+
+#include "GuiTestSupport.h"
+
+namespace {
+
+// Installs a translations object for one language and removes it again.
+class LanguageScope {
+ public:
+  explicit LanguageScope(const wxString& language) {
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(guitest::StagedSupportDir() +
+                                                         "/Language");
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(language);
+    wxTranslations::Set(translations);
+    translations->AddCatalog("VarnixRIP");
+    translations->AddCatalog("Framework");
+  }
+  ~LanguageScope() { wxTranslations::Set(nullptr); }
+};
+
+TEST(Translation, GermanCataloguesTranslateTheWindowTexts) {
+  LanguageScope german("de");
+  EXPECT_EQ(wxString("Bereit"), wxGetTranslation("Ready"));
+  EXPECT_EQ(wxString("Nicht leer"), wxGetTranslation("Not Blank"));
+}
+
+TEST(Translation, EnglishCataloguesKeepTheTexts) {
+  LanguageScope english("en");
+  EXPECT_EQ(wxString("Ready"), wxGetTranslation("Ready"));
+  EXPECT_EQ(wxString("Not Blank"), wxGetTranslation("Not Blank"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Test program for the window classes that stand without the application
+// object: a plain toolkit application runs them on a real display.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/fs_arc.h>
+#include <wx/xrc/xmlres.h>
+
+namespace {
+class WidgetTestApp : public wxApp {
+ public:
+  bool OnInit() override {
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxInitAllImageHandlers();
+    wxXmlResource::Get()->InitAllHandlers();
+    return true;
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new WidgetTestApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,11 @@
+// Runs display-free tests inside an initialised toolkit (console
+// application object, threads, logging from worker threads).
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  wxInitializer toolkit(argc, argv);
+  if (!toolkit.IsOk()) return 1;
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,106 @@
+#include "InterpreterRun.h"
+
+#include <iapi.h>
+#include <ierrors.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+int captureOut(void* handle, const char* text, int len)
+{
+    static_cast<InterpreterRun*>(handle)->out.append(text, len);
+    return len;
+}
+
+int captureErr(void* handle, const char* text, int len)
+{
+    static_cast<InterpreterRun*>(handle)->err.append(text, len);
+    return len;
+}
+
+int noInput(void*, char*, int)
+{
+    return 0;
+}
+
+// Switches the working folder for the length of a run.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        if (folder.empty())
+            return;
+        char buf[4096];
+        if (getcwd(buf, sizeof buf) == nullptr || chdir(folder.c_str()) != 0)
+            throw std::runtime_error("cannot enter " + folder);
+        previous_ = buf;
+    }
+    ~WorkingFolder()
+    {
+        if (!previous_.empty())
+            (void)!chdir(previous_.c_str());
+    }
+
+private:
+    std::string previous_;
+};
+
+}  // namespace
+
+int InterpreterRun::run()
+{
+    std::vector<std::string> args = {"orvogs", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                                     "-dMaxBitmap=50000000", "-sDEVICE=" + device,
+                                     "-r" + resolution, "-sOutputFile=lll"};
+    if (!outputFolder.empty())
+        args.push_back("-sOutputFolder=" + outputFolder);
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    if (!prologue.empty()) {
+        args.push_back("-c");
+        args.push_back(prologue);
+    }
+    args.push_back("-f");
+    args.push_back(jobFile);
+
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+
+    WorkingFolder cwd(workingFolder);
+    void* instance = nullptr;
+    int code = gsapi_new_instance(&instance, this);
+    if (code < 0)
+        return initCode = code;
+    gsapi_set_stdio(instance, noInput, captureOut, captureErr);
+    gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
+    for (const auto& path : writablePaths)
+        gsapi_add_control_path(instance, GS_PERMIT_FILE_WRITING, path.c_str());
+    initCode = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
+    exitCode = gsapi_exit(instance);
+    gsapi_delete_instance(instance);
+    if (initCode < 0 && initCode != gs_error_Quit)
+        return initCode;
+    return exitCode;
+}
+
+std::vector<std::string> InterpreterRun::markerLines(const std::string& tag) const
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, tag.size(), tag) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+std::vector<long> InterpreterRun::markerNumbers(const std::string& tag) const
+{
+    std::vector<long> numbers;
+    for (const auto& line : markerLines(tag))
+        numbers.push_back(std::stol(line.substr(tag.size())));
+    return numbers;
+}

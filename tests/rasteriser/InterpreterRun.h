@@ -1,0 +1,34 @@
+// Runs the real interpreter library (orvoGhostscript) on a job the way the
+// front-end does: one instance per run, SAFER, the output device's folder on
+// the command line, a prologue behind -c and the job file behind -f. Output
+// of the interpreter is captured so that tests can read its marker lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct InterpreterRun {
+    // What to run.
+    std::string device = "tiffsep1";
+    std::string resolution = "72";
+    std::string outputFolder;            // -sOutputFolder, left out when empty
+    std::string prologue;                // -c text, left out when empty
+    std::string jobFile;                 // -f file
+    std::vector<std::string> extraArgs;  // before -c
+    std::vector<std::string> writablePaths;  // path-control patterns ("<folder>/*")
+    std::string workingFolder;           // where the nominal output file "lll" goes
+
+    // What came back.
+    int initCode = 0;
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+
+    // Runs the job; returns the first failing code of init and exit, or 0.
+    int run();
+
+    // The marker lines of err that start with the tag, in order.
+    std::vector<std::string> markerLines(const std::string& tag) const;
+    // The numbers after the tag in those lines ("%%TWORVOOUTLINE: 10" -> 10).
+    std::vector<long> markerNumbers(const std::string& tag) const;
+};

@@ -1,0 +1,264 @@
+// The separation device tiffsep1 run by the real interpreter on small
+// PostScript jobs, its TIFF files read back with libtiff.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "InterpreterRun.h"
+#include "ScratchFolder.h"
+#include "TiffImage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::vector<std::string>;
+
+// A 200 x 100 pt page: a cyan square at the left, a magenta square beside
+// it, an "Orange" spot colour circle at the right, and a "Green" spot
+// colour that is set up but never inked. At 72 dpi a point is a pixel.
+const char* const kInkJob = R"(%!PS
+<< /PageSize [200 100] >> setpagedevice
+1 0 0 0 setcmykcolor 10 10 40 40 rectfill
+0 1 0 0 setcmykcolor 60 10 40 40 rectfill
+[/Separation (Orange) /DeviceCMYK {dup 0.6 mul exch 0 exch 0}] setcolorspace
+1 setcolor newpath 150 50 25 0 360 arc fill
+[/Separation (Green) /DeviceCMYK {dup 0 exch 0}] setcolorspace
+0 setcolor 110 80 80 10 rectfill
+showpage
+)";
+
+const Files kAllSeparations = {"Page_0001/01-Cyan.tif",   "Page_0001/02-Magenta.tif",
+                               "Page_0001/03-Yellow.tif", "Page_0001/04-Black.tif",
+                               "Page_0001/05-Orange.tif", "Page_0001/06-Green.tif"};
+
+std::string rulesPrologue(bool override, const std::string& rules)
+{
+    return std::string("<</OverrideScreening ") + (override ? "true" : "false") +
+           " /SeparationsOutput [" + rules + "]>> setpagedevice";
+}
+
+class SeparationDevice : public ::testing::Test {
+protected:
+    ScratchFolder scratch;
+    std::string jobFolder = scratch / "jobs/a.ps[Default]";
+
+    InterpreterRun job(const std::string& postscript, const std::string& prologue = "")
+    {
+        InterpreterRun run;
+        fs::create_directories(scratch / "jobs");
+        run.workingFolder = scratch / "jobs";
+        run.outputFolder = jobFolder;
+        run.writablePaths = {jobFolder + "/*"};
+        run.jobFile = scratch.write("a.ps", postscript);
+        run.prologue = prologue;
+        return run;
+    }
+
+    Files outputFiles() const { return ScratchFolder::filesBelow(jobFolder); }
+    TiffImage separation(const std::string& name) const { return TiffImage(jobFolder + "/" + name); }
+};
+
+struct RuleCase {
+    const char* title;
+    bool override;
+    const char* rules;
+    Files kept;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class SeparationRules : public SeparationDevice, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(SeparationRules, KeepAndRenumberTheWantedSeparations)
+{
+    const RuleCase& c = GetParam();
+    InterpreterRun run = job(kInkJob, rulesPrologue(c.override, c.rules));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeparationRules,
+    ::testing::Values(
+        RuleCase{"NoRules", true, "", kAllSeparations},
+        RuleCase{"NamedAndOther", true, "(Cyan) (1) (Magenta) (0) (Other colors in job) (2)",
+                 {"Page_0001/01-Cyan.tif", "Page_0001/02-Orange.tif"}},
+        RuleCase{"OverrideOff", false, "(Cyan) (1) (Magenta) (0) (Other colors in job) (2)",
+                 kAllSeparations},
+        RuleCase{"UninkedSpotAlways", true, "(Green) (1) (Other colors in job) (0)",
+                 {"Page_0001/01-Green.tif"}},
+        RuleCase{"OtherRuleFirst", true, "(Other colors in job) (0) (Orange) (2)",
+                 {"Page_0001/01-Orange.tif"}},
+        RuleCase{"NamesAreCaseSensitive", true, "(cyan) (0) (Other colors in job) (2)",
+                 {"Page_0001/01-Cyan.tif", "Page_0001/02-Magenta.tif", "Page_0001/03-Orange.tif"}},
+        RuleCase{"UnknownModeNeverKeeps", true, "(Cyan) (7) (Other colors in job) (1)",
+                 {"Page_0001/01-Magenta.tif", "Page_0001/02-Yellow.tif", "Page_0001/03-Black.tif",
+                  "Page_0001/04-Orange.tif", "Page_0001/05-Green.tif"}},
+        RuleCase{"TrailingStringIgnored", true, "(Cyan) (0) (Magenta)",
+                 {"Page_0001/01-Magenta.tif", "Page_0001/02-Yellow.tif", "Page_0001/03-Black.tif",
+                  "Page_0001/04-Orange.tif", "Page_0001/05-Green.tif"}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(SeparationDevice, WritesG4TiffsWithTheInkOfEachSeparation)
+{
+    InterpreterRun run = job(kInkJob);
+    ASSERT_EQ(run.run(), 0) << run.err;
+
+    TiffImage cyan = separation("Page_0001/01-Cyan.tif");
+    EXPECT_EQ(cyan.width, 200u);
+    EXPECT_EQ(cyan.height, 100u);
+    EXPECT_EQ(cyan.compression, 4);   // CCITT T.6
+    EXPECT_EQ(cyan.photometric, 0);   // min-is-white: a set bit is ink
+    EXPECT_EQ(cyan.fillOrder, 1);
+    EXPECT_TRUE(cyan.hasGroup4Options);
+    EXPECT_EQ(cyan.group4Options, 0u);
+    EXPECT_FLOAT_EQ(cyan.xResolution, 72);
+    EXPECT_FLOAT_EQ(cyan.yResolution, 72);
+    // The square spans x 10..50 and, from the top, rows 50..90.
+    EXPECT_EQ(cyan.countSet(12, 52, 48, 88), 36 * 36);
+    EXPECT_EQ(cyan.countSet(), 40 * 40);
+
+    TiffImage magenta = separation("Page_0001/02-Magenta.tif");
+    EXPECT_EQ(magenta.countSet(62, 52, 98, 88), 36 * 36);
+    EXPECT_EQ(magenta.countSet(0, 0, 60, 100), 0);
+
+    TiffImage orange = separation("Page_0001/05-Orange.tif");
+    EXPECT_TRUE(orange.isSet(150, 50));
+    EXPECT_FALSE(orange.isSet(150, 10));
+    EXPECT_EQ(orange.countSet(0, 0, 120, 100), 0);
+
+    EXPECT_EQ(separation("Page_0001/06-Green.tif").countSet(), 0);
+    EXPECT_EQ(separation("Page_0001/03-Yellow.tif").countSet(), 0);
+}
+
+TEST_F(SeparationDevice, RenumberedFileKeepsItsSeparation)
+{
+    InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Magenta) (0) (Other colors in job) (2)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    TiffImage orange = separation("Page_0001/02-Orange.tif");
+    EXPECT_TRUE(orange.isSet(150, 50));
+    EXPECT_EQ(orange.countSet(0, 0, 120, 100), 0);
+}
+
+TEST_F(SeparationDevice, StripsHoldAtMost32768Bytes)
+{
+    // 600 x 700 pt at 150 dpi: 1250 pixels (157 bytes) a row, 1459 rows.
+    InterpreterRun run = job("%!PS\n<< /PageSize [600 700] >> setpagedevice\n"
+                             "0 0 0 1 setcmykcolor 0 0 600 700 rectfill showpage\n");
+    run.resolution = "150";
+    ASSERT_EQ(run.run(), 0) << run.err;
+    TiffImage black = separation("Page_0001/04-Black.tif");
+    EXPECT_EQ(black.width, 1250u);
+    EXPECT_EQ(black.rowsPerStrip, 32768u / 157u);
+    EXPECT_GT(black.stripCount, 1u);
+    EXPECT_FLOAT_EQ(black.xResolution, 150);
+    EXPECT_EQ(black.countSet(), long(black.width) * black.height);
+}
+
+TEST_F(SeparationDevice, NegativeInvertsBitsButNotTheInkRule)
+{
+    InterpreterRun run = job(kInkJob, "<</NegativePrint true>> setpagedevice " +
+                                          rulesPrologue(true, "(Other colors in job) (2)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    // Yellow, Black and Green carry no ink and go, although negative files
+    // of them would be full of set bits.
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0001/02-Magenta.tif",
+                                    "Page_0001/03-Orange.tif"}));
+    TiffImage cyan = separation("Page_0001/01-Cyan.tif");
+    EXPECT_EQ(cyan.countSet(12, 52, 48, 88), 0);
+    EXPECT_EQ(cyan.countSet(), 200 * 100 - 40 * 40);
+}
+
+TEST_F(SeparationDevice, InkOnTheLastLineOnlyKeepsTheSeparation)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "0 0 0 1 setcmykcolor 0 0 200 1 rectfill showpage\n",
+                             rulesPrologue(true, "(Other colors in job) (2)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    ASSERT_EQ(outputFiles(), Files{"Page_0001/01-Black.tif"});
+    TiffImage black = separation("Page_0001/01-Black.tif");
+    EXPECT_EQ(black.countSet(0, 99, 200, 100), 200);
+    EXPECT_EQ(black.countSet(), 200);
+}
+
+TEST_F(SeparationDevice, EachPageGetsItsOwnFolder)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "1 0 0 0 setcmykcolor 0 0 10 10 rectfill showpage\n"
+                             "1 0 0 0 setcmykcolor 0 0 20 20 rectfill showpage\n"
+                             "1 0 0 0 setcmykcolor 0 0 30 30 rectfill showpage\n",
+                             rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0002/01-Cyan.tif",
+                                    "Page_0003/01-Cyan.tif"}));
+    EXPECT_EQ(separation("Page_0001/01-Cyan.tif").countSet(), 100);
+    EXPECT_EQ(separation("Page_0002/01-Cyan.tif").countSet(), 400);
+    EXPECT_EQ(separation("Page_0003/01-Cyan.tif").countSet(), 900);
+}
+
+TEST_F(SeparationDevice, StalePageFolderIsEmptiedWithoutFollowingLinks)
+{
+    std::string page = jobFolder + "/Page_0001";
+    scratch.write("jobs/a.ps[Default]/Page_0001/07-Old.tif", "old");
+    scratch.write("jobs/a.ps[Default]/Page_0001/sub/deeper/file", "old");
+    std::string outside = scratch.write("keep/precious.txt", "keep me");
+    fs::create_directory_symlink(scratch / "keep", page + "/link");
+    scratch.write("jobs/a.ps[Default]/Page_0002/untouched", "other page");
+
+    InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0002/untouched"}));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST_F(SeparationDevice, DummyOrEmptyOutputFolderKeepsTheFolder)
+{
+    for (const char* value : {"(DummyVRIPFolder)", "()"}) {
+        InterpreterRun run = job(kInkJob, std::string("<</OutputFolder ") + value + ">> setpagedevice " +
+                                              rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+        ASSERT_EQ(run.run(), 0) << value << run.err;
+        EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"}) << value;
+        fs::remove_all(jobFolder);
+    }
+    EXPECT_FALSE(fs::exists(scratch / "jobs/DummyVRIPFolder"));
+}
+
+TEST_F(SeparationDevice, ReportsFixedParameterValues)
+{
+    InterpreterRun run = job("%!PS\n/p currentdevice getdeviceprops >> def\n"
+                             "p /OutputFolder get == p /SeparationsOutput get ==\n"
+                             "p /OverrideScreening get == p /NegativePrint get ==\n",
+                             "<</NegativePrint true /OverrideScreening false>> setpagedevice");
+    run.extraArgs = {"-q"};
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(run.out, "(DummyVRIPFolder)\n[(Other colors in job) (1)]\ntrue\nfalse\n");
+}
+
+TEST_F(SeparationDevice, PercentInTheFolderNameIsNoFormat)
+{
+    jobFolder = scratch / "jobs/50%off %d %s.ps[Default]";
+    InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
+    EXPECT_EQ(separation("Page_0001/01-Cyan.tif").countSet(), 40 * 40);
+}
+
+TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "[/Separation (../../Evil/Ink) /DeviceCMYK {dup dup dup}] setcolorspace\n"
+                             "1 setcolor 0 0 10 10 rectfill showpage\n",
+                             rulesPrologue(true, "(../../Evil/Ink) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-.._.._Evil_Ink.tif"});
+}
+
+}  // namespace
