@@ -13,12 +13,9 @@
 
 #include <stdint.h>
 
-/* The interpreter library is built with hidden visibility: its build
- * defines ORVO_INTERPRETER_BUILD, and the interpreter's GSDLLEXPORT then
- * exports HDNDither from it. Built stand-alone the macro is empty. */
-#ifdef ORVO_INTERPRETER_BUILD
-#include "iapi.h"
-#endif
+/* The interpreter library is built with hidden visibility, and its build
+ * defines GSDLLEXPORT so that HDNDither is exported from it. Built
+ * stand-alone the macro is empty. */
 #ifndef GSDLLEXPORT
 #define GSDLLEXPORT
 #endif
