@@ -26,3 +26,16 @@ add_library(varnix_core STATIC
 target_include_directories(varnix_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(varnix_core PRIVATE ${VARNIX_WARNINGS})
 target_link_libraries(varnix_core PUBLIC varnix_records varnix_support varnix_wx_core)
+
+# The rasterising thread's parameter record needs only the front-end's
+# public header; the thread itself needs the front-end library.
+add_library(varnix_ripparams STATIC RipParams.cpp)
+target_include_directories(varnix_ripparams PUBLIC ${PROJECT_SOURCE_DIR}/frontend/include)
+target_compile_options(varnix_ripparams PRIVATE ${VARNIX_WARNINGS})
+target_link_libraries(varnix_ripparams PUBLIC varnix_core)
+
+if(TARGET OrvoGS)
+  add_library(varnix_ripthread STATIC RIPThread.cpp)
+  target_compile_options(varnix_ripthread PRIVATE ${VARNIX_WARNINGS})
+  target_link_libraries(varnix_ripthread PUBLIC varnix_ripparams OrvoGS)
+endif()

@@ -20,9 +20,9 @@ public:
   // May be called from any thread while the ticket lives.
   void AbortJob() { m_link->Cancel(); }
 
-  // Called on this thread only: a cancel through the link, or the toolkit
-  // asking the thread to end (wxThread::Delete).
-  bool IsCancelled() { return m_link->IsCancelled() || TestDestroy(); }
+  // A cancel through the link, or the toolkit asking the thread to end
+  // (wxThread::Delete); the latter can only be seen on this thread itself.
+  bool IsCancelled() { return m_link->IsCancelled() || (This() == this && TestDestroy()); }
 
 private:
   std::shared_ptr<CJobLink> m_link;

@@ -7,12 +7,14 @@
 #pragma once
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include <wx/confbase.h>
 
 #include "AppLog.h"
 #include "AppSettings.h"
 #include "DeviceAccess.h"
+#include "DeviceTypeReader.h"
 #include "QueueDocument.h"
 #include "TicketScheduler.h"
 
@@ -50,8 +52,16 @@ public:
   // Shut-down: frees every queue document; no queue is current afterwards.
   void FreeQueues();
 
+  // The RIP-device descriptions of "Devices.xml", or null when the file was
+  // missing at start-up (the rasterising thread then refuses every job).
+  // Owned here; set once at start-up and read by rasterising threads
+  // without a lock, as they never change afterwards.
+  CDeviceTypeReader* GetDevicesReader() const { return m_devices.get(); }
+  void SetDevicesReader(CDeviceTypeReader* devices) { m_devices.reset(devices); }
+
 private:
   CAppLog m_log;
+  std::unique_ptr<CDeviceTypeReader> m_devices;
   CQueueDocumentList m_queues{wxKEY_STRING};
   CQueueDocument* m_currentQueue = nullptr;
 };

@@ -100,27 +100,37 @@ SmbFile::SmbFile(const std::string& path) : m_path(path) {
 
 void SmbFile::Rewind() { m_scan = m_bodyStart = m_headerStart = 0; }
 
+// The end of the line at pos (its first CR or LF, or the end of the text).
+std::size_t SmbFile::LineEnd(std::size_t pos) const {
+  while (pos < m_text.size() && !IsLineEnd(m_text[pos])) ++pos;
+  return pos;
+}
+
+// The start of the line after the one at pos, past any run of line ends.
+std::size_t SmbFile::NextLine(std::size_t pos) const {
+  pos = LineEnd(pos);
+  while (pos < m_text.size() && IsLineEnd(m_text[pos])) ++pos;
+  return pos;
+}
+
+// The first non-blank at or after pos.
+std::size_t SmbFile::SkipBlanks(std::size_t pos) const {
+  while (pos < m_text.size() && IsBlank(m_text[pos])) ++pos;
+  return pos;
+}
+
 int SmbFile::NextSect(std::string& name) {
   if (!m_loaded) return -1;
   const std::size_t end = m_text.size();
-  std::size_t pos = m_scan;
-  while (pos < end) {
-    const std::size_t lineStart = pos;
-    while (pos < end && IsBlank(m_text[pos])) ++pos;
-    if (pos < end && m_text[pos] == '[') {
-      const std::size_t lineEnd = m_text.find_first_of("\r\n", pos);
-      const std::size_t close = m_text.find(']', pos);
-      if (close == std::string::npos || (lineEnd != std::string::npos && close > lineEnd)) return -1;
-      name = m_text.substr(pos + 1, close - pos - 1);
-      m_headerStart = lineStart;
-      pos = close + 1;
-      while (pos < end && !IsLineEnd(m_text[pos])) ++pos;
-      while (pos < end && IsLineEnd(m_text[pos])) ++pos;
-      m_scan = m_bodyStart = pos;
-      return 0;
-    }
-    while (pos < end && !IsLineEnd(m_text[pos])) ++pos;
-    while (pos < end && IsLineEnd(m_text[pos])) ++pos;
+  for (std::size_t lineStart = m_scan; lineStart < end; lineStart = NextLine(lineStart)) {
+    const std::size_t pos = SkipBlanks(lineStart);
+    if (pos >= end || m_text[pos] != '[') continue;
+    const std::size_t close = m_text.find(']', pos);
+    if (close == std::string::npos || close > LineEnd(pos)) return -1;
+    name = m_text.substr(pos + 1, close - pos - 1);
+    m_headerStart = lineStart;
+    m_scan = m_bodyStart = NextLine(close);
+    return 0;
   }
   m_scan = end;
   return -1;
@@ -129,36 +139,28 @@ int SmbFile::NextSect(std::string& name) {
 int SmbFile::NextKey(std::string& key, std::string& value) {
   if (!m_loaded) return -1;
   const std::size_t end = m_text.size();
-  std::size_t pos = m_scan;
-  while (pos < end) {
-    const std::size_t lineStart = pos;
-    while (pos < end && IsBlank(m_text[pos])) ++pos;
+  for (std::size_t lineStart = m_scan; lineStart < end; lineStart = NextLine(lineStart)) {
+    const std::size_t pos = SkipBlanks(lineStart);
     if (pos < end && m_text[pos] == '[') {
       m_scan = lineStart;
       return -1;
     }
-    std::size_t lineEnd = pos;
-    while (lineEnd < end && !IsLineEnd(m_text[lineEnd])) ++lineEnd;
-    std::size_t next = lineEnd;
-    while (next < end && IsLineEnd(m_text[next])) ++next;
-
+    const std::size_t lineEnd = LineEnd(pos);
     const std::size_t keyStart = pos;
     std::size_t stop = keyStart;  // the "=" or the end of the usable part
     while (stop < lineEnd && m_text[stop] != '=' && m_text[stop] != ';') ++stop;
     if (stop < lineEnd && m_text[stop] == '=' && stop > keyStart) {
       std::size_t keyEnd = stop;
       while (keyEnd > keyStart && IsBlank(m_text[keyEnd - 1])) --keyEnd;
-      std::size_t valueStart = stop + 1;
-      while (valueStart < lineEnd && IsBlank(m_text[valueStart])) ++valueStart;
+      const std::size_t valueStart = SkipBlanks(stop + 1);
       std::size_t valueEnd = valueStart;
       while (valueEnd < lineEnd && m_text[valueEnd] != ';') ++valueEnd;
       key = m_text.substr(keyStart, keyEnd - keyStart);
       value = m_text.substr(valueStart, valueEnd - valueStart);
-      m_scan = next;
+      m_scan = NextLine(lineStart);
       return 0;
     }
     // Blank line, comment, or a line without a key: skipped.
-    pos = next;
   }
   m_scan = end;
   return -1;

@@ -53,6 +53,10 @@ public:
   void SeekBody() { m_scan = m_bodyStart; }
 
 private:
+  std::size_t LineEnd(std::size_t pos) const;
+  std::size_t NextLine(std::size_t pos) const;
+  std::size_t SkipBlanks(std::size_t pos) const;
+
   std::string m_path;
   bool m_loaded = false;
   std::string m_text;

@@ -134,7 +134,8 @@ int convertPage(const char* tiff, const char* print, std::uint32_t height) {
 }
 
 struct Measurement {
-    double seconds = 0;
+    double seconds = 0;      // wall clock
+    double cpu_seconds = 0;  // user + system, all threads
     long peak_kib = 0;
     bool ok = false;
 };
@@ -160,6 +161,8 @@ Measurement measureChild(const std::vector<std::string>& arguments) {
     Measurement m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.peak_kib = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    m.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
 }
@@ -174,6 +177,7 @@ Measurement bestOf(int runs, const std::vector<std::string>& arguments,
         const Measurement m = measureChild(arguments);
         if (!m.ok) return m;
         if (i == 0 || m.seconds < best.seconds) best.seconds = m.seconds;
+        if (i == 0 || m.cpu_seconds < best.cpu_seconds) best.cpu_seconds = m.cpu_seconds;
         best.peak_kib = std::max(best.peak_kib, m.peak_kib);
         best.ok = true;
     }
@@ -211,9 +215,9 @@ int benchmark(int argc, char** argv) {
     }
     const fs::path work = pattern;
 
-    std::printf("%7s %7s %7s | %9s %9s %9s | %6s | %12s %12s %12s\n", "width", "height",
-                "G4 MiB", "decode r", "decode rm", "convert", "ratio", "decode r KiB",
-                "decode rm KiB", "convert KiB");
+    std::printf("%7s %7s %7s | %9s %9s %9s %6s | %7s %7s %6s | %12s %13s %11s\n", "width",
+                "height", "G4 MiB", "decode r", "decode rm", "convert", "ratio", "cpu dec",
+                "cpu cnv", "ratio", "decode r KiB", "decode rm KiB", "convert KiB");
     int failures = 0;
     for (const std::uint32_t height : heights) {
         const std::string tiff = (work / ("page-" + std::to_string(height) + ".tif")).string();
@@ -232,15 +236,18 @@ int benchmark(int argc, char** argv) {
             continue;
         }
         const double decode = std::min(mapped.seconds, read.seconds);
-        std::printf("%7u %7u %7.1f | %8.3fs %8.3fs %8.3fs | %6.3f | %12ld %12ld %12ld\n", width,
-                    height, fs::file_size(tiff) / 1048576.0, mapped.seconds, read.seconds,
-                    convert.seconds, convert.seconds / decode, mapped.peak_kib, read.peak_kib,
-                    convert.peak_kib);
+        std::printf("%7u %7u %7.1f | %8.3fs %8.3fs %8.3fs %6.3f | %6.3fs %6.3fs %6.3f | %12ld %13ld "
+                    "%11ld\n",
+                    width, height, fs::file_size(tiff) / 1048576.0, mapped.seconds, read.seconds,
+                    convert.seconds, convert.seconds / decode, read.cpu_seconds,
+                    convert.cpu_seconds, convert.cpu_seconds / read.cpu_seconds, mapped.peak_kib,
+                    read.peak_kib, convert.peak_kib);
         fs::remove(tiff);
         fs::remove(print);
     }
     std::printf("decode r: libtiff mapping the file; decode rm: reading it (as plateprint does)\n"
-                "ratio = convert / fastest decode; KiB = peak resident set of the process\n");
+                "ratio = convert / fastest decode (wall clock, best of the runs); cpu: user + system\n"
+                "time, best of the runs, against decode rm; KiB = peak resident set of the process\n");
     fs::remove_all(work);
     return failures == 0 ? 0 : 1;
 }

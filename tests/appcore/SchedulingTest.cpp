@@ -271,13 +271,20 @@ private:
   CRipAppCore& m_core;
 };
 
-TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
+// What the main frame does when it is created: a status thread and its
+// ticket, not yet started.
+FakeScanThread* MakeScanTicket(CRipAppCore& core) {
   auto* scan = new FakeScanThread(core);
-  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
+  EXPECT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
   auto* ticket = new CTicket_SCAN;
   ticket->SetThread(scan);
-  auto link = ticket->GetJobLink();
   core.SetCurTicket_SCAN(ticket);
+  return scan;
+}
+
+TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
+  FakeScanThread* scan = MakeScanTicket(core);
+  auto link = core.GetCurTicket_SCAN()->GetJobLink();
   // No print ticket runs: the print queue starts the status thread.
   core.RunNextTicket_PRINT();
   EXPECT_TRUE(link->HasStarted());
@@ -289,12 +296,8 @@ TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
 }
 
 TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreed) {
-  auto* scan = new FakeScanThread(core);
-  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
-  auto* ticket = new CTicket_SCAN;
-  ticket->SetThread(scan);
-  auto link = ticket->GetJobLink();
-  core.SetCurTicket_SCAN(ticket);
+  MakeScanTicket(core);
+  auto link = core.GetCurTicket_SCAN()->GetJobLink();
   core.DeleteTicket_SCAN();
   EXPECT_TRUE(link->HasEnded());
   EXPECT_FALSE(link->HasStarted());
@@ -305,11 +308,7 @@ TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreed) {
 // time without waiting for the device lock; the status thread polls only
 // between print jobs.
 TEST_F(SchedulingTest, LockOrderDeviceLockThenIdentityLock) {
-  auto* scan = new FakeScanThread(core);
-  ASSERT_EQ(scan->Create(), wxTHREAD_NO_ERROR);
-  auto* ticket = new CTicket_SCAN;
-  ticket->SetThread(scan);
-  core.SetCurTicket_SCAN(ticket);
+  FakeScanThread* scan = MakeScanTicket(core);
   core.RunNextTicket_SCAN();
   while (scan->polls < 1) wxMilliSleep(2);
 

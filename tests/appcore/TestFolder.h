@@ -2,6 +2,8 @@
 // folder, removed again at the end.
 #pragma once
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <wx/filename.h>
@@ -40,3 +42,14 @@ private:
   std::string m_home;
   std::string m_support;
 };
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}

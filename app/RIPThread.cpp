@@ -1,0 +1,169 @@
+#include "RIPThread.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+
+#include "RipAppCore.h"
+#include "RipParams.h"
+#include "ThreadEvents.h"
+
+namespace {
+
+// The rasteriser's C callbacks carry no user data: each thread finds its own
+// CRIPThread here.
+thread_local CRIPThread* t_current = nullptr;
+
+wxString FromInterpreter(const char* line) {
+  wxString text(line, wxConvLibc);
+  // Bytes that are not text in the locale's encoding still reach the log.
+  if (text.empty() && line && *line) text = wxString(line, wxConvISO8859_1);
+  return text;
+}
+
+extern "C" {
+
+int PROCESS_interpreter_cb(long position) {
+  if (t_current) t_current->OnReadPosition(position);
+  return 0;
+}
+
+int PROCESS_startpage_cb(int page, int width, int height) {
+  if (t_current) t_current->OnStartPage(page, width, height);
+  return 0;
+}
+
+int PROCESS_endpage_cb(int page) {
+  if (t_current) t_current->OnEndPage(page);
+  return 0;
+}
+
+int PROCESS_outline_cb(int line) {
+  if (t_current) t_current->OnOutline(line);
+  return 0;
+}
+
+int PROCESS_check_interrupts(void) {
+  return (t_current && t_current->IsCancelled()) ? -1 : 0;
+}
+
+int IO_orvo_stdin(char*, int) { return 0; }
+
+int IO_orvo_stdout(char* line, int) {
+  if (t_current) t_current->LogOut(FromInterpreter(line), 0);
+  return 0;
+}
+
+int IO_orvo_stderr(char* line, int) {
+  if (t_current) t_current->LogOut(FromInterpreter(line), 0);
+  return 0;
+}
+
+}  // extern "C"
+
+}  // namespace
+
+void CRIPThread::SetQueueDocumentValues(CQueueDocument* queue) {
+  if (queue) m_queue.CopyValuesFromDocument(queue);
+}
+
+void CRIPThread::StatusOut(const wxString& text) {
+  PostThreadEvent(m_handler, ID_RIP_STATUS_OUT, text, 0, m_ticket, m_extra);
+}
+
+void CRIPThread::LogOut(const wxString& text, int level) {
+  PostThreadEvent(m_handler, ID_RIP_LOG_OUT, text, level, m_ticket, m_extra);
+}
+
+void CRIPThread::JobControl(int code) {
+  PostThreadEvent(m_handler, ID_RIP_JOB_CONTROL, wxString(), code, m_ticket, m_extra);
+}
+
+void CRIPThread::OnReadPosition(long position) {
+  if (m_inputSize <= 0 || position < 0 || position > m_inputSize) return;
+  m_readPosition = position;
+  const int percent = static_cast<int>(static_cast<std::int64_t>(position) * 100 / m_inputSize);
+  if (percent == m_readPercent) return;
+  m_readPercent = percent;
+  if (!IsCancelled()) JobControl(JOB_RIP_READ_PROGRESS + percent);
+}
+
+void CRIPThread::OnStartPage(int page, int width, int height) {
+  LogOut(wxString::Format(_("Start of Page #%d  (Width:%d, Height:%d)"), page + 1, width, height));
+  m_pageWidth = width;
+  m_pageHeight = height;
+  m_page = page;
+  m_line = 0;
+  m_pagePercent = 0;
+  JobControl(JOB_RIP_PAGE_PROGRESS);
+}
+
+void CRIPThread::OnOutline(int line) {
+  if (m_pageHeight <= 0 || line < 0 || line > m_pageHeight) return;
+  m_line = line;
+  const int percent = static_cast<int>(static_cast<std::int64_t>(line) * 100 / m_pageHeight);
+  if (percent == m_pagePercent) return;
+  m_pagePercent = percent;
+  if (!IsCancelled()) JobControl(JOB_RIP_PAGE_PROGRESS + percent);
+}
+
+void CRIPThread::OnEndPage(int page) {
+  LogOut(wxString::Format(_("End of Page #%d"), page + 1));
+  m_pagePercent = 0;
+  JobControl(JOB_RIP_PAGE_PROGRESS);
+}
+
+wxThread::ExitCode CRIPThread::Entry() {
+  CRipAppCore& app = GetAppCore();
+  if (IsCancelled() || !app.GetDevicesReader()) return nullptr;
+
+  LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), m_inputFile, m_outputFolder));
+  StatusOut(wxString::Format(_("Ripping <%s>"), m_inputFile));
+  JobControl(JOB_RIP_STARTED);
+
+  const int result = Rasterise();
+
+  if (IsCancelled()) {
+    LogOut(_("Ripping aborted!"));
+    JobControl(JOB_RIP_CANCELLED);
+  } else if (result != 0) {
+    LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
+    JobControl(JOB_RIP_FAILED);
+  } else {
+    LogOut(_("Ripping done!"));
+    JobControl(JOB_RIP_DONE);
+  }
+  StatusOut(_("Ready"));
+  return nullptr;
+}
+
+int CRIPThread::Rasterise() {
+  CRipAppCore& app = GetAppCore();
+  const CDeviceTypeReader& devices = *app.GetDevicesReader();
+
+  TMediaMargins margins;
+  const wxString mediaSizes = app.GetMediaSizesFilename();
+  if (!ReadMediaMargins(mediaSizes, app.GetMeasureUnits(), m_queue.GetMediaType(), margins))
+    LogOut(wxString::Format("Unable to load file: %s", mediaSizes));
+
+  CRipParams params(m_queue, devices, margins);
+  rip_params* record = params.Get();
+  LogOut(wxString::Format(_("Device: %s; Frequency:  %g lpi (%d)."),
+                          devices.GetDeviceName_Val(record->device), record->frequency_lpi,
+                          record->screen_code));
+
+  // The interpreter opens its nominal output file "lll" in the working folder.
+  wxSetWorkingDirectory(app.GetPathTempFiles());
+
+  process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
+                                PROCESS_outline_cb, PROCESS_check_interrupts};
+  stdio_callbacks streams = {IO_orvo_stdin, IO_orvo_stdout, IO_orvo_stderr};
+  const std::string input(m_inputFile.utf8_str().data());
+  const std::string output(m_outputFolder.utf8_str().data());
+
+  t_current = this;
+  const int result = orvogs_process(input.c_str(), output.c_str(), record, &progress, &streams);
+  t_current = nullptr;
+  return result;
+}
+
+void CRIPThread::OnExit() { JobControl(JOB_RIP_THREAD_ENDED); }

@@ -1,0 +1,68 @@
+// The rasterising thread: runs one job file through libOrvoGS and reports
+// its progress to the main frame.
+#pragma once
+#include <cstdint>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "JobThread.h"
+#include "QueueDocument.h"
+#include "Ticket.h"
+
+// Created detached and configured on the main thread (input file, output
+// folder, input size, handler, ticket, queue values), started by the ticket
+// scheduler. Every report is a menu-command event posted to the handler with
+// the ticket as client data: 15560 status text, 15561 log line, 15562
+// job-control code (-13 started, 2000+ read progress, 4000+ page progress,
+// then -12 done, -11 cancelled or -14 failed, and always -15 at the end).
+// The thread never touches a window.
+class CRIPThread : public CJobThread {
+public:
+  CRIPThread() = default;
+
+  void SetInputFile(const wxString& path) { m_inputFile = path; }
+  void SetOutputFolder(const wxString& folder) { m_outputFolder = folder; }
+  // The job file's size in bytes; 0 when it could not be opened (no read
+  // progress is reported then). 64 bits: job files may exceed 2 GiB.
+  void SetInputSize(std::int64_t bytes) { m_inputSize = bytes; }
+  void SetHandler(wxEvtHandler* handler) { m_handler = handler; }
+  void SetTicket(CTicket* ticket) { m_ticket = ticket; }
+  void SetExtra(long extra) { m_extra = extra; }
+  // Copies the queue's values (not its path, name or description), so that
+  // the thread never shares the main thread's queue. Null does nothing.
+  void SetQueueDocumentValues(CQueueDocument* queue);
+
+  void StatusOut(const wxString& text);
+  void LogOut(const wxString& text, int level = 0);
+  void JobControl(int code);
+
+  // The rasteriser's reports, called on this thread while it runs (public
+  // so that their arithmetic can be checked without an interpreter).
+  void OnReadPosition(long position);
+  void OnStartPage(int page, int width, int height);
+  void OnOutline(int line);
+  void OnEndPage(int page);
+
+protected:
+  ExitCode Entry() override;
+  void OnExit() override;
+
+private:
+  int Rasterise();
+
+  wxString m_inputFile;
+  wxString m_outputFolder;
+  CTicket* m_ticket = nullptr;
+  long m_extra = 0;
+  wxEvtHandler* m_handler = nullptr;
+  CQueueDocument m_queue;
+  int m_page = 0;
+  int m_pageWidth = 0;
+  int m_pageHeight = 0;
+  std::int64_t m_inputSize = 0;
+  std::int64_t m_readPosition = -1;
+  int m_readPercent = -1;
+  int m_line = -1;
+  int m_pagePercent = -1;
+};

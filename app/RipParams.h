@@ -1,0 +1,51 @@
+// The parameter record of one rasterising run, filled from a queue.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "orvogs.h"
+
+class CQueueDocument;
+class CDeviceTypeReader;
+
+// Unprintable margins of a media size, in inches.
+struct TMediaMargins {
+  double left = 0;
+  double right = 0;
+  double top = 0;
+  double bottom = 0;
+};
+
+// Reads the margins of the media size whose id is mediaType from the
+// media-size file. False when the file cannot be loaded or lists no size;
+// zero margins when no entry has that id.
+bool ReadMediaMargins(const wxString& mediaSizesFile, int units, int mediaType,
+                      TMediaMargins& margins);
+
+// Owns a rip_params record and everything it points to (the inks, their
+// threshold paths and curve points), so that nothing leaks whatever path the
+// run takes.
+class CRipParams {
+public:
+  CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& devices,
+             const TMediaMargins& margins);
+  CRipParams(const CRipParams&) = delete;
+  CRipParams& operator=(const CRipParams&) = delete;
+
+  rip_params* Get() { return &m_params; }
+
+  // The rasteriser's name for a queue ink: empty for the other-colours
+  // entry, the English process-ink name when the ink bears the translated
+  // one, else the name in UTF-8, cut to 255 bytes at a character boundary.
+  static std::string InkName(const wxString& name);
+
+private:
+  void FillInks(const CQueueDocument& queue);
+
+  rip_params m_params{};
+  std::vector<rip_ink> m_inks;
+  std::vector<std::string> m_thresholdFiles;
+  std::vector<rip_curve_point> m_curve;
+};

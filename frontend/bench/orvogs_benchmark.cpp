@@ -1,0 +1,177 @@
+// Wall time of orvogs_process against the interpreter's own command-line
+// program run with the same arguments, on a multi-page job at 1200 dpi.
+// The front-end should add nothing measurable: the ratio of the medians
+// is expected to stay at or below 1.05.
+//
+//   orvogs_benchmark [--pages N] [--resolution DPI] [--repeat K] [--command PATH]
+//
+// Runs alternate between the two, so load changes on the machine hit both
+// alike. Output goes to a temporary folder that is removed at the end.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ArgumentVector.h"
+#include "orvogs.h"
+
+extern char** environ;
+
+namespace {
+
+struct Options {
+    int pages = 4;
+    double resolution = 1200;
+    int repeat = 3;
+    std::string command = ORVOGS_COMMAND_PATH;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--pages")
+            options.pages = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--resolution")
+            options.resolution = std::atof(argv[i + 1]);
+        else if (name == "--repeat")
+            options.repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--command")
+            options.command = argv[i + 1];
+    }
+    return options;
+}
+
+// Letter pages with text, strokes, process and spot colours and a shading.
+std::string MakeJob(int pages) {
+    std::ostringstream ps;
+    ps << "%!PS-Adobe-3.0\n<< /PageSize [612 792] >> setpagedevice\n"
+          "/Helvetica findfont 24 scalefont setfont\n";
+    for (int page = 1; page <= pages; ++page) {
+        ps << "gsave 1 0 0 0 setcmykcolor 36 36 270 720 rectfill grestore\n"
+              "gsave << /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [306 0 576 0] /Function\n"
+              "  << /FunctionType 2 /Domain [0 1] /C0 [0 1 0 0] /C1 [0 0 1 0.3] /N 1 >> >>\n"
+              "  306 36 270 360 rectclip shfill grestore\n"
+              "[/Separation (Varnish) /DeviceCMYK {dup 0.2 mul 0 0 3 -1 roll}] setcolorspace 0.8 setcolor\n"
+              "306 420 270 336 rectfill\n"
+              "0 0 0 1 setcmykcolor 0.5 setlinewidth\n"
+              "0 6 792 { dup 0 exch moveto 612 exch 200 sub lineto stroke } for\n";
+        for (int line = 0; line < 20; ++line)
+            ps << "60 " << 740 - line * 34 << " moveto (Page " << page << ", line " << line
+               << ": The quick brown fox jumps over the lazy dog.) show\n";
+        ps << "showpage\n";
+    }
+    return ps.str();
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int Discard(char*, int) { return 0; }
+
+double RunLibrary(const std::string& job, const std::string& folder, rip_params* params) {
+    process_callbacks callbacks{};
+    stdio_callbacks stdio{nullptr, Discard, Discard};
+    const auto start = std::chrono::steady_clock::now();
+    const int result = orvogs_process(job.c_str(), folder.c_str(), params, &callbacks, &stdio);
+    const double seconds = Seconds(start);
+    if (result != 0) {
+        std::fprintf(stderr, "orvogs_process failed with %d\n", result);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double RunCommand(const std::string& command, const std::string& job, const std::string& folder,
+                  rip_params* params) {
+    std::unique_ptr<char, decltype(&std::free)> prologue(collect_params(params), &std::free);
+    orvogs::ArgumentVector arguments(*params, prologue.get(), job.c_str(), folder.c_str());
+    std::vector<char*> argv(arguments.Argv(), arguments.Argv() + arguments.Argc() + 1);
+    argv[0] = const_cast<char*>(command.c_str());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, command.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    const double seconds = Seconds(start);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", command.c_str(), status);
+        std::exit(1);
+    }
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    char pattern[] = "/tmp/orvogs-benchmark-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+        std::perror("temporary folder");
+        return 1;
+    }
+    const std::string folder = pattern;
+    const std::string job = folder + "/job.ps";
+    std::ofstream(job) << MakeJob(options.pages);
+
+    rip_ink inks[5] = {};
+    const char* names[] = {"Cyan", "Magenta", "Yellow", "Black", ""};
+    const double angles[] = {15, 75, 0, 45, 45};
+    for (int i = 0; i < 5; ++i) {
+        std::strcpy(inks[i].name, names[i]);
+        inks[i].print_mode = RIP_PRINT_IF_INKED;
+        inks[i].angle = angles[i];
+        inks[i].next = i < 4 ? &inks[i + 1] : nullptr;
+    }
+    rip_params params{};
+    params.device = RIP_DEVICE_SEPARATIONS;
+    params.screen_code = 3;
+    params.resolution_x = params.resolution_y = options.resolution;
+    params.override_screening = 1;
+    params.screening_mode = RIP_SCREENING_SPOT;
+    params.frequency_lpi = 150;
+    params.page_width = params.printable_width = 612;
+    params.page_height = params.printable_height = 792;
+    params.inks = inks;
+
+    std::printf("job: %d letter pages at %.0f dpi, separations, %d runs each\n", options.pages,
+                options.resolution, options.repeat);
+    std::vector<double> library, command;
+    for (int i = 0; i < options.repeat; ++i) {
+        library.push_back(RunLibrary(job, folder + "/library", &params));
+        command.push_back(RunCommand(options.command, job, folder + "/command", &params));
+        std::printf("run %d: orvogs_process %.2f s, %s %.2f s\n", i + 1, library.back(),
+                    options.command.c_str(), command.back());
+        std::fflush(stdout);
+    }
+    const double ratio = Median(library) / Median(command);
+    std::printf("median: orvogs_process %.2f s, command line %.2f s, ratio %.3f (target <= 1.05)\n",
+                Median(library), Median(command), ratio);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,370 @@
+// The rasterising thread against the real front-end library and
+// interpreter: real PostScript and PDF jobs under queues of each screening
+// style, read back with libtiff.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "DeviceTypeReader.h"
+#include "DescriptionFixtures.h"
+#include "RIPThread.h"
+#include "RipAppCore.h"
+#include "TestFolder.h"
+#include "ThreadEvents.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Two pages, each with a cyan and a black square.
+const char* const kPostScriptJob =
+    "%!PS-Adobe-3.0\n"
+    "1 0 0 0 setcmykcolor 0 0 36 36 rectfill\n"
+    "0 0 0 1 setcmykcolor 36 36 36 36 rectfill\n"
+    "showpage\n"
+    "1 0 0 0 setcmykcolor 10 10 20 20 rectfill\n"
+    "0 0 0 1 setcmykcolor 40 40 20 20 rectfill\n"
+    "showpage\n";
+
+// A PDF with the same two pages, offsets computed as it is written.
+std::string PdfJob() {
+  const std::string content = "1 0 0 0 k 0 0 36 36 re f 0 0 0 1 k 36 36 36 36 re f\n";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 5 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 5 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+struct Report {
+  int id;
+  int code;
+  wxString text;
+};
+
+// Stands in for the main frame: records every event and starts the next
+// RIP ticket on "thread ended".
+class Sink : public wxEvtHandler {
+public:
+  explicit Sink(CRipAppCore& core) : m_core(core) {
+    Bind(wxEVT_MENU, &Sink::OnEvent, this, ID_RIP_STATUS_OUT, ID_RIP_JOB_CONTROL);
+  }
+  std::vector<Report> reports;
+
+private:
+  void OnEvent(wxCommandEvent& e) {
+    reports.push_back({e.GetId(), e.GetInt(), e.GetString()});
+    if (e.GetId() == ID_RIP_JOB_CONTROL && e.GetInt() == JOB_RIP_THREAD_ENDED) m_core.RunNextTicket_RIP();
+  }
+  CRipAppCore& m_core;
+};
+
+struct TiffPage {
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, compression = 0;
+};
+
+bool ReadTiff(const std::string& path, TiffPage& page) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (!tiff) return false;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &page.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &page.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &page.bits);
+  TIFFGetField(tiff, TIFFTAG_COMPRESSION, &page.compression);
+  TIFFClose(tiff);
+  return true;
+}
+
+class RIPThreadLiveTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TIFFSetWarningHandler(nullptr);
+    const std::string jobs = folder.File("jobs");
+    wxFileName::Mkdir(wxString::FromUTF8(jobs), 0777, wxPATH_MKDIR_FULL);
+    std::ofstream(folder.File("Devices.xml")) << kDevices;
+    std::ofstream(folder.File("MediaSizes.xml")) << kMediaSizes;
+    wxFileConfig none("", "", wxString::FromUTF8(folder.File("settings.ini")), "", wxCONFIG_USE_LOCAL_FILE);
+    core.InitPaths(none);
+    core.SetPathTempFiles(wxString::FromUTF8(jobs + "/"));
+    core.SetMediaSizesFilename(wxString::FromUTF8(folder.File("MediaSizes.xml")));
+    auto* devices = new CDeviceTypeReader;
+    ASSERT_GT(devices->LoadFile(wxString::FromUTF8(folder.File("Devices.xml"))), 0);
+    core.SetDevicesReader(devices);
+    ASSERT_TRUE(queue.CreateNewQueue());
+    queue.SetMediaType(3);
+    queue.SetMediaSizeX(1);
+    queue.SetMediaSizeY(1.5);
+    queue.SetResolutionX(1200);
+    queue.SetResolutionY(600);
+    queue.SetFrequencyLPI(100);
+  }
+
+  ~RIPThreadLiveTest() override {
+    core.StopAllTickets(30000);
+    sink.SetEvtHandlerEnabled(false);
+    wxTheApp->ProcessPendingEvents();
+  }
+
+  std::string WriteJob(const std::string& name, const std::string& text) {
+    const std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // What job submission does, then the scheduler starts the thread.
+  CTicket_RIP* Submit(const std::string& input, const std::string& jobName) {
+    const std::string output = folder.File("jobs/" + jobName);
+    wxFileName::Mkdir(wxString::FromUTF8(output), 0777, wxPATH_MKDIR_FULL);
+    auto* thread = new CRIPThread;
+    thread->SetInputFile(wxString::FromUTF8(input));
+    thread->SetOutputFolder(wxString::FromUTF8(output));
+    wxFileName file(wxString::FromUTF8(input));
+    thread->SetInputSize(file.FileExists() ? file.GetSize().GetValue() : 0);
+    thread->SetHandler(&sink);
+    thread->SetQueueDocumentValues(&queue);
+    EXPECT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+    auto* ticket = new CTicket_RIP;
+    ticket->SetThread(thread);
+    ticket->inputFile = wxString::FromUTF8(input);
+    ticket->jobFolder = wxString::FromUTF8(output);
+    thread->SetTicket(ticket);
+    core.GetTickets_RIP()->Append(ticket);
+    if (!core.GetCurTicket_RIP()) core.RunNextTicket_RIP();
+    return ticket;
+  }
+
+  bool WaitForEnd(size_t jobs, std::chrono::seconds limit = 90s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      wxTheApp->ProcessPendingEvents();
+      if (Codes(JOB_RIP_THREAD_ENDED) >= jobs) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+
+  size_t Codes(int code) const {
+    size_t n = 0;
+    for (const auto& r : sink.reports) n += r.id == ID_RIP_JOB_CONTROL && r.code == code;
+    return n;
+  }
+
+  std::vector<int> JobCodes() const {
+    std::vector<int> codes;
+    for (const auto& r : sink.reports)
+      if (r.id == ID_RIP_JOB_CONTROL) codes.push_back(r.code);
+    return codes;
+  }
+
+  wxString Log() const {
+    wxString text;
+    for (const auto& r : sink.reports)
+      if (r.id == ID_RIP_LOG_OUT) text += r.text + "\n";
+    return text;
+  }
+
+  // Whether the jobs failed because the interpreter lacks the device.
+  bool DeviceMissing(const char* device) const {
+    return Codes(JOB_RIP_FAILED) && Log().Contains(wxString("Unknown device: ") + device);
+  }
+
+  std::vector<std::string> TiffsIn(const std::string& jobName) {
+    wxArrayString files;
+    wxDir::GetAllFiles(wxString::FromUTF8(folder.File("jobs/" + jobName)), &files, "*.tif");
+    std::vector<std::string> names;
+    const std::string prefix = folder.File("jobs/" + jobName) + "/";
+    for (const auto& f : files) names.push_back(f.ToStdString().substr(prefix.size()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The TIFF names without the separation numbers ("Page_0001/02-Black.tif"
+  // becomes "Page_0001/Black.tif"): which numbers the inks get is the
+  // output device's business.
+  std::vector<std::string> InkFilesIn(const std::string& jobName) {
+    std::vector<std::string> names = TiffsIn(jobName);
+    for (auto& name : names) {
+      const auto dash = name.find('-');
+      const auto slash = name.find('/');
+      if (dash != std::string::npos && slash != std::string::npos && dash == slash + 3)
+        name.erase(slash + 1, 3);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The order every finished job reports in.
+  void ExpectOrderedProgress(const std::vector<int>& codes, int result) {
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front(), JOB_RIP_STARTED);
+    EXPECT_EQ(codes[codes.size() - 2], result);
+    EXPECT_EQ(codes.back(), JOB_RIP_THREAD_ENDED);
+    bool read = false, page = false;
+    for (size_t i = 1; i + 2 < codes.size(); ++i) {
+      const int c = codes[i];
+      EXPECT_TRUE((c >= 2000 && c <= 2100) || (c >= 4000 && c <= 4100)) << "code " << c;
+      read |= c >= 2000 && c <= 2100;
+      page |= c > 4000 && c <= 4100;
+    }
+    EXPECT_TRUE(read) << "read progress";
+    EXPECT_TRUE(page) << "page progress";
+  }
+
+  TestFolder folder;
+  CRipAppCore core;
+  Sink sink{core};
+  CQueueDocument queue;
+};
+
+struct StyleCase {
+  int device;
+  const char* deviceName;
+  std::vector<std::string> files;
+};
+
+const StyleCase kStyles[] = {
+    {0, "tiffsep1",
+     {"Page_0001/Black.tif", "Page_0001/Cyan.tif", "Page_0002/Black.tif", "Page_0002/Cyan.tif"}},
+    {1, "tiffsep1g", {"Pages/Page_0001.tif", "Pages/Page_0002.tif"}},
+    {2, "tiffsep1k", {"Pages/Page_0001.tif", "Pages/Page_0002.tif"}},
+};
+
+void PrintTo(const StyleCase& style, std::ostream* out) { *out << style.deviceName; }
+
+class ScreeningStyleTest : public RIPThreadLiveTest, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(ScreeningStyleTest, PostScriptAndPdfJobsGiveTheirTiffs) {
+  const StyleCase& style = GetParam();
+  queue.SetDevice(style.device);
+  Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
+  Submit(WriteJob("job.pdf", PdfJob()), "job.pdf[Q]");
+  ASSERT_TRUE(WaitForEnd(2)) << Log();
+  if (DeviceMissing(style.deviceName))
+    GTEST_SKIP() << "the interpreter has no " << style.deviceName << " device yet";
+  ASSERT_EQ(Codes(JOB_RIP_DONE), 2u) << Log();
+
+  // The two jobs ran one after the other, each in order.
+  const std::vector<int> codes = JobCodes();
+  const auto split = std::find(codes.begin(), codes.end(), JOB_RIP_THREAD_ENDED) + 1;
+  ExpectOrderedProgress(std::vector<int>(codes.begin(), split), JOB_RIP_DONE);
+  ExpectOrderedProgress(std::vector<int>(split, codes.end()), JOB_RIP_DONE);
+
+  // PostScript pages take the queue's page: 1 inch less the side margins at
+  // 1200 dpi, 1.5 inches less the top and bottom at 600 dpi. PDF pages keep
+  // their own 1 x 1 inch media box.
+  const struct {
+    const char* job;
+    uint32_t width, height;
+  } jobs[] = {{"job.ps[Q]", 900, 600}, {"job.pdf[Q]", 1200, 600}};
+  for (const auto& job : jobs) {
+    EXPECT_EQ(InkFilesIn(job.job), style.files) << job.job << "\n" << Log();
+    for (const auto& name : TiffsIn(job.job)) {
+      TiffPage page;
+      ASSERT_TRUE(ReadTiff(folder.File(std::string("jobs/") + job.job + "/" + name), page)) << name;
+      EXPECT_EQ(page.width, job.width) << job.job << " " << name;
+      EXPECT_EQ(page.height, job.height) << job.job << " " << name;
+      EXPECT_EQ(page.bits, 1) << name;
+      EXPECT_EQ(page.compression, COMPRESSION_CCITTFAX4) << name;
+    }
+  }
+  EXPECT_TRUE(Log().Contains("Ripping done!"));
+  EXPECT_TRUE(Log().Contains("Start of Page #2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStyle, ScreeningStyleTest, ::testing::ValuesIn(kStyles),
+                         [](const auto& info) { return std::string(info.param.deviceName); });
+
+TEST_F(RIPThreadLiveTest, CancelDuringTheRunGivesCancelled) {
+  queue.SetDevice(0);
+  // Never ends by itself.
+  CTicket* ticket = Submit(WriteJob("loop.ps", "%!PS\n{ 1 pop } loop\n"), "loop.ps[Q]");
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (!Codes(JOB_RIP_STARTED) && std::chrono::steady_clock::now() < end) {
+    wxTheApp->ProcessPendingEvents();
+    std::this_thread::sleep_for(2ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(core.AbortTicket_RIP(ticket));
+  ASSERT_TRUE(WaitForEnd(1, 30s)) << Log();
+  const std::vector<int> codes = JobCodes();
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[codes.size() - 2], JOB_RIP_CANCELLED);
+  EXPECT_EQ(codes.back(), JOB_RIP_THREAD_ENDED);
+  EXPECT_TRUE(Log().Contains("Ripping aborted!")) << Log();
+}
+
+TEST_F(RIPThreadLiveTest, FailingJobsGiveFailed) {
+  queue.SetDevice(0);
+  Submit(WriteJob("bad.ps", "%!PS\n1 0 0 0 setcmykcolor\nno_such_operator\nshowpage\n"), "bad.ps[Q]");
+  Submit(folder.File("missing.ps"), "missing.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(2)) << Log();
+  std::vector<int> outcomes;
+  for (int code : JobCodes())
+    if (code < 0) outcomes.push_back(code);
+  EXPECT_EQ(outcomes, std::vector<int>({JOB_RIP_STARTED, JOB_RIP_FAILED, JOB_RIP_THREAD_ENDED,
+                                        JOB_RIP_STARTED, JOB_RIP_FAILED, JOB_RIP_THREAD_ENDED}))
+      << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error (code")) << Log();
+  EXPECT_TRUE(Log().Contains("no_such_operator")) << "the interpreter's own report reaches the log";
+}
+
+TEST_F(RIPThreadLiveTest, JobCancelledBeforeItsTurnOnlyEnds) {
+  queue.SetDevice(0);
+  CTicket* first = Submit(WriteJob("loop.ps", "%!PS\n{ 1 pop } loop\n"), "loop.ps[Q]");
+  CTicket* second = Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
+  core.AbortTicket_RIP(second);
+  core.AbortTicket_RIP(first);
+  ASSERT_TRUE(WaitForEnd(2, 30s)) << Log();
+  EXPECT_EQ(JobCodes().back(), JOB_RIP_THREAD_ENDED);
+  EXPECT_EQ(Codes(JOB_RIP_STARTED), Codes(JOB_RIP_CANCELLED)) << "only the first could start";
+  EXPECT_TRUE(TiffsIn("job.ps[Q]").empty());
+}
+
+TEST_F(RIPThreadLiveTest, UnreadableMediaSizesAreLoggedAndTheJobGoesOn) {
+  queue.SetDevice(0);
+  queue.SetMediaSizeY(1);
+  core.SetMediaSizesFilename(wxString::FromUTF8(folder.File("no-such-file.xml")));
+  Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_TRUE(Log().Contains("Unable to load file: " + folder.File("no-such-file.xml"))) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_DONE), 1u) << Log();
+  TiffPage page;
+  ASSERT_TRUE(ReadTiff(folder.File("jobs/job.ps[Q]/" + TiffsIn("job.ps[Q]").at(0)), page));
+  EXPECT_EQ(page.height, 600u) << "the whole media, no margins";
+}
+
+TEST_F(RIPThreadLiveTest, WithoutDeviceDescriptionsNothingRuns) {
+  core.SetDevicesReader(nullptr);
+  Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1));
+  EXPECT_EQ(JobCodes(), std::vector<int>({JOB_RIP_THREAD_ENDED}));
+  EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace

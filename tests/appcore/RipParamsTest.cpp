@@ -1,0 +1,164 @@
+// The rasteriser's parameter record as the rasterising thread fills it from
+// a queue, the RIP-device descriptions and the media sizes.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "DescriptionFixtures.h"
+#include "DeviceTypeReader.h"
+#include "QueueDocument.h"
+#include "RipParams.h"
+#include "TestFolder.h"
+
+namespace {
+
+class RipParamsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::ofstream(folder.File("Devices.xml")) << kDevices;
+    std::ofstream(folder.File("MediaSizes.xml")) << kMediaSizes;
+    ASSERT_GT(devices.LoadFile(wxString::FromUTF8(folder.File("Devices.xml"))), 0);
+    ASSERT_TRUE(queue.CreateNewQueue());
+    queue.SetDevice(0);
+    queue.SetMediaType(3);
+    queue.SetMediaSizeX(10);
+    queue.SetMediaSizeY(12);
+  }
+  TMediaMargins Margins(int mediaType) {
+    TMediaMargins margins;
+    // In millimetre display units too: the margins are always the inch figures.
+    EXPECT_TRUE(ReadMediaMargins(wxString::FromUTF8(folder.File("MediaSizes.xml")), 1, mediaType, margins));
+    return margins;
+  }
+
+  TestFolder folder;
+  CDeviceTypeReader devices;
+  CQueueDocument queue;
+};
+
+TEST_F(RipParamsTest, PageFromTheMediaSizeLessItsMargins) {
+  queue.SetResolutionX(1200);
+  queue.SetResolutionY(600);
+  queue.SetMirror(true);
+  queue.SetNegate(false);
+  queue.SetOverrideJobScreening(true);
+  CRipParams params(queue, devices, Margins(3));
+  const rip_params& p = *params.Get();
+  EXPECT_EQ(p.device, 0);
+  EXPECT_EQ(p.resolution_x, 1200);
+  EXPECT_EQ(p.resolution_y, 600);
+  EXPECT_EQ(p.mirror, 1);
+  EXPECT_EQ(p.negative, 0);
+  EXPECT_EQ(p.override_screening, 1);
+  EXPECT_EQ(p.screening_mode, 0);
+  EXPECT_EQ(p.reserved, 0);
+  EXPECT_DOUBLE_EQ(p.printable_width, (10 - 0.125 - 0.125) * 72);
+  EXPECT_DOUBLE_EQ(p.printable_height, (12 - 0.25 - 0.25) * 72);
+  EXPECT_DOUBLE_EQ(p.page_width, p.printable_width);
+  EXPECT_DOUBLE_EQ(p.page_height, p.printable_height);
+}
+
+TEST_F(RipParamsTest, CustomMediaAndMissingFileGiveZeroMargins) {
+  TMediaMargins margins = Margins(0);
+  EXPECT_EQ(margins.left + margins.right + margins.top + margins.bottom, 0);
+  EXPECT_FALSE(ReadMediaMargins(wxString::FromUTF8(folder.File("none.xml")), 0, 3, margins));
+  EXPECT_EQ(margins.left + margins.right + margins.top + margins.bottom, 0);
+  CRipParams params(queue, devices, margins);
+  EXPECT_DOUBLE_EQ(params.Get()->printable_width, 720);
+}
+
+TEST_F(RipParamsTest, ScreenCodeOfTheClosestFrequency) {
+  struct {
+    double lpi;
+    int code;
+  } const cases[] = {{60, 1}, {70, 1}, {80, 2}, {85, 2}, {99, 0}, {300, 0}};
+  for (const auto& c : cases) {
+    queue.SetFrequencyLPI(c.lpi);
+    CRipParams params(queue, devices, TMediaMargins{});
+    EXPECT_EQ(params.Get()->screen_code, c.code) << c.lpi;
+    EXPECT_DOUBLE_EQ(params.Get()->frequency_lpi, c.lpi);
+  }
+}
+
+TEST_F(RipParamsTest, RotationAndPlacement) {
+  struct {
+    int rotate;
+    int expected;
+  } const rotations[] = {{0, 0}, {1, 1}, {3, 3}, {4, 4}, {5, 0}, {-1, 0}};
+  for (const auto& r : rotations) {
+    queue.SetRotateType(r.rotate);
+    CRipParams params(queue, devices, TMediaMargins{});
+    EXPECT_EQ(params.Get()->rotation, r.expected) << r.rotate;
+  }
+  struct {
+    int type;
+    int centerX, centerY;
+    double offsetX, offsetY;
+  } const placements[] = {
+      {0, 0, 0, 1.5 * 72, 0.25 * 72}, {1, 1, 1, 0, 0}, {2, 1, 0, 0, 0.25 * 72}, {3, 0, 1, 1.5 * 72, 0},
+  };
+  queue.SetPositioningOffsetX(1.5);
+  queue.SetPositioningOffsetY(0.25);
+  for (const auto& p : placements) {
+    queue.SetPositioningType(p.type);
+    CRipParams params(queue, devices, TMediaMargins{});
+    EXPECT_EQ(params.Get()->center_x, p.centerX) << p.type;
+    EXPECT_EQ(params.Get()->center_y, p.centerY) << p.type;
+    EXPECT_DOUBLE_EQ(params.Get()->offset_x, p.offsetX) << p.type;
+    EXPECT_DOUBLE_EQ(params.Get()->offset_y, p.offsetY) << p.type;
+  }
+}
+
+TEST_F(RipParamsTest, InksInQueueOrderWithTheSharedCurve) {
+  // The default queue: Cyan, Magenta, Yellow, Black and the other colours.
+  for (int k = 0; k <= 20; ++k) queue.SetCurveControlPoint(k, false, false);
+  queue.SetCurveControlPoint(0, true, false);
+  queue.SetCurveValueY(0, 2, false);
+  queue.SetCurveControlPoint(10, true, false);
+  queue.SetCurveValueY(10, 40, false);
+  queue.SetCurveControlPoint(20, true, false);
+  queue.SetCurveValueY(20, 100, false);
+  CRipParams params(queue, devices, TMediaMargins{});
+  std::vector<std::string> names;
+  for (const rip_ink* ink = params.Get()->inks; ink; ink = ink->next) {
+    names.push_back(ink->name);
+    ASSERT_EQ(ink->point_count, 3);
+    EXPECT_EQ(ink->points[0].x, 0);
+    EXPECT_EQ(ink->points[0].y, 2);
+    EXPECT_EQ(ink->points[1].x, 50);
+    EXPECT_EQ(ink->points[1].y, 40);
+    EXPECT_EQ(ink->points[2].x, 100);
+    EXPECT_EQ(ink->points[2].y, 100);
+    ASSERT_NE(ink->threshold_file, nullptr);
+  }
+  ASSERT_EQ(names.size(), static_cast<size_t>(queue.GetInksCount()));
+  EXPECT_EQ(names.front(), "Cyan");
+  EXPECT_EQ(names[3], "Black");
+  EXPECT_EQ(names.back(), "") << "the other-colours entry";
+  const rip_ink& cyan = params.Get()->inks[0];
+  EXPECT_EQ(cyan.angle, queue.GetInkAngle(0));
+  EXPECT_EQ(cyan.print_mode, queue.GetInkPrintType(0));
+}
+
+TEST_F(RipParamsTest, QueueWithoutInksOrControlPoints) {
+  CQueueDocument empty;
+  ASSERT_TRUE(empty.CreateNewQueue());
+  ClearSeparationList(empty.GetSeparations());
+  ASSERT_EQ(empty.GetInksCount(), 0);
+  for (int k = 0; k <= 20; ++k) empty.SetCurveControlPoint(k, false, false);
+  CRipParams params(empty, devices, TMediaMargins{});
+  EXPECT_EQ(params.Get()->inks, nullptr);
+}
+
+TEST(RipInkName, ProcessNamesLongNamesAndOthers) {
+  EXPECT_EQ(CRipParams::InkName(""), "");
+  EXPECT_EQ(CRipParams::InkName("Cyan"), "Cyan");
+  EXPECT_EQ(CRipParams::InkName("Black"), "Black");
+  EXPECT_EQ(CRipParams::InkName(wxString::FromUTF8("Pantone 485 Röt")), "Pantone 485 R\xc3\xb6t");
+  // 254 ASCII bytes and a two-byte letter: the letter does not fit whole.
+  const wxString longName = wxString(254, 'a') + wxString::FromUTF8("é") + "tail";
+  EXPECT_EQ(CRipParams::InkName(longName), std::string(254, 'a'));
+  EXPECT_EQ(CRipParams::InkName(wxString(300, 'b')), std::string(255, 'b'));
+}
+
+}  // namespace
