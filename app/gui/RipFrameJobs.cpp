@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "CScanThread.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -33,10 +34,27 @@ void CRipFrame::ReloadQueueList() {
 
 // ---- worker threads ---------------------------------------------------------------
 
+namespace {
+// How often the status thread polls the printer.
+const int kScanIntervalMs = 1000;
+}  // namespace
+
 void CRipFrame::CreateScanThread() {
-  if (wxGetApp().GetNoScan()) return;
-  // The printer status thread starts here (a status ticket run through
-  // RunNextTicket_SCAN) once the device threads are part of the program.
+  CRipApp& app = wxGetApp();
+  if (app.GetNoScan() || app.GetCurTicket_SCAN()) return;
+  auto* thread = new CScanThread;
+  thread->SetInterval(kScanIntervalMs);
+  thread->SetEventTarget(this);
+  if (thread->Create() != wxTHREAD_NO_ERROR) {
+    delete thread;
+    wxLogError("Unable to create the printer status thread.");
+    return;
+  }
+  auto* ticket = new CTicket_SCAN;
+  ticket->SetThread(thread);
+  thread->SetTicket(ticket);
+  app.SetCurTicket_SCAN(ticket);
+  app.RunNextTicket_SCAN();
 }
 
 void CRipFrame::DeleteScanThread() { wxGetApp().DeleteTicket_SCAN(); }

@@ -116,6 +116,17 @@ TEST(FirstStart, PrinterChoiceShowsVarnixDisabled) {
   EXPECT_EQ(1u, printer->GetCount());
 }
 
+TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
+  ASSERT_NE(nullptr, wxGetApp().GetCurTicket_SCAN());
+  wxTextCtrl* status = Frame().m_textPrinterStatus;
+  for (int i = 0; i < 100 && status->GetValue().empty(); ++i) {
+    wxMilliSleep(50);
+    apptest::Pump();
+  }
+  // No printer on this machine: the thread says it waits for one.
+  EXPECT_EQ(wxString("Waiting for a printer..."), status->GetValue());
+}
+
 TEST(FirstStart, SetsTheInterpreterSearchPath) {
   const char* gsLib = std::getenv("GS_LIB");
   ASSERT_NE(nullptr, gsLib);
