@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  wxInitializer toolkit(argc, argv);
-  if (!toolkit.IsOk()) return 1;
-  return RUN_ALL_TESTS();
+  auto* toolkit = new wxInitializer(argc, argv);
+  if (!toolkit->IsOk()) return 1;
+  const int result = RUN_ALL_TESTS();
+  // A detached thread takes its last steps inside the toolkit after it has
+  // reported its end; tearing the toolkit down at that moment can pull its
+  // globals from under it (a crash at exit). Leave without the teardown.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(result);
 }
