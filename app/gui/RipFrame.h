@@ -185,5 +185,6 @@ class CRipFrame : public wxFrame {
   bool HasSelectedTreeItem() const;
   void SetAutoPrinting(bool on);
   void SetExpandState(int state);
+  void ExpandJobs(bool expand);
   bool IsTaskRunning() const;
 };

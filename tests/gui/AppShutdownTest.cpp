@@ -30,11 +30,7 @@ namespace {
 
 using apptest::Env;
 
-CRipFrame& Frame() {
-  CRipFrame* frame = wxGetApp().GetMainFrame();
-  if (!frame) throw std::runtime_error("no main frame");
-  return *frame;
-}
+CRipFrame& Frame() { return apptest::MainFrame(); }
 
 std::string StoredSetting(const std::string& home, const std::string& key) {
   return guitest::IniValue(home + "/.VarnixRIP", key);
