@@ -195,6 +195,11 @@ int main(int argc, char** argv) {
                 Median(library_wall), Median(command_wall), Median(library_wall) / Median(command_wall));
     std::printf("median cpu:  orvogs_process %.2f s, command line %.2f s, ratio %.3f\n", Median(library_cpu),
                 Median(command_cpu), Median(library_cpu) / Median(command_cpu));
+    // On a busy machine the fastest run of each is the least disturbed one.
+    const double best_library = *std::min_element(library_wall.begin(), library_wall.end());
+    const double best_command = *std::min_element(command_wall.begin(), command_wall.end());
+    std::printf("best wall:   orvogs_process %.2f s, command line %.2f s, ratio %.3f\n", best_library,
+                best_command, best_library / best_command);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
