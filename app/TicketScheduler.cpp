@@ -69,12 +69,17 @@ int CTicketScheduler::DeleteTicket_SCAN() {
   wxThread* thread = m_scanTicket->GetThread();
   auto link = m_scanTicket->GetJobLink();
   if (thread) {
-    if (!link || !link->HasEnded()) {
-      if (link) link->Cancel();
-      // Asks a running thread to stop (TestDestroy); frees one that never ran.
+    if (link && link->HasStarted()) {
+      // A running detached thread may end and free itself at any moment, so
+      // it is stopped through the link only and never touched again
+      // (wxThread::Delete would call into it after it may have gone).
+      link->Cancel();
+      link->WaitEnded();
+    } else if (!link || !link->HasEnded()) {
+      // Never ran: the toolkit frees it without running it.
       thread->Delete();
+      if (link) link->WaitEnded();
     }
-    if (link) link->WaitEnded();
     m_scanTicket->SetThread(nullptr);
   }
   delete m_scanTicket;

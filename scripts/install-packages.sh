@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool imagemagick
   samba-common-bin locales lsof time
   gettext zip unzip tango-icon-theme
-  dpkg-dev ghostscript
+  dpkg-dev ghostscript python3
   # what the interpreter build needs (a narrow stand-in for build-dep)
   libjpeg-dev libpng-dev libfreetype-dev liblcms2-dev libopenjp2-7-dev
   libidn-dev libpaper-dev libjbig2dec0-dev libexpat1-dev autoconf automake libtool

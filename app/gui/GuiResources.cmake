@@ -14,6 +14,7 @@ find_program(VARNIX_XGETTEXT NAMES xgettext REQUIRED)
 find_program(VARNIX_MSGFMT NAMES msgfmt REQUIRED)
 find_program(VARNIX_MSGMERGE NAMES msgmerge REQUIRED)
 find_program(VARNIX_MSGEN NAMES msgen REQUIRED)
+find_program(VARNIX_SED NAMES sed REQUIRED)
 set(VARNIX_TANGO_DIR "/usr/share/icons/Tango" CACHE PATH "Tango icon theme folder")
 
 # ---- theme archive ---------------------------------------------------------
@@ -80,6 +81,7 @@ foreach(domain VarnixRIP Framework)
   add_custom_command(
     OUTPUT "${en_mo}"
     COMMAND "${VARNIX_MSGEN}" -o "${en_po}" "${pot}"
+    COMMAND "${VARNIX_SED}" -i "s/charset=CHARSET/charset=UTF-8/" "${en_po}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${gui_stage_language}/en"
     COMMAND "${VARNIX_MSGFMT}" --check-format -o "${en_mo}" "${en_po}"
     DEPENDS "${pot}"

@@ -104,15 +104,18 @@ orvo_put_output_folder_param(gx_device *dev, gs_param_list *plist,
         return 0;
     if (code < 0)
         return refuse_param(plist, name, code);
-    if (s.size >= ORVO_PATH_SIZE)
+    if (s.size >= ORVO_PATH_SIZE) {
+        emprintf2(dev->memory, "**** OutputFolder of %u bytes refused: at most %d.\n",
+                  s.size, ORVO_PATH_SIZE - 1);
         return refuse_param(plist, name, gs_note_error(gs_error_rangecheck));
+    }
     memcpy(value, s.data, s.size);
     value[s.size] = 0;
     if (value[0] == 0 || strcmp(value, ORVO_DUMMY_FOLDER) == 0)
         return 0;
     if (!folder_writing_permitted(dev->memory, value)) {
         emprintf1(dev->memory,
-                  "**** OutputFolder %s is not a folder this job may write to.\n",
+                  "**** OutputFolder %s refused: the job may not write there.\n",
                   value);
         return refuse_param(plist, name,
                             gs_note_error(gs_error_invalidfileaccess));
@@ -134,7 +137,7 @@ orvo_put_bool_param(gs_param_list *plist, const char *name, bool *value)
 /* Reads an array of (name, mode digit) string pairs. A trailing single
    string is ignored; the rules change only when the whole array is good. */
 int
-orvo_put_separation_rules_param(gs_param_list *plist,
+orvo_put_separation_rules_param(gx_device *dev, gs_param_list *plist,
                                 orvo_output_settings *settings)
 {
     const char *name = "SeparationsOutput";
@@ -150,8 +153,12 @@ orvo_put_separation_rules_param(gs_param_list *plist,
     if (pairs > ORVO_MAX_SEP_RULES)
         pairs = ORVO_MAX_SEP_RULES;
     for (i = 0; i < pairs; i++) {
-        if (strings.data[2 * i].size >= ORVO_SEP_NAME_SIZE)
+        if (strings.data[2 * i].size >= ORVO_SEP_NAME_SIZE) {
+            emprintf2(dev->memory,
+                      "**** SeparationsOutput name of %u bytes refused: at most %d.\n",
+                      strings.data[2 * i].size, ORVO_SEP_NAME_SIZE - 1);
             return refuse_param(plist, name, gs_note_error(gs_error_rangecheck));
+        }
     }
     for (i = 0; i < pairs; i++) {
         const gs_param_string *rule_name = &strings.data[2 * i];
@@ -175,7 +182,7 @@ orvo_put_output_params(gx_device *dev, gs_param_list *plist,
     if ((code = orvo_put_output_folder_param(dev, plist, settings->output_folder)) < 0 ||
         (code = orvo_put_bool_param(plist, "OverrideScreening", &settings->override_screening)) < 0 ||
         (code = orvo_put_bool_param(plist, "NegativePrint", &settings->negative_print)) < 0 ||
-        (code = orvo_put_separation_rules_param(plist, settings)) < 0)
+        (code = orvo_put_separation_rules_param(dev, plist, settings)) < 0)
         return code;
     return 0;
 }
@@ -296,21 +303,27 @@ orvo_tiff_rows_per_strip(int width)
     return rows > 0 ? rows : 1;
 }
 
-/* The interpreter's output-file call reads "%" as a format character and
-   a leading "|" or "%device%" as a pipe or device: job folders are named
-   after job files ("50%off.ps"), so escape every "%" and anchor a relative
-   name to the working folder. */
+/* A relative name is anchored to the working folder, so that a leading
+   "|" or "%device%" of a folder name is never read as a pipe or device. */
 static int
-escape_output_name(const char *name, char *out, size_t size)
+anchor_name(const char *name, char *out, size_t size)
+{
+    const char *prefix = name[0] == '/' ? "" : "./";
+
+    if (strlen(prefix) + strlen(name) >= size)
+        return_error(gs_error_rangecheck);
+    strcpy(out, prefix);
+    strcat(out, name);
+    return 0;
+}
+
+/* The interpreter's output-file call reads "%" as a format character, and
+   job folders are named after job files ("50%off.ps"): double every "%". */
+static int
+escape_percent(const char *name, char *out, size_t size)
 {
     size_t w = 0;
 
-    if (name[0] != '/') {
-        if (size < 3)
-            return_error(gs_error_rangecheck);
-        out[w++] = '.';
-        out[w++] = '/';
-    }
     for (; *name; name++) {
         if (w + 2 >= size)
             return_error(gs_error_rangecheck);
@@ -327,19 +340,21 @@ open_output_file(gx_device_printer *pdev, const char *file_name,
                  char *open_name, gp_file **file)
 {
     gs_memory_t *mem = pdev->memory;
-    int code = escape_output_name(file_name, open_name, gp_file_name_sizeof);
+    char anchored[gp_file_name_sizeof];
     bool permit;
+    int code;
 
-    if (code < 0)
+    if ((code = anchor_name(file_name, anchored, sizeof(anchored))) < 0 ||
+        (code = escape_percent(anchored, open_name, gp_file_name_sizeof)) < 0)
         return code;
     /* The folder was checked when it was set; let the file call pass the
        interpreter's path control for this one file. */
-    permit = gp_validate_path(mem, file_name, "w") != 0;
-    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, file_name)) < 0)
+    permit = gp_validate_path(mem, anchored, "w") != 0;
+    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, anchored)) < 0)
         return code;
     code = gx_device_open_output_file((gx_device *)pdev, open_name, true, true, file);
     if (permit)
-        gs_remove_control_path(mem, gs_permit_file_writing, file_name);
+        gs_remove_control_path(mem, gs_permit_file_writing, anchored);
     return code;
 }
 

@@ -44,7 +44,10 @@ typedef struct orvo_output_settings_s {
    OverrideScreening and NegativePrint. */
 int orvo_get_output_params(gs_param_list *plist);
 /* Reads OutputFolder, OverrideScreening, NegativePrint and
-   SeparationsOutput in that order; the first error ends the reading. */
+   SeparationsOutput in that order; the first error ends the reading. A
+   refused value (too long, or a folder the job may not write to) is
+   reported on the error output and leaves the setting as it was; through
+   setpagedevice the refusal is handled by the page device's Policies. */
 int orvo_put_output_params(gx_device *dev, gs_param_list *plist,
                            orvo_output_settings *settings);
 
@@ -55,7 +58,7 @@ int orvo_put_output_folder_param(gx_device *dev, gs_param_list *plist,
 int orvo_get_bool_param(gs_param_list *plist, const char *name, bool reported);
 int orvo_put_bool_param(gs_param_list *plist, const char *name, bool *value);
 int orvo_get_separation_rules_param(gs_param_list *plist);
-int orvo_put_separation_rules_param(gs_param_list *plist,
+int orvo_put_separation_rules_param(gx_device *dev, gs_param_list *plist,
                                     orvo_output_settings *settings);
 
 /* The output mode of a separation: ORVO_MODE_ALWAYS when override

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
@@ -75,6 +76,14 @@ void CapturingLog::DoLogTextAtLevel(wxLogLevel /*level*/, const wxString& msg) {
   lines.push_back(msg);
 }
 
+void InstallAssertHandler() {
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                        const wxString& cond, const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "toolkit assertion in " << func << ": " << cond << " " << msg;
+  });
+}
+
 void Yield() {
   for (int i = 0; i < 5; ++i) {
     wxTheApp->ProcessPendingEvents();
@@ -91,6 +100,20 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string IniValue(const std::string& path, const std::string& key) {
+  const size_t slash = key.rfind('/');
+  const std::string group = "[" + key.substr(1, slash - 1) + "]";
+  const std::string entry = key.substr(slash + 1) + "=";
+  std::ifstream in(path);
+  std::string line;
+  bool inGroup = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') inGroup = line == group;
+    else if (inGroup && line.compare(0, entry.size(), entry) == 0) return line.substr(entry.size());
+  }
+  return "<missing>";
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

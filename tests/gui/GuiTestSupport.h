@@ -55,12 +55,19 @@ class CapturingLog : public wxLog {
   wxLog* m_previous;
 };
 
+// Makes toolkit assertions test failures instead of message boxes that
+// would wait for a click nobody gives.
+void InstallAssertHandler();
+
 // Runs the event loop until nothing is pending (layout, posted events).
 void Yield();
 
 // Writes a file with the given text, making parent folders.
 void WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
+// The value of "/Group/Key" in an INI file as written by the settings
+// file; "<missing>" when it is not there. Needs no toolkit.
+std::string IniValue(const std::string& path, const std::string& key);
 std::string ReadFile(const std::string& path);
 
 }  // namespace guitest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+
+#include "GuiTestSupport.h"
 #include <wx/image.h>
 #include <wx/fs_arc.h>
 #include <wx/xrc/xmlres.h>
@@ -21,6 +23,7 @@ class WidgetTestApp : public wxApp {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  guitest::InstallAssertHandler();
   wxApp::SetInstance(new WidgetTestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();

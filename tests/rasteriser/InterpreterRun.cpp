@@ -26,6 +26,12 @@ int noInput(void*, char*, int)
     return 0;
 }
 
+int pollCaller(void* handle)
+{
+    auto* run = static_cast<InterpreterRun*>(handle);
+    return run->poll ? run->poll() : 0;
+}
+
 // Switches the working folder for the length of a run.
 class WorkingFolder {
 public:
@@ -75,9 +81,12 @@ int InterpreterRun::run()
     if (code < 0)
         return initCode = code;
     gsapi_set_stdio(instance, noInput, captureOut, captureErr);
+    gsapi_set_poll(instance, pollCaller);
     gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
     for (const auto& path : writablePaths)
         gsapi_add_control_path(instance, GS_PERMIT_FILE_WRITING, path.c_str());
+    for (const auto& path : readablePaths)
+        gsapi_add_control_path(instance, GS_PERMIT_FILE_READING, path.c_str());
     initCode = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
     exitCode = gsapi_exit(instance);
     gsapi_delete_instance(instance);

@@ -4,6 +4,7 @@
 // of the interpreter is captured so that tests can read its marker lines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct InterpreterRun {
     std::string jobFile;                 // -f file
     std::vector<std::string> extraArgs;  // before -c
     std::vector<std::string> writablePaths;  // path-control patterns ("<folder>/*")
+    std::vector<std::string> readablePaths;
+    std::function<int()> poll;           // nonzero stops the run
     std::string workingFolder;           // where the nominal output file "lll" goes
 
     // What came back.

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <ierrors.h>
+
 #include "InterpreterRun.h"
+#include "MiniPdf.h"
 #include "ScratchFolder.h"
 #include "TiffImage.h"
 
@@ -139,6 +142,23 @@ TEST_F(SeparationDevice, WritesG4TiffsWithTheInkOfEachSeparation)
     EXPECT_EQ(separation("Page_0001/03-Yellow.tif").countSet(), 0);
 }
 
+TEST_F(SeparationDevice, PdfSpotColoursGetTheirOwnFiles)
+{
+    PdfPage page;
+    page.resources = "<< /ColorSpace << /Orange [/Separation /Orange /DeviceCMYK "
+                     "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.6 1 0] /N 1 >>] >> >>";
+    page.content = "0 1 0 0 k 10 10 40 40 re f /Orange cs 1 scn 120 20 50 30 re f";
+    InterpreterRun run = job("");
+    run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+    run.prologue = rulesPrologue(true, "(Other colors in job) (2)");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Magenta.tif", "Page_0001/02-Orange.tif",
+                                    "Page_0002/01-Magenta.tif", "Page_0002/02-Orange.tif"}));
+    TiffImage orange = separation("Page_0002/02-Orange.tif");
+    EXPECT_EQ(orange.countSet(), 50 * 30);
+    EXPECT_EQ(orange.countSet(120, 50, 170, 80), 50 * 30);
+}
+
 TEST_F(SeparationDevice, RenumberedFileKeepsItsSeparation)
 {
     InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Magenta) (0) (Other colors in job) (2)"));
@@ -251,6 +271,14 @@ TEST_F(SeparationDevice, PercentInTheFolderNameIsNoFormat)
     EXPECT_EQ(separation("Page_0001/01-Cyan.tif").countSet(), 40 * 40);
 }
 
+TEST_F(SeparationDevice, RelativeOutputFolderIsBelowTheWorkingFolder)
+{
+    InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    run.outputFolder = "relative %d";
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(ScratchFolder::filesBelow(scratch / "jobs/relative %d"), Files{"Page_0001/01-Cyan.tif"});
+}
+
 TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
 {
     InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
@@ -259,6 +287,144 @@ TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
                              rulesPrologue(true, "(../../Evil/Ink) (1) (Other colors in job) (0)"));
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(outputFiles(), Files{"Page_0001/01-.._.._Evil_Ink.tif"});
+}
+
+// ---- Bad input: clear errors, nothing written outside the job folder ----
+
+// A refused device parameter goes back to setpagedevice as an error of that
+// key; under the default Policies the request keeps the old value, so the
+// job goes on with it, and the device says why on the error output.
+class SeparationDeviceRefuses : public SeparationDevice {
+protected:
+    const std::string cyanOnly = rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)");
+
+    // Everything in the scratch folder but the job file, the nominal output
+    // file, the job folder and the private home and support folders.
+    Files writtenOutsideJobFolder() const
+    {
+        Files written;
+        for (const auto& f : ScratchFolder::filesBelow(scratch.path()))
+            if (f != "a.ps" && f != "jobs/lll" && f.rfind("jobs/a.ps[Default]/", 0) != 0)
+                written.push_back(f);
+        return written;
+    }
+    static bool says(const InterpreterRun& run, const std::string& text)
+    {
+        return run.err.find(text) != std::string::npos || run.out.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(SeparationDeviceRefuses, SeparationNameOf256Bytes)
+{
+    std::string name255(255, 'N');
+    std::string job255 = "%!PS\n" + rulesPrologue(true, "(" + name255 + ") (1)") + "\n" + kInkJob;
+    InterpreterRun accepted = job(job255, cyanOnly);
+    ASSERT_EQ(accepted.run(), 0) << accepted.err;
+    EXPECT_EQ(outputFiles(), kAllSeparations);   // the name matches no separation
+
+    fs::remove_all(jobFolder);
+    std::string job256 = "%!PS\n" + rulesPrologue(true, "(" + name255 + "N) (1)") + "\n" + kInkJob;
+    InterpreterRun refused = job(job256, cyanOnly);
+    ASSERT_EQ(refused.run(), 0) << refused.err;
+    EXPECT_TRUE(says(refused, "SeparationsOutput name of 256 bytes refused")) << refused.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
+}
+
+TEST_F(SeparationDeviceRefuses, WithStrictPoliciesTheJobFails)
+{
+    std::string job256 = "%!PS\n<< /Policies << /PolicyNotFound 0 >> >> setpagedevice\n" +
+                         rulesPrologue(true, "(" + std::string(256, 'N') + ") (1)") + "\n" + kInkJob;
+    InterpreterRun run = job(job256);
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "configurationerror")) << run.out;
+    EXPECT_TRUE(says(run, "SeparationsOutput name of 256 bytes refused")) << run.err;
+    EXPECT_EQ(outputFiles(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, OutputFolderOf4096Bytes)
+{
+    std::string folder = jobFolder + "/" + std::string(4095 - jobFolder.size() - 1, 'f');
+    ASSERT_EQ(folder.size(), 4095u);
+    InterpreterRun run = job(kInkJob, "<</OutputFolder (" + folder + "g)>> setpagedevice " + cyanOnly);
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_TRUE(says(run, "OutputFolder of 4096 bytes refused")) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
+}
+
+TEST_F(SeparationDeviceRefuses, FileNameOver4095Bytes)
+{
+    // The folder fits, the separation files below it do not.
+    std::string folder = jobFolder + "/" + std::string(4090 - jobFolder.size() - 1, 'f');
+    InterpreterRun run = job(kInkJob);
+    run.outputFolder = folder;
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "rangecheck")) << run.out;
+    EXPECT_EQ(run.markerLines("%%TWORVOENDPAGE").size(), 0u);
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, PageFolderThatCannotBeCreated)
+{
+    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    InterpreterRun run = job(kInkJob);
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "invalidfileaccess")) << run.out;
+    EXPECT_EQ(run.markerLines("%%TWORVOENDPAGE").size(), 0u);
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, PdfPageThatCannotBeWritten)
+{
+    // The PDF interpreter carries on after errors in a page's content; a
+    // page the device cannot write must end the job all the same.
+    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    PdfPage page;
+    page.content = "0 0 0 1 k 10 10 20 20 re f";
+    for (const char* interpreter : {"-dNEWPDF=true", "-dNEWPDF=false"}) {
+        InterpreterRun run = job("");
+        run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+        run.extraArgs = {interpreter};
+        EXPECT_EQ(run.run(), gs_error_Fatal) << interpreter << run.out;
+        EXPECT_TRUE(says(run, "invalidfileaccess")) << interpreter << run.out;
+        EXPECT_EQ(run.markerLines("%%TWORVOBEGINPAGE").size(), 1u) << interpreter;
+    }
+}
+
+TEST_F(SeparationDeviceRefuses, JobWithAPostScriptError)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "1 0 0 0 setcmykcolor 0 0 10 10 rectfill showpage\n"
+                             "notAnOperator\n");
+    EXPECT_EQ(run.run(), gs_error_Fatal);
+    EXPECT_TRUE(says(run, "undefined")) << run.out;
+    // The page before the error is complete.
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0001/02-Magenta.tif",
+                                    "Page_0001/03-Yellow.tif", "Page_0001/04-Black.tif"}));
+    EXPECT_EQ(writtenOutsideJobFolder(), Files{});
+}
+
+TEST_F(SeparationDeviceRefuses, OutputFolderTheJobMayNotWrite)
+{
+    std::string elsewhere = scratch / "elsewhere";
+    for (const std::string& folder : {elsewhere, jobFolder + "/../../elsewhere", std::string("|touch x")}) {
+        InterpreterRun run = job(kInkJob, "<</OutputFolder (" + folder + ")>> setpagedevice " + cyanOnly);
+        ASSERT_EQ(run.run(), 0) << run.err;
+        EXPECT_TRUE(says(run, "OutputFolder " + folder + " refused")) << run.err;
+        EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"}) << folder;
+        EXPECT_EQ(writtenOutsideJobFolder(), Files{}) << folder;
+        fs::remove_all(jobFolder);
+    }
+}
+
+TEST_F(SeparationDevice, OutputFolderTheJobMayWrite)
+{
+    std::string second = jobFolder + "/second";
+    InterpreterRun run = job(kInkJob, "<</OutputFolder (" + second + ")>> setpagedevice " +
+                                          rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), Files{"second/Page_0001/01-Cyan.tif"});
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+#include "RipApp.h"
+
+#include <mutex>
+
+#include <wx/artprov.h>
+#include <wx/cmdline.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "CommandLine.h"
+#include "CvUSB.h"
+#include "DeviceTypeReader.h"
+#include "ImageNames.h"
+#include "QueueDocument.h"
+#include "RipFrame.h"
+#include "TarnArt.h"
+
+wxIMPLEMENT_APP_NO_MAIN(CRipApp);
+wxIMPLEMENT_CLASS(CRipApp, wxApp);
+
+wxBEGIN_EVENT_TABLE(CRipApp, wxApp)
+wxEND_EVENT_TABLE()
+
+namespace {
+const char* const kAppName = "VarnixRIP";
+const char* const kVendorName = "Tarnwell";
+const char* const kIpcService = "4343";
+// The folder of the interpreter's library, fonts and resources, relative to
+// the program's folder.
+const char* const kInterpreterResources =
+    "../Frameworks/orvoGhostscript.framework/Versions/10.0.0/Resources/";
+const int kSingleInstancePollSeconds = 3;
+}  // namespace
+
+CRipApp::CRipApp() = default;
+
+CRipApp::~CRipApp() = default;
+
+// ---- start-up ---------------------------------------------------------------
+
+bool CRipApp::OnInit() {
+  SetAppName(kAppName);
+  SetVendorName(kVendorName);
+  m_cmdLineResult = -1;
+  ParseCommandLine();
+  SetInterpreterSearchPath();
+  ReadDebugSwitches(*OpenSettingsFile());
+  if (GetSingleInstanceCheck()) WaitForSingleInstance();
+
+  FreeQueues();
+
+  // Kept open for the rest of start-up, as one view of the settings file.
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  InitPaths(*config);
+  SetNoScan((m_cmdLineResult == 0 && m_cmdLineParser->Found("n")) || !GetScanThreadEnabled());
+  ReadSettings(*config);
+  InitTranslations();
+  OpenLog();
+  if (!m_localeSet)
+    wxLogWarning("The system has no locale for the language %d; texts are translated, "
+                 "numbers and dates keep the system's format.", GetLanguage());
+  wxArtProvider::Push(new CTarnArt(GetCurrentTheme()));
+  InitResources();
+  CreateMainFrame();
+
+  MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
+  LoadDeviceDescriptions();
+  MakeFolder(GetPathQueues(), _("Unable to create queue's folder:\n<%s>."));
+  LoadQueues();
+
+  m_mainFrame->ReloadQueueList();
+  Yield(true);
+  if (m_cmdLineResult == 0) RunParserCmd(m_cmdLineParser.get(), false);
+  // The spooler (spool-folder watchers) starts here when the spool state
+  // is 1, once the spool manager is part of the program.
+  return true;
+}
+
+void CRipApp::ParseCommandLine() {
+  if (m_cmdLineParser) return;
+  m_cmdLineParser = std::make_unique<wxCmdLineParser>(cmdLineDesc, argc, argv);
+  m_cmdLineParser->SetSwitchChars("-");
+  m_cmdLineParser->SetLogo(_("Varnix RIP"));
+  m_cmdLineResult = m_cmdLineParser->Parse(true);
+}
+
+void CRipApp::SetInterpreterSearchPath() {
+  wxString folder;
+  if (argc > 0) {
+    wxFileName program(argv[0]);
+    program.Normalize(wxPATH_NORM_ABSOLUTE | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE);
+    folder = program.GetPathWithSep();
+  }
+  const wxString resources = folder + kInterpreterResources;
+  wxSetEnv("GS_LIB", resources + "lib:" + resources + "fonts:" + resources + "Resource");
+}
+
+void CRipApp::WaitForSingleInstance() {
+  {
+    wxLogNull quiet;
+    for (;;) {
+      m_singleInstance = std::make_unique<wxSingleInstanceChecker>();
+      m_singleInstance->Create(kAppName);
+      if (!m_singleInstance->IsAnotherRunning()) break;
+      m_singleInstance.reset();
+      wxSleep(kSingleInstancePollSeconds);
+    }
+  }
+  // The IPC server (pokes of other processes) starts here on service 4343
+  // once it is part of the program; until then none listens.
+  (void)kIpcService;
+}
+
+void CRipApp::InitTranslations() {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(JoinPath(GetPathSupport(), "Language") +
+                                                       "/");
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix("Language");
+  const int language = GetLanguage() == 0 ? wxLANGUAGE_DEFAULT : GetLanguage();
+  {
+    // A system without that locale still gets our catalogues; the log is
+    // not open yet, so the warning is given once it is.
+    wxLogNull quiet;
+    m_localeSet = m_locale.Init(language, wxLOCALE_LOAD_DEFAULT);
+  }
+  m_locale.AddCatalog("VarnixRIP");
+  m_locale.AddCatalog("Framework");
+  if (language == wxLANGUAGE_DEFAULT) m_localeSet = true;
+}
+
+void CRipApp::InitResources() {
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxXmlResource::Get()->InitAllHandlers();
+  {
+    wxLogNull quiet;  // the result is not used: the resources are optional
+    wxXmlResource::Get()->Load(
+        wxFileName::FileNameToURL(JoinPath(GetPathSupport(), "Resources/default-xrc.zip")));
+  }
+  wxImage::AddHandler(new wxXPMHandler);
+  wxImage::AddHandler(new wxPNGHandler);
+  wxImage::AddHandler(new wxJPEGHandler);
+  wxImage::AddHandler(new wxGIFHandler);
+  wxImage::AddHandler(new wxTIFFHandler);
+}
+
+void CRipApp::CreateMainFrame() {
+  auto* frame = new CRipFrame;
+  m_mainFrame = frame;  // the status thread may post as soon as it starts
+  frame->Create(nullptr, ID_CRIPFRAME, _("Varnix RIP"), wxDefaultPosition, wxSize(720, 520),
+                wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+  frame->Show();
+  SetTopWindow(frame);
+}
+
+void CRipApp::MakeFolder(const wxString& path, const wxString& failureFormat) {
+  if (wxFileName::DirExists(path)) return;
+  bool made;
+  {
+    wxLogNull quiet;
+    made = wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
+  }
+  if (!made) wxLogMessage(failureFormat, path);
+}
+
+void CRipApp::LoadDeviceDescriptions() {
+  const wxString path = GetDevicesFilename();
+  if (!wxFileName::FileExists(path)) {
+    wxLogMessage(_("Device definition file not exists:\n<%s>."), path);
+    return;
+  }
+  m_devices = new CDeviceTypeReader;
+  if (m_devices->LoadFile(path) <= 0)
+    wxLogMessage(_("No devices were found in the device definition file:\n<%s>."), path);
+}
+
+void CRipApp::LoadQueues() {
+  wxArrayString files;
+  if (wxFileName::DirExists(GetPathQueues()))
+    wxDir::GetAllFiles(GetPathQueues(), &files, "*.ini",
+                       wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+  // A fixed order, so that the first queue loaded is the same on every start.
+  files.Sort();
+  if (files.empty()) {
+    wxLogMessage(_("Unable to find queues at path:\n<%s>."), GetPathQueues());
+    CreateDefaultQueue();
+    return;
+  }
+  for (const wxString& path : files) {
+    auto* queue = new CQueueDocument;
+    if (!queue->LoadQueue(path)) {
+      wxLogMessage(_("Unable to load the queue:\n<%s>."), path);
+      delete queue;
+      continue;
+    }
+    GetQueuesDocumentsList()->Append(path, queue);
+    if (!GetCurrentQueue()) SetCurrentQueue(queue);
+  }
+  LogStartupWarnings();
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  SelectLastQueue(*config);
+}
+
+bool CRipApp::CreateDefaultQueue() {
+  const wxString path = GetPathQueues() + "Default" + ".ini";
+  auto* queue = new CQueueDocument;
+  if (!queue->CreateNewQueue() || !queue->SaveAs(path)) {
+    delete queue;
+    return false;
+  }
+  GetQueuesDocumentsList()->Append(path, queue);
+  wxLogMessage(_("Default queue was created:\n<%s>."), path);
+  SetCurrentQueue(queue);
+  return true;
+}
+
+void CRipApp::LogStartupWarnings() {
+  if (GetNoScan()) wxLogWarning(_("Scan thread disabled!"));
+  if (!GetSingleInstanceCheck()) wxLogWarning(_("Single instance check disabled!"));
+  if (GetTestMode() != 0) wxLogWarning(_("Test mode: %d!"), GetTestMode());
+}
+
+void CRipApp::SelectLastQueue(wxConfigBase& config) {
+  const wxString last = ReadLastQueueName(config);
+  if (last.empty()) return;
+  if (CQueueDocument* queue = FindQueue(last)) SetCurrentQueue(queue);
+}
+
+CQueueDocument* CRipApp::FindQueue(const wxString& name) {
+  for (CQueueDocument* queue : *GetQueuesDocumentsList())
+    if (queue->GetName() == name) return queue;
+  return nullptr;
+}
+
+wxBitmap CRipApp::GetBitmapResourceByName(const wxString& name) {
+  return twBitmapForImageName(name);
+}
+
+int CRipApp::RunParserCmd(wxCmdLineParser* parser, bool fromIpc) {
+  if (!parser || parser->GetParamCount() == 0) return 0;
+  wxString file = parser->GetParam(0);
+  wxString queue = parser->GetParamCount() > 1 ? parser->GetParam(1) : wxString();
+  if (!fromIpc) {
+    // The process's own arguments arrive in the locale's encoding.
+    file = wxString(file.mb_str(), *wxConvFileName);
+    queue = wxString(queue.mb_str(), *wxConvFileName);
+  }
+  // Paths are logged as plain text: they may hold "%".
+  wxLogMessage("%s", wxString::Format("Sending file <%s> to queue <%s>!", file, queue));
+  if (!file.empty() && m_mainFrame) {
+    wxArrayString files;
+    files.Add(file);
+    m_mainFrame->OpenFile(files, queue, 0);
+  }
+  return 0;
+}
+
+// ---- shut-down --------------------------------------------------------------
+
+int CRipApp::OnExit() {
+  // The spooler stops here once it is part of the program.
+  m_singleInstance.reset();
+  // The IPC connection and server close here once they are part of the program.
+  DeleteTicket_SCAN();
+
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  SaveSettings(*config);
+
+  // No ticket, queue or reader is freed while a worker thread may still use
+  // it: the main frame stopped them as it closed; a thread that did not end
+  // in time keeps what it uses until the process ends.
+  if (StopAllTickets(kWorkerStopTimeoutMs)) {
+    FreeQueues();
+    FreeDescriptions();
+    FreeAllTickets();
+  }
+  m_cmdLineParser.reset();
+  CloseLog();
+  ReleaseDeviceConnection();
+  const int result = wxApp::OnExit();
+  config.reset();  // writes the settings file
+  return result;
+}
+
+// Waits for a print job that still holds the device, then lets the
+// connection go.
+void CRipApp::ReleaseDeviceConnection() {
+  std::lock_guard<std::timed_mutex> lock(GetDeviceLock());
+  if (CvUSB* connection = GetCvUSB()) {
+    connection->DeinitPrinter(true);
+    delete connection;
+    SetCvUSB(nullptr);
+  }
+}
+
+void CRipApp::FreeDescriptions() {
+  delete m_devices;
+  m_devices = nullptr;
+}

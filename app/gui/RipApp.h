@@ -1,0 +1,79 @@
+// The application object of the windowed program: start-up and shut-down,
+// the queue documents and device descriptions, the main frame, the
+// translations and the single-instance lock, on top of the display-free
+// application core (settings, logs, tickets, device access).
+#pragma once
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/intl.h>
+#include <wx/snglinst.h>
+
+#include "RipAppCore.h"
+
+class wxCmdLineParser;
+class wxConfigBase;
+class CDeviceTypeReader;
+class CRipFrame;
+
+class CRipApp : public wxApp, public CRipAppCore {
+  wxDECLARE_CLASS(CRipApp);
+  wxDECLARE_EVENT_TABLE();
+
+ public:
+  CRipApp();
+  ~CRipApp() override;
+
+  bool OnInit() override;
+  int OnExit() override;
+
+  // The loaded queue named exactly so (case counts), or null.
+  CQueueDocument* FindQueue(const wxString& name);
+
+  CDeviceTypeReader* GetDevicesReader() const { return m_devices; }
+  CRipFrame* GetMainFrame() const { return m_mainFrame; }
+  // The frame calls this as it goes, so nothing reaches a gone window.
+  void ForgetMainFrame() { m_mainFrame = nullptr; }
+
+  // The picture of an image name of the theme ("Images/Main/run16.png");
+  // the null bitmap for a name outside the image table.
+  wxBitmap GetBitmapResourceByName(const wxString& name);
+
+  // The command line of the process: result of parsing it (0 parsed, -1
+  // help asked, above 0 errors; -1 before start-up parses it).
+  int GetCmdLineResult() const { return m_cmdLineResult; }
+  wxCmdLineParser* GetCmdLineParser() const { return m_cmdLineParser.get(); }
+  // Submits the file named by the parser's first parameter to the queue of
+  // its second. fromIpc: the command line came from another process.
+  int RunParserCmd(wxCmdLineParser* parser, bool fromIpc);
+
+  // How long shut-down waits for running jobs to end after cancelling them.
+  static constexpr long kWorkerStopTimeoutMs = 30000;
+
+ private:
+  void ParseCommandLine();
+  void SetInterpreterSearchPath();
+  void WaitForSingleInstance();
+  void InitTranslations();
+  void InitResources();
+  void CreateMainFrame();
+  void MakeFolder(const wxString& path, const wxString& failureFormat);
+  void LoadDeviceDescriptions();
+  void LoadQueues();
+  bool CreateDefaultQueue();
+  void LogStartupWarnings();
+  void SelectLastQueue(wxConfigBase& config);
+  void FreeDescriptions();
+  void ReleaseDeviceConnection();
+
+  int m_cmdLineResult = -1;
+  std::unique_ptr<wxCmdLineParser> m_cmdLineParser;
+  CDeviceTypeReader* m_devices = nullptr;
+  CRipFrame* m_mainFrame = nullptr;
+  wxLocale m_locale;
+  bool m_localeSet = true;
+  std::unique_ptr<wxSingleInstanceChecker> m_singleInstance;
+};
+
+wxDECLARE_APP(CRipApp);

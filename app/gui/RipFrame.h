@@ -1,0 +1,189 @@
+// The main window: menus, toolbar with the queue and printer choices, the
+// Controller and Browse trees, the Tasks List, the status gauges, the
+// Details and Log pages and the status bar. Every worker thread posts its
+// events here.
+#pragma once
+#include <functional>
+
+#include <wx/arrstr.h>
+#include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/treebase.h>
+
+#include "RipFrameIds.h"
+
+class wxChoice;
+class wxGauge;
+class wxGenericDirCtrl;
+class wxListCtrl;
+class wxLog;
+class wxLogChain;
+class wxMenu;
+class wxNotebook;
+class wxSplitterWindow;
+class wxStaticBox;
+class wxStaticBoxSizer;
+class wxStatusBar;
+class wxTextCtrl;
+class wxToolBar;
+class wxTreeEvent;
+class CTreeConrtoller;
+
+class CRipFrame : public wxFrame {
+  wxDECLARE_CLASS(CRipFrame);
+  wxDECLARE_EVENT_TABLE();
+
+ public:
+  CRipFrame();
+  CRipFrame(wxWindow* parent, wxWindowID id, const wxString& caption,
+            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(720, 520),
+            long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+  ~CRipFrame() override;
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(720, 520),
+              long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+  void CreateControls();
+
+  wxBitmap GetBitmapResource(const wxString& name);
+  wxIcon GetIconResource(const wxString& name);
+  static bool ShowToolTips();
+
+  // ---- services for the application, the dialogs and the job road ----
+  // Fills the queue choice from the application's queue list; keeps the
+  // current queue when it is still listed, else makes the first current.
+  void ReloadQueueList();
+  // Starts and stops the printer status thread (none with the no-scan flag).
+  void CreateScanThread();
+  void DeleteScanThread();
+  // Cancels every rasterising and print job and waits for their threads to
+  // end, so that none posts to this window once it is gone. Answers whether
+  // all have ended within the wait.
+  bool StopWorkerThreads();
+  // Adds every "*.tif" below the jobs folder to the Controller tree.
+  void ReloadTree();
+  // Adds separation files as job folder / page folder / file nodes.
+  void FileToTree(const wxArrayString& files, const wxString& queueName = wxString());
+  // The Controller node whose path equals path (case aside); invalid if none.
+  wxTreeItemId GetTreeItemID(const wxString& path);
+  // Appends the separation files at or below a node; answers whether any.
+  bool GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* files);
+  // Opens a file with the system's viewer for its type.
+  void ViewFile(const wxString& path);
+  // What opens a file for viewing; answers whether it could. Tests
+  // replace the system viewer.
+  using FileViewer = std::function<bool(const wxString&)>;
+  static void SetFileViewer(FileViewer viewer);
+  // Job road (submission and printing); see the handlers below.
+  bool OpenFile(wxArrayString& files, const wxString& queueName, int options);
+  bool PrintFile(const wxString& path, const wxString& queueName, int options);
+
+  // ---- controls (null until CreateControls makes them) ----
+  wxMenu* m_menuController = nullptr;
+  wxSplitterWindow* m_splitter = nullptr;
+  wxNotebook* m_notebookLeft = nullptr;
+  CTreeConrtoller* m_treeController = nullptr;
+  wxGenericDirCtrl* m_treeBrowse = nullptr;
+  wxListCtrl* m_tasksList = nullptr;
+  wxTextCtrl* m_textRipStatus = nullptr;
+  wxGauge* m_gaugeInterpretation = nullptr;
+  wxGauge* m_gaugeOutput = nullptr;
+  wxTextCtrl* m_textPrinterId = nullptr;
+  wxTextCtrl* m_textPrinterStatus = nullptr;
+  wxGauge* m_gaugePrinting = nullptr;
+  wxTextCtrl* m_textDetails = nullptr;
+  wxStaticBox* m_logBox = nullptr;
+  wxStaticBoxSizer* m_logBoxSizer = nullptr;
+  wxTextCtrl* m_textLog = nullptr;
+  wxChoice* m_choiceQueue = nullptr;
+  wxChoice* m_choicePrinter = nullptr;
+  wxStatusBar* m_statusBar = nullptr;
+  wxLogChain* m_logChain = nullptr;
+  wxLog* m_previousLog = nullptr;
+  bool m_printersManagerOpen = false;
+
+  // ---- event handlers ----
+  void OnIdle(wxIdleEvent& event);
+  void OnOpenFileFromEvent(wxCommandEvent& event);
+  void OnXdMenuPrintClick(wxCommandEvent& event);
+  void OnXdMenuPrintUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuAbortClick(wxCommandEvent& event);
+  void OnXdMenuAbortUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemAbortallClick(wxCommandEvent& event);
+  void OnXdMenuitemAbortallUpdate(wxUpdateUIEvent& event);
+  void OnPreferencesClick(wxCommandEvent& event);
+  void OnXdMenuPrintmanClick(wxCommandEvent& event);
+  void OnExitClick(wxCommandEvent& event);
+  void OnExitUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemQueueEditClick(wxCommandEvent& event);
+  void OnXdMenuitemQueueEditUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrRunClick(wxCommandEvent& event);
+  void OnXdMenuitemContrRunUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrHoldClick(wxCommandEvent& event);
+  void OnXdMenuitemContrHoldUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuPrintSepClick(wxCommandEvent& event);
+  void OnXdMenuPrintSepUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrViewClick(wxCommandEvent& event);
+  void OnXdMenuitemContrViewUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrSelAllClick(wxCommandEvent& event);
+  void OnXdMenuitemContrSelAllUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrDeselAllClick(wxCommandEvent& event);
+  void OnXdMenuitemContrDeselAllUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuContractAllClick(wxCommandEvent& event);
+  void OnXdMenuContractAllUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuExpandAllClick(wxCommandEvent& event);
+  void OnXdMenuExpandAllUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuitemContrDelClick(wxCommandEvent& event);
+  void OnXdMenuitemContrDelUpdate(wxUpdateUIEvent& event);
+  void OnXdMenuHelpUserGuideClick(wxCommandEvent& event);
+  void OnXdMenuHelpUserGuideUpdate(wxUpdateUIEvent& event);
+  void OnAboutClick(wxCommandEvent& event);
+  void OnXdDirctrlBrowseUpdate(wxUpdateUIEvent& event);
+  void OnXdListctrlQueueUpdate(wxUpdateUIEvent& event);
+  void OnXdToolOpenClick(wxCommandEvent& event);
+  void OnXdToolOpenUpdate(wxUpdateUIEvent& event);
+  void OnXdChoiceQueueSelected(wxCommandEvent& event);
+  void OnXdChoiceQueueUpdate(wxUpdateUIEvent& event);
+  void OnXdChoicePrinterSelected(wxCommandEvent& event);
+  void OnXdChoicePrinterUpdate(wxUpdateUIEvent& event);
+  void OnXdToolPrintSepClick(wxCommandEvent& event);
+  void OnXdToolPrintSepUpdate(wxUpdateUIEvent& event);
+  void OnXdToolRoamClick(wxCommandEvent& event);
+  void OnXdToolRoamUpdate(wxUpdateUIEvent& event);
+  void OnXdToolDeleteClick(wxCommandEvent& event);
+  void OnXdToolDeleteUpdate(wxUpdateUIEvent& event);
+  void OnXdToolAbortClick(wxCommandEvent& event);
+  void OnXdToolAbortUpdate(wxUpdateUIEvent& event);
+  void OnXdToolRefreshClick(wxCommandEvent& event);
+  void OnXdToolRefreshUpdate(wxUpdateUIEvent& event);
+  void OnXdToolRunClick(wxCommandEvent& event);
+  void OnXdToolRunUpdate(wxUpdateUIEvent& event);
+  void OnXdToolHoldClick(wxCommandEvent& event);
+  void OnXdToolHoldUpdate(wxUpdateUIEvent& event);
+  void OnStatusOut(wxCommandEvent& event);
+  void OnLogOut(wxCommandEvent& event);
+  void OnJobControl(wxCommandEvent& event);
+  void OnPrinterIdOut(wxCommandEvent& event);
+  void OnPopUp(wxCommandEvent& event);
+  void OnRestart(wxCommandEvent& event);
+  void OnXdTreeActivate(wxTreeEvent& event);
+  void OnXdTreeSelected(wxTreeEvent& event);
+
+ private:
+  void Init();
+  void CreateMenuBar();
+  wxWindow* CreateLeftPanel(wxWindow* parent);
+  wxWindow* CreateRightPanel(wxWindow* parent);
+  wxWindow* CreateStatusPage(wxWindow* parent);
+  void CreateToolBarAndChoices();
+  void InstallLogChain();
+  void RemoveLogChain();
+  void CreateTreeImages();
+  void RestoreGeometry();
+  void CreateTasksListColumns();
+  void SaveGeometry();
+  bool HasSelectedTreeItem() const;
+  void SetAutoPrinting(bool on);
+  void SetExpandState(int state);
+  bool IsTaskRunning() const;
+};

@@ -1,0 +1,247 @@
+// The status thread against the emulated printer: identity, status texts
+// and the report, the failure budget, a missing printer, and its silence
+// while a print job holds the device.
+#include "CPrintThread.h"
+#include "CScanThread.h"
+#include "DeviceTestSupport.h"
+#include "ThreadEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace varnix::emulator;
+using namespace device_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ScanThreadTest : public ::testing::Test, public DeviceThreadTest {
+ protected:
+  explicit ScanThreadTest(int testMode = 0) : DeviceThreadTest(testMode) {}
+  ~ScanThreadTest() override { core->DeleteTicket_SCAN(); }
+
+  // Starts the thread as the main frame does, through the scan ticket.
+  CScanThread* StartScan(int interval = 100, int budget = CScanThread::kFailureBudget) {
+    auto* thread = new CScanThread;
+    thread->SetInterval(interval);
+    thread->SetFailureBudget(budget);
+    thread->SetEventTarget(&sink);
+    EXPECT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+    auto* ticket = new CTicket_SCAN;
+    ticket->SetThread(thread);
+    thread->SetTicket(ticket);
+    core->SetCurTicket_SCAN(ticket);
+    core->RunNextTicket_SCAN();
+    return thread;
+  }
+  // The first state report that holds `part`.
+  wxString WaitForReport(const wxString& part) {
+    wxString found;
+    sink.WaitFor([&](const std::vector<ThreadEvent>& events) {
+      for (const ThreadEvent& event : events)
+        if (event.id == ID_SCAN_STATE_REPORT && event.text.Contains(part)) {
+          found = event.text;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
+};
+
+TEST_F(ScanThreadTest, ReportsIdentityStatusAndState) {
+  StateReply state;
+  state.SetSlot(0, false, 42, 80).SetSlot(1, false, 5, 120).SetSlot(2, true, 42, 0);
+  state.SetSlot(3, false, 33, 70).SetSlot(4, true, 127, 0);
+  bus->AddPrinter(0x5103, "VX200-42").SetState(state);
+  StartScan();
+  wxString report = WaitForReport("Varnix 200");
+  EXPECT_EQ(report,
+            "Varnix 200 [S/N:VX200-42]\n"
+            "No errors!\n"
+            "\n"
+            "Operation phase: idle.\n"
+            "There is no unprocessed data.\n"
+            "\n"
+            "Ribbon cassette(s) status:\n"
+            "Holder #1 (Front side): Orvo-Plate (Step count: 80) (Remaining ribbon: 45%)\n"
+            "Holder #2 (Front side): Gold Foil (Step count: 120) (Remaining ribbon: 100%)\n"
+            "Holder #3 (Front side): End of ribbon (Step count: 0)\n"
+            "Holder #4 (Front side): Undefined cassette type: 33 (Step count: 70) (Remaining ribbon: 16%)\n");
+  EXPECT_TRUE(sink.HasText(ID_SCAN_PRINTER_ID, "Varnix 200 [S/N:VX200-42]"));
+  EXPECT_TRUE(sink.HasText(ID_SCAN_STATUS_OUT, "Ready"));
+  EXPECT_EQ(core->GetPrinterModel_Safe(), 0x5103);
+  EXPECT_EQ(core->GetPrinterSerial_Safe(), "VX200-42");
+  // One connection serves every poll.
+  ASSERT_TRUE(sink.WaitFor([](const std::vector<ThreadEvent>& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const ThreadEvent& e) { return e.id == ID_SCAN_STATE_REPORT; }) >= 3;
+  }));
+  EXPECT_EQ(bus->ScanCount(), 1);
+}
+
+TEST_F(ScanThreadTest, DeviceThatIsProcessingData) {
+  StateReply state;
+  state.SetOperationPhase(1).SetDataProcessingType(2).SetUnprocessedData(true);
+  bus->AddPrinter().SetState(state);
+  StartScan();
+  wxString report = WaitForReport("Operation phase");
+  EXPECT_NE(report.Find("Operation phase: processing data ...\nin text (print) mode.\n"
+                        "There is unprocessed data.\n"),
+            wxNOT_FOUND)
+      << report;
+  EXPECT_TRUE(sink.HasText(ID_SCAN_STATUS_OUT, "There is unprocessed data."));
+}
+
+TEST_F(ScanThreadTest, AlarmStates) {
+  auto& printer = bus->AddPrinter();
+  printer.SetState(StateReply::WithAlarm(StateReply::NoPaper));
+  StartScan();
+  wxString report = WaitForReport("alarm state");
+  EXPECT_NE(report.Find("[S/N:VX100-0001]\nPrinter in the alarm state:\nno paper!\n\nOperation phase: idle.\n"),
+            wxNOT_FOUND)
+      << report;
+  // An alarm that is not of the reported kind leaves the section empty.
+  printer.SetState(StateReply().SetSelection(true).SetDiselectType(1).SetAlarm(StateReply::PaperJam, true));
+  sink.Clear();
+  report = WaitForReport("Operation phase");
+  EXPECT_NE(report.Find("[S/N:VX100-0001]\n\nOperation phase: idle.\n"), wxNOT_FOUND) << report;
+}
+
+TEST_F(ScanThreadTest, MissingPrinter) {
+  StartScan();
+  ASSERT_TRUE(sink.WaitFor([](const std::vector<ThreadEvent>& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const ThreadEvent& e) { return e.id == ID_SCAN_STATE_REPORT; }) >= 2;
+  }));
+  EXPECT_EQ(sink.Texts(ID_SCAN_STATE_REPORT)[0], "Printer switched off or not connected.\n");
+  EXPECT_EQ(sink.Texts(ID_SCAN_PRINTER_ID)[0], "Printer switched off or not connected.");
+  EXPECT_EQ(sink.Texts(ID_SCAN_STATUS_OUT)[0], "Waiting for a printer...");
+  EXPECT_GE(bus->ScanCount(), 2);  // tried again at the next cycle
+  EXPECT_EQ(core->GetCvUSB(), nullptr);
+  EXPECT_EQ(core->GetPrinterModel_Safe(), 0);
+}
+
+TEST_F(ScanThreadTest, PrinterPluggedInLaterIsFound) {
+  auto& printer = bus->AddPrinter();
+  printer.Unplug();
+  StartScan();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_STATUS_OUT, "Waiting for a printer..."));
+  printer.Replug();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
+}
+
+TEST_F(ScanThreadTest, RefusedPollsUseUpTheBudget) {
+  auto& printer = bus->AddPrinter();
+  // Six failed reads (NAK, 100 each) pass the budget of 500.
+  printer.Script(Target::StateEnquiry, std::vector<Reaction>(6, Reaction::Of(Reaction::Late)));
+  StartScan();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
+  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 6);
+  // The device was released and is found again.
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
+  EXPECT_EQ(bus->ScanCount(), 2);
+}
+
+TEST_F(ScanThreadTest, SilentPollsUseUpASmallBudget) {
+  auto& printer = bus->AddPrinter();
+  printer.Script(Target::StateEnquiry, std::vector<Reaction>(4, Reaction::Of(Reaction::ZeroLength)));
+  StartScan(100, 3);
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
+  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 4);
+}
+
+TEST_F(ScanThreadTest, FailedWriteLosesTheDeviceAtOnce) {
+  auto& printer = bus->AddPrinter();
+  printer.Script(Target::StateEnquiry, {Reaction::Of(Reaction::WriteFails)});
+  StartScan();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
+  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 0);
+}
+
+TEST_F(ScanThreadTest, ShortEnquiryKeepsTheConnectionWithoutReport) {
+  auto& printer = bus->AddPrinter();
+  printer.Script(Target::StateEnquiry, {Reaction::Of(Reaction::ShortWrite)});
+  StartScan();
+  ASSERT_TRUE(sink.WaitFor([](const std::vector<ThreadEvent>& events) {
+    return std::count_if(events.begin(), events.end(),
+                         [](const ThreadEvent& e) { return e.id == ID_SCAN_STATE_REPORT; }) >= 2;
+  }));
+  auto reports = sink.Texts(ID_SCAN_STATE_REPORT);
+  EXPECT_EQ(reports[0], "Varnix 100 [S/N:VX100-0001]\n");
+  EXPECT_NE(reports[1].Find("No errors!"), wxNOT_FOUND);
+  EXPECT_EQ(bus->ScanCount(), 1);
+}
+
+TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
+  auto& printer = bus->AddPrinter();
+  printer.SetUnprocessedPollsAfterData(10);  // the device takes about three seconds
+  StartScan();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
+
+  PrintJobHandoff handoff;
+  handoff.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), 20000));
+  handoff.target = &sink;
+  auto* print = new CPrintThread;
+  print->SetHandoff(handoff);
+  ASSERT_EQ(print->Create(), wxTHREAD_NO_ERROR);
+  auto link = print->GetJobLink();
+  ASSERT_EQ(print->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(link->WaitEnded(30000));
+  const size_t reportsAfterJob = sink.Texts(ID_SCAN_STATE_REPORT).size();
+  ASSERT_TRUE(sink.WaitFor([&](const std::vector<ThreadEvent>& events) {
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const ThreadEvent& e) {
+             return e.id == ID_SCAN_STATE_REPORT;
+           })) > reportsAfterJob;
+  }));
+
+  auto events = sink.Events();
+  auto when = [&](int code) {
+    for (const ThreadEvent& e : events)
+      if (e.id == ID_PRINT_JOB_CONTROL && e.code == code) return e.when;
+    return std::chrono::steady_clock::time_point{};
+  };
+  const auto started = when(JOB_PRINT_STARTED) + 500ms;  // a poll finishing then may still post
+  const auto done = when(JOB_PRINT_DONE);
+  ASSERT_GT(done - started, 1s);
+  for (const ThreadEvent& e : events)
+    if (e.id >= ID_SCAN_STATUS_OUT && e.id <= ID_SCAN_PRINTER_ID)
+      EXPECT_FALSE(e.when > started && e.when < done) << "status thread event " << e.id << " during the job";
+  EXPECT_EQ(printer.ReceivedDataBytes(), 20000u);
+}
+
+TEST_F(ScanThreadTest, StopsWhileWaitingForTheDevice) {
+  bus->AddPrinter();
+  std::unique_lock<std::timed_mutex> held(core->GetDeviceLock());  // as a print job would
+  StartScan();
+  wxMilliSleep(300);
+  EXPECT_TRUE(sink.Events().empty());
+  const auto start = std::chrono::steady_clock::now();
+  core->DeleteTicket_SCAN();  // waits for the thread's end
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST(ScanCycleNumberTest, CountsOneToSixtyThousand) {
+  EXPECT_EQ(CScanThread::NextCycleNumber(0), 1);
+  EXPECT_EQ(CScanThread::NextCycleNumber(1), 2);
+  EXPECT_EQ(CScanThread::NextCycleNumber(59999), 60000);
+  EXPECT_EQ(CScanThread::NextCycleNumber(60000), 1);
+}
+
+class ScanThreadTraceTest : public ScanThreadTest {
+ protected:
+  ScanThreadTraceTest() : ScanThreadTest(0x100) {}
+};
+
+TEST_F(ScanThreadTraceTest, TestModeTracesThePolls) {
+  bus->AddPrinter();
+  StartScan();
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
+  core->DeleteTicket_SCAN();
+  std::string log = DebugLog();
+  EXPECT_NE(log.find("Printer SCAN: #1\nPrinter SCAN Constructor: #1\nInitPrinter: "), std::string::npos) << log;
+  EXPECT_NE(log.find("ScanGetPrinterState = ACK; State=0; Alarm=0\n"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// The main window's commands and update rules, driven by command and
+// update-UI events as the toolkit sends them, on the running application.
+#include <set>
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include "About.h"
+#include "AppTestSupport.h"
+#include "RipApp.h"
+#include "RipFrame.h"
+#include "SmallWindows.h"
+#include "ThreadEvents.h"
+#include "Ticket.h"
+
+namespace {
+
+using apptest::Env;
+
+CRipFrame& Frame() {
+  CRipFrame* frame = wxGetApp().GetMainFrame();
+  if (!frame) throw std::runtime_error("no main frame");
+  return *frame;
+}
+
+// Sends a menu or tool command; answers whether a handler took it.
+bool Command(int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(&Frame());
+  return Frame().ProcessWindowEvent(command);
+}
+
+// What an update handler made of an update-UI event.
+struct UpdateResult {
+  bool handled;
+  bool setEnabled, enabled;
+  bool setChecked, checked;
+  bool setText;
+  wxString text;
+};
+
+UpdateResult Update(int id) {
+  wxUpdateUIEvent update(id);
+  update.SetEventObject(&Frame());
+  UpdateResult result{};
+  result.handled = Frame().ProcessWindowEvent(update);
+  result.setEnabled = update.GetSetEnabled();
+  result.enabled = update.GetEnabled();
+  result.setChecked = update.GetSetChecked();
+  result.checked = update.GetChecked();
+  result.setText = update.GetSetText();
+  result.text = update.GetText();
+  return result;
+}
+
+apptest::ScenarioRegistration frameScenario("Frame", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteQueue(env.support(), "Plates.ini");
+      // Two rasterised jobs in the jobs folder.
+      for (const char* file : {"a.ps[Plates]/Page_1/Cyan.tif", "a.ps[Plates]/Page_1/Black.tif",
+                               "a.ps[Plates]/Page_2/Cyan.tif", "b.pdf[Plates]/Pages/b_1.tif"})
+        guitest::WriteFile(env.home() + "/VarnixJobs/" + file, "II*\0");
+    },
+    nullptr});
+
+// The screenshot of the main window that the build keeps as an artefact.
+TEST(Frame, ScreenshotOfTheMainWindow) {
+  CRipFrame& frame = Frame();
+  frame.Raise();
+  apptest::Pump();
+  wxMilliSleep(300);
+  apptest::Pump();
+  const wxRect rect = frame.GetRect();
+  wxBitmap shot(rect.width, rect.height);
+  {
+    wxMemoryDC memory(shot);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+  }
+  const std::string folder = std::string(VARNIX_ARTIFACT_DIR);
+  wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+  EXPECT_TRUE(shot.SaveFile(folder + "/main-window.png", wxBITMAP_TYPE_PNG));
+}
+
+TEST(Frame, EveryMenuItemAndToolHasItsCommandAndUpdateEntries) {
+  // Collect what the static table binds.
+  std::set<std::pair<wxEventType, int>> bound;
+  struct TableOf : CRipFrame {
+    static const wxEventTable* Get() { return &sm_eventTable; }
+  };
+  for (const wxEventTable* table = TableOf::Get(); table; table = table->baseTable)
+    for (const wxEventTableEntry* entry = table->entries; entry->m_fn; ++entry)
+      bound.insert({entry->m_eventType, entry->m_id});
+
+  const int menus[] = {ID_XD_MENU_PRINT, ID_XD_MENU_ABORT, ID_XD_MENUITEM_ABORTALL, wxID_PREFERENCES,
+                       ID_XD_MENU_PRINTMAN, wxID_EXIT, ID_XD_MENUITEM_QUEUE_EDIT,
+                       ID_XD_MENUITEM_CONTR_RUN, ID_XD_MENUITEM_CONTR_HOLD, ID_XD_MENU_PRINTSEP,
+                       ID_XD_MENUITEM_CONTR_VIEW, ID_XD_MENUITEM_CONTR_SELALL,
+                       ID_XD_MENUITEM_CONTR_DESELALL, ID_XD_MENU_CONTRACTALL, ID_XD_MENU_EXPANDALL,
+                       ID_XD_MENUITEM_CONTR_DEL, ID_XD_MENU_HELP_USERGUIDE, wxID_ABOUT};
+  wxMenuBar* bar = Frame().GetMenuBar();
+  for (int id : menus) {
+    EXPECT_NE(nullptr, bar->FindItem(id)) << "menu item " << id;
+    EXPECT_TRUE(bound.count({wxEVT_MENU, id})) << "command " << id;
+    const bool noUpdate = id == wxID_PREFERENCES || id == ID_XD_MENU_PRINTMAN || id == wxID_ABOUT;
+    EXPECT_EQ(!noUpdate, bound.count({wxEVT_UPDATE_UI, id}) == 1) << "update " << id;
+  }
+  const int tools[] = {ID_XD_TOOL_OPEN,  ID_XD_TOOL_PRINTSEP, ID_XD_TOOL_ROAM,
+                       ID_XD_TOOL_DELETE, ID_XD_TOOL_ABORT,   ID_XD_TOOL_REFRESH,
+                       ID_XD_TOOL_RUN,   ID_XD_TOOL_HOLD,     wxID_EXIT};
+  wxToolBar* toolBar = Frame().GetToolBar();
+  for (int id : tools) {
+    EXPECT_NE(nullptr, toolBar->FindById(id)) << "tool " << id;
+    EXPECT_TRUE(bound.count({wxEVT_MENU, id})) << "tool command " << id;
+    EXPECT_TRUE(bound.count({wxEVT_UPDATE_UI, id})) << "tool update " << id;
+  }
+  for (int id : {ID_XD_CHOICE_QUEUE, ID_XD_CHOICE_PRINTER})
+    EXPECT_TRUE(bound.count({wxEVT_CHOICE, id}) && bound.count({wxEVT_UPDATE_UI, id})) << id;
+  for (int id : {9999, 15550, 15551, 15552, 15554, 15560, 15561, 15562, 15570, 15571, 15572,
+                 15573, 15574, 15575})
+    EXPECT_TRUE(bound.count({wxEVT_MENU, id})) << "thread event " << id;
+  EXPECT_FALSE(bound.count({wxEVT_MENU, 15553}));
+  EXPECT_TRUE(bound.count({wxEVT_TREE_ITEM_ACTIVATED, wxID_ANY}));
+  EXPECT_TRUE(bound.count({wxEVT_TREE_SEL_CHANGED, wxID_ANY}));
+  EXPECT_TRUE(bound.count({wxEVT_IDLE, wxID_ANY}));
+}
+
+TEST(Frame, ControllerTreeListsTheRasterOutputOfTheJobsFolder) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  const wxTreeItemId root = tree->GetRootItem();
+  ASSERT_EQ(2u, tree->GetChildrenCount(root, false));
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId job = tree->GetFirstChild(root, cookie);
+  EXPECT_EQ(wxString("a.ps[Plates]"), tree->GetItemText(job));
+  EXPECT_EQ(2u, tree->GetChildrenCount(job, false));
+  EXPECT_EQ(9u, tree->GetChildrenCount(root, true)) << "2 jobs, 3 pages, 4 separations";
+  wxArrayString files;
+  EXPECT_TRUE(Frame().GetSeparationsForNode(job, &files));
+  EXPECT_EQ(3u, files.size());
+  EXPECT_TRUE(Frame().GetTreeItemID(Env().home() + "/VarnixJobs/A.PS[Plates]/Page_1/Cyan.tif").IsOk());
+}
+
+TEST(Frame, RunAndHoldSwitchAutomaticPrintingAndTheirItems) {
+  EXPECT_TRUE(Command(ID_XD_MENUITEM_CONTR_RUN));
+  EXPECT_TRUE(wxGetApp().GetAutoPrinting());
+  for (int id : {ID_XD_MENUITEM_CONTR_RUN, ID_XD_TOOL_RUN}) {
+    UpdateResult run = Update(id);
+    EXPECT_TRUE(run.setChecked && run.checked && run.setEnabled && run.enabled) << id;
+  }
+  for (int id : {ID_XD_MENUITEM_CONTR_HOLD, ID_XD_TOOL_HOLD}) {
+    UpdateResult hold = Update(id);
+    EXPECT_TRUE(hold.setChecked && !hold.checked && hold.enabled) << id;
+  }
+  UpdateResult label = Update(ID_XD_MENU_PRINT);
+  EXPECT_EQ(wxString("RIP && Print File\tCtrl-O"), label.text);
+  EXPECT_TRUE(label.setText);
+
+  EXPECT_TRUE(Command(ID_XD_TOOL_HOLD));
+  EXPECT_FALSE(wxGetApp().GetAutoPrinting());
+  EXPECT_TRUE(Update(ID_XD_MENUITEM_CONTR_HOLD).checked);
+  EXPECT_FALSE(Update(ID_XD_TOOL_RUN).checked);
+  EXPECT_EQ(wxString("RIP File\tCtrl-O"), Update(ID_XD_TOOL_OPEN).text);
+}
+
+TEST(Frame, SelectionRulesFollowTheControllerTree) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  EXPECT_TRUE(Command(ID_XD_MENUITEM_CONTR_DESELALL));
+  for (int id : {ID_XD_MENU_PRINTSEP, ID_XD_TOOL_PRINTSEP, ID_XD_MENUITEM_CONTR_VIEW,
+                 ID_XD_TOOL_ROAM, ID_XD_MENUITEM_CONTR_DEL, ID_XD_TOOL_DELETE}) {
+    UpdateResult rule = Update(id);
+    EXPECT_TRUE(rule.setEnabled && !rule.enabled) << id;
+  }
+  EXPECT_TRUE(Command(ID_XD_MENUITEM_CONTR_SELALL));
+  wxArrayTreeItemIds selected;
+  EXPECT_EQ(2u, tree->GetSelections(selected)) << "every job folder";
+  for (int id : {ID_XD_MENU_PRINTSEP, ID_XD_TOOL_PRINTSEP, ID_XD_MENUITEM_CONTR_VIEW,
+                 ID_XD_TOOL_ROAM, ID_XD_MENUITEM_CONTR_DEL, ID_XD_TOOL_DELETE})
+    EXPECT_TRUE(Update(id).enabled) << id;
+
+  // An item without a node type cannot be deleted.
+  tree->UnselectAll();
+  const wxTreeItemId bare = tree->AppendItem(tree->GetRootItem(), "bare");
+  tree->SelectItem(bare);
+  EXPECT_TRUE(Update(ID_XD_MENU_PRINTSEP).enabled);
+  EXPECT_FALSE(Update(ID_XD_TOOL_DELETE).enabled);
+  tree->Delete(bare);
+  EXPECT_TRUE(Command(ID_XD_MENUITEM_CONTR_DESELALL));
+  selected.clear();
+  EXPECT_EQ(0u, tree->GetSelections(selected));
+  // Select All's update handler takes the event and changes nothing.
+  UpdateResult selectAll = Update(ID_XD_MENUITEM_CONTR_SELALL);
+  EXPECT_TRUE(selectAll.handled);
+  EXPECT_FALSE(selectAll.setEnabled);
+}
+
+TEST(Frame, ExpandAndContractAllSetTheStateAndTheTree) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  wxTreeItemIdValue cookie, pageCookie;
+  const wxTreeItemId job = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  const wxTreeItemId page = tree->GetFirstChild(job, pageCookie);
+  EXPECT_TRUE(Command(ID_XD_MENU_CONTRACTALL));
+  EXPECT_EQ(1, wxGetApp().GetLastExpandTreeState());
+  EXPECT_FALSE(tree->IsExpanded(job));
+  EXPECT_FALSE(tree->IsExpanded(page));
+  EXPECT_TRUE(Command(ID_XD_MENU_EXPANDALL));
+  EXPECT_EQ(0, wxGetApp().GetLastExpandTreeState());
+  EXPECT_TRUE(tree->IsExpanded(job));
+  EXPECT_TRUE(tree->IsExpanded(page));
+}
+
+TEST(Frame, ItemsWithoutARulePassTheirUpdateOn) {
+  const int passOn[] = {wxID_EXIT, ID_XD_MENUITEM_QUEUE_EDIT, ID_XD_MENUITEM_CONTR_DESELALL,
+                 ID_XD_MENU_CONTRACTALL, ID_XD_MENU_EXPANDALL, ID_XD_MENU_HELP_USERGUIDE,
+                 ID_XD_DIRCTRL_BROWSE, ID_XD_LISTCTRL_QUEUE, ID_XD_CHOICE_QUEUE,
+                 ID_XD_TOOL_REFRESH};
+  for (int id : passOn) {
+    UpdateResult pass = Update(id);
+    EXPECT_FALSE(pass.handled) << id;
+    EXPECT_FALSE(pass.setEnabled || pass.setChecked || pass.setText) << id;
+  }
+}
+
+TEST(Frame, AbortRulesFollowTheTicketsAndTheSelectedTasks) {
+  for (int id : {ID_XD_MENU_ABORT, ID_XD_TOOL_ABORT, ID_XD_MENUITEM_ABORTALL})
+    EXPECT_FALSE(Update(id).enabled) << id;
+  auto* ticket = new CTicket_RIP;
+  wxGetApp().GetTickets_RIP()->Append(ticket);
+  EXPECT_TRUE(Update(ID_XD_MENUITEM_ABORTALL).enabled);
+  EXPECT_FALSE(Update(ID_XD_MENU_ABORT).enabled) << "no task row selected";
+  wxListCtrl* tasks = Frame().m_tasksList;
+  const long row = tasks->InsertItem(0, "", 0);
+  tasks->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_TRUE(Update(ID_XD_MENU_ABORT).enabled);
+  EXPECT_TRUE(Update(ID_XD_TOOL_ABORT).enabled);
+  tasks->DeleteAllItems();
+  wxGetApp().GetTickets_RIP()->DeleteObject(ticket);
+  delete ticket;
+}
+
+TEST(Frame, PrinterChoiceShowsTheIdentifiedModel) {
+  wxChoice* printer = Frame().m_choicePrinter;
+  wxGetApp().SetPrinterModel_Safe(0x5103);
+  UpdateResult identified = Update(ID_XD_CHOICE_PRINTER);
+  EXPECT_TRUE(identified.setEnabled && identified.enabled);
+  EXPECT_EQ(wxString("Varnix 200"), printer->GetString(0));
+  wxGetApp().SetPrinterModel_Safe(0);
+  UpdateResult gone = Update(ID_XD_CHOICE_PRINTER);
+  EXPECT_TRUE(gone.setEnabled && !gone.enabled);
+  EXPECT_EQ(wxString("Varnix"), printer->GetString(0));
+  EXPECT_EQ(1u, printer->GetCount());
+}
+
+// Answers the RIP File dialog with Cancel and remembers its title.
+class FileDialogTitle : public wxExpectModalBase<wxFileDialog> {
+ public:
+  explicit FileDialogTitle(wxString* title) : m_title(title) {}
+
+ protected:
+  int OnInvoked(wxFileDialog* dialog) const override {
+    *m_title = dialog->GetMessage();
+    return wxID_CANCEL;
+  }
+
+ private:
+  wxString* m_title;
+};
+
+TEST(Frame, RipFileDialogNamesTheQueueAndTheMode) {
+  wxString title;
+  wxGetApp().SetAutoPrinting(false);
+  wxTEST_DIALOG(Command(ID_XD_MENU_PRINT), FileDialogTitle(&title));
+  EXPECT_EQ(wxString("RIP File to <Plates> Queue"), title);
+  wxGetApp().SetAutoPrinting(true);
+  wxTEST_DIALOG(Command(ID_XD_TOOL_OPEN), FileDialogTitle(&title));
+  EXPECT_EQ(wxString("RIP & Print File to <Plates> Queue"), title);
+  CQueueDocument* current = wxGetApp().GetCurrentQueue();
+  wxGetApp().SetCurrentQueue(nullptr);
+  wxTEST_DIALOG(Command(ID_XD_MENU_PRINT), FileDialogTitle(&title));
+  EXPECT_EQ(wxString("RIP & Print File to <<NONE>> Queue"), title);
+  wxGetApp().SetCurrentQueue(current);
+  wxGetApp().SetAutoPrinting(false);
+}
+
+// Answers a message box and remembers what it said.
+class MessageBoxSeen : public wxExpectModalBase<wxMessageDialog> {
+ public:
+  MessageBoxSeen(int answer, wxString* message, wxString* caption)
+      : m_answer(answer), m_message(message), m_caption(caption) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dialog) const override {
+    *m_message = dialog->GetMessage();
+    *m_caption = dialog->GetTitle();
+    return m_answer;
+  }
+
+ private:
+  int m_answer;
+  wxString* m_message;
+  wxString* m_caption;
+};
+
+apptest::ScenarioRegistration noDevices("NoDevices", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) { std::remove((env.support() + "Data/Devices.xml").c_str()); },
+    nullptr});
+
+TEST(NoDevices, StartUpReportsTheMissingFileAndQueuesManagerSaysSo) {
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos, guitest::ReadFile(Env().home() + "/Varnix.log")
+                                   .find("Device definition file not exists:\n<" + Env().support() +
+                                         "Data/Devices.xml>."));
+  ASSERT_EQ(nullptr, wxGetApp().GetDevicesReader());
+  wxString message, caption;
+  wxTEST_DIALOG(Command(ID_XD_MENUITEM_QUEUE_EDIT), MessageBoxSeen(wxID_OK, &message, &caption));
+  EXPECT_EQ(wxString("Device description file is not found or corrupted."), message);
+  EXPECT_EQ(wxString("Edit Queue"), caption);
+}
+
+// Closes the About box at once and remembers its title.
+class AboutSeen : public wxExpectModalBase<CAbout> {
+ public:
+  explicit AboutSeen(wxString* title) : m_title(title) {}
+
+ protected:
+  int OnInvoked(CAbout* about) const override {
+    *m_title = about->GetTitle();
+    return wxID_OK;
+  }
+
+ private:
+  wxString* m_title;
+};
+
+TEST(Frame, AboutCommandShowsTheAboutBox) {
+  wxString title;
+  wxTEST_DIALOG(Command(wxID_ABOUT), AboutSeen(&title));
+  EXPECT_EQ(wxString("About Varnix RIP"), title);
+}
+
+TEST(Frame, UserGuideOpensTheInstalledGuideInTheViewer) {
+  wxString opened;
+  CRipFrame::SetFileViewer([&](const wxString& path) {
+    opened = path;
+    return true;
+  });
+  EXPECT_TRUE(Command(ID_XD_MENU_HELP_USERGUIDE));
+  CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
+  EXPECT_EQ(wxString(Env().support() + "Data/User_Guide.pdf"), opened);
+  EXPECT_EQ("%PDF", guitest::ReadFile(opened.ToStdString()).substr(0, 4));
+}
+
+TEST(Frame, PrintersManagerCommandIsIgnoredWhileOpen) {
+  Frame().m_printersManagerOpen = true;
+  EXPECT_TRUE(Command(ID_XD_MENU_PRINTMAN));
+  EXPECT_TRUE(Frame().m_printersManagerOpen);
+  Frame().m_printersManagerOpen = false;
+}
+
+TEST(Frame, StatusThreadEventsReachTheirFields) {
+  CRipFrame& frame = Frame();
+  auto post = [&](int id, const wxString& text) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetClientData(new wxString(text));
+    frame.GetEventHandler()->QueueEvent(event.Clone());
+  };
+  post(ID_SCAN_STATUS_OUT, "Ready to print");
+  post(ID_SCAN_STATE_REPORT, "Ribbon: 80%\nCover: closed");
+  post(ID_SCAN_PRINTER_ID, "Varnix 200 [S/N:A1]");
+  apptest::Pump();
+  EXPECT_EQ(wxString("Ready to print"), frame.m_textPrinterStatus->GetValue());
+  EXPECT_EQ(wxString("Ribbon: 80%\nCover: closed"), frame.m_textDetails->GetValue());
+  EXPECT_EQ(wxString("Varnix 200 [S/N:A1]"), frame.m_textPrinterId->GetValue());
+
+  // The status thread's job control changes nothing; 15553 has no handler.
+  const wxString before = frame.m_textPrinterStatus->GetValue();
+  wxCommandEvent control(wxEVT_MENU, ID_SCAN_JOB_CONTROL);
+  control.SetInt(JOB_SCAN_CONTROL);
+  EXPECT_TRUE(frame.ProcessWindowEvent(control));
+  EXPECT_EQ(before, frame.m_textPrinterStatus->GetValue());
+  wxCommandEvent popUp(wxEVT_MENU, 15553);
+  EXPECT_FALSE(frame.ProcessWindowEvent(popUp));
+}
+
+TEST(Frame, LogLinesReachTheLogPageAndTheLogFile) {
+  wxCommandEvent line(wxEVT_MENU, ID_RIP_LOG_OUT);
+  line.SetString("Page 1 at 100% done");
+  Frame().ProcessWindowEvent(line);
+  wxLog::FlushActive();
+  EXPECT_TRUE(Frame().m_textLog->GetValue().Contains("Page 1 at 100$ done"));
+  EXPECT_NE(std::string::npos,
+            guitest::ReadFile(Env().home() + "/Varnix.log").find("Page 1 at 100$ done"));
+}
+
+TEST(Frame, ExitAsksOnlyWhileATaskRunsAndThenClosesTheWindow) {
+  auto* ticket = new CTicket_RIP;
+  wxGetApp().GetTickets_RIP()->Append(ticket);
+  wxGetApp().SetCurTicket_RIP(ticket);
+  wxString message, caption;
+  wxTEST_DIALOG(Command(wxID_EXIT), MessageBoxSeen(wxID_NO, &message, &caption));
+  EXPECT_EQ(wxString("Some task(s) in progress.\nQuit anyway?"), message);
+  EXPECT_EQ(wxString("Varnix RIP"), caption);
+  apptest::Pump();
+  ASSERT_NE(nullptr, wxGetApp().GetMainFrame()) << "No keeps the program running";
+  wxGetApp().SetCurTicket_RIP(nullptr);
+  wxGetApp().GetTickets_RIP()->DeleteObject(ticket);
+  delete ticket;
+
+  // No task: the window goes without a question.
+  EXPECT_TRUE(Command(wxID_EXIT));
+  apptest::Pump();
+  EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Start-up and shut-down of the application: queues, log file, settings,
+// translations, theme, command line.
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/dirctrl.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+
+#include "AppTestSupport.h"
+#include "DeviceTypeReader.h"
+#include "QueueDocument.h"
+#include "RipApp.h"
+#include "RipFrame.h"
+
+namespace {
+
+using apptest::Env;
+using apptest::Scenario;
+using apptest::ScenarioRegistration;
+
+std::string LogText() { return guitest::ReadFile(Env().home() + "/Varnix.log"); }
+
+// A settings value as stored in the test's settings file after shut-down.
+std::string StoredSetting(const std::string& home, const std::string& key) {
+  return guitest::IniValue(home + "/.VarnixRIP", key);
+}
+
+// Checks of an after-exit step: prints what failed.
+bool Check(bool ok, const std::string& what) {
+  if (!ok) std::fprintf(stderr, "after exit: %s\n", what.c_str());
+  return ok;
+}
+
+CRipFrame& Frame() {
+  CRipFrame* frame = wxGetApp().GetMainFrame();
+  if (!frame) throw std::runtime_error("no main frame");
+  return *frame;
+}
+
+wxArrayString ChoiceItems(wxChoice* choice) { return choice->GetStrings(); }
+
+// ---- first start: no queue, no settings ------------------------------------
+
+const int kLogLimit = 10240;
+
+ScenarioRegistration firstStart("FirstStart", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      // Exactly as long as the limit: appended to, not emptied.
+      guitest::WriteFile(env.home() + "/Varnix.log", std::string(kLogLimit, 'o'));
+    },
+    [](guitest::TestEnvironment& env) {
+      bool ok = Check(StoredSetting(env.home(), "/Main/LastQueue") == "Default", "LastQueue");
+      ok &= Check(StoredSetting(env.home(), "/Main/ModeAutoPrinting") == "0", "auto printing");
+      ok &= Check(StoredSetting(env.home(), "/Main/Sash0") == "250", "sash");
+      ok &= Check(StoredSetting(env.home(), "/JobsList/ColumnWidth1") == "250", "column 1");
+      ok &= Check(StoredSetting(env.home(), "/Main/SizeX") == "720", "width");
+      ok &= Check(StoredSetting(env.home(), "/Main/SizeY") == "520", "height");
+      ok &= Check(!guitest::FileExists(env.home() + "/VarnixRIP"), "lock file released");
+      return ok;
+    }});
+
+TEST(FirstStart, CreatesAndSelectsTheDefaultQueue) {
+  EXPECT_TRUE(guitest::FileExists(Env().support() + "Queues/Default.ini"));
+  ASSERT_EQ(1u, wxGetApp().GetQueuesDocumentsList()->GetCount());
+  ASSERT_NE(nullptr, wxGetApp().GetCurrentQueue());
+  EXPECT_EQ(wxString("Default"), wxGetApp().GetCurrentQueueName());
+  wxChoice* choice = Frame().m_choiceQueue;
+  EXPECT_EQ(wxArrayString(1, "Default"), ChoiceItems(choice));
+  EXPECT_EQ(0, choice->GetSelection());
+  EXPECT_TRUE(choice->IsEnabled());
+  EXPECT_EQ(wxGetApp().GetCurrentQueue(), choice->GetClientData(0));
+}
+
+TEST(FirstStart, LogsTheNewQueueAndAppendsToALogAtTheLimit) {
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  EXPECT_EQ(std::string(kLogLimit, 'o'), log.substr(0, kLogLimit)) << "kept the old lines";
+  EXPECT_NE(std::string::npos, log.find("RIP started..."));
+  EXPECT_NE(std::string::npos, log.find("Unable to find queues at path:\n<" + Env().support() + "Queues/>."));
+  EXPECT_NE(std::string::npos,
+            log.find("Default queue was created:\n<" + Env().support() + "Queues/Default.ini>."));
+  EXPECT_EQ(std::string::npos, log.find("Device definition file not exists:"));
+  ASSERT_NE(nullptr, wxGetApp().GetDevicesReader());
+  EXPECT_TRUE(wxGetApp().GetDevicesReader()->IsOk());
+  // The warnings come only when queues were loaded from files.
+  EXPECT_EQ(std::string::npos, log.find("Scan thread disabled!"));
+}
+
+TEST(FirstStart, LaysTheWindowOutWithItsDefaults) {
+  CRipFrame& frame = Frame();
+  EXPECT_EQ(wxSize(720, 520), frame.GetSize());
+  const wxRect screen = wxGetClientDisplayRect();
+  EXPECT_NEAR(screen.x + (screen.width - 720) / 2, frame.GetPosition().x, 1);
+  EXPECT_EQ(250, frame.m_splitter->GetSashPosition());
+  const int widths[] = {35, 250, 100, 100, 150};
+  ASSERT_EQ(5, frame.m_tasksList->GetColumnCount());
+  for (int column = 0; column < 5; ++column)
+    EXPECT_EQ(widths[column], frame.m_tasksList->GetColumnWidth(column)) << column;
+  EXPECT_EQ(wxString("Ready"), frame.m_textRipStatus->GetValue());
+  EXPECT_EQ(wxString(Env().home()), frame.m_treeBrowse->GetPath());
+  EXPECT_EQ(wxString("Varnix RIP"), frame.GetTitle());
+  EXPECT_TRUE(std::filesystem::is_directory(Env().home() + "/VarnixJobs"));
+  EXPECT_TRUE(guitest::FileExists(Env().home() + "/VarnixRIP")) << "single-instance lock";
+}
+
+TEST(FirstStart, PrinterChoiceShowsVarnixDisabled) {
+  wxChoice* printer = Frame().m_choicePrinter;
+  EXPECT_EQ(wxString("Varnix"), printer->GetString(0));
+  EXPECT_EQ(1u, printer->GetCount());
+}
+
+TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
+  ASSERT_NE(nullptr, wxGetApp().GetCurTicket_SCAN());
+  wxTextCtrl* status = Frame().m_textPrinterStatus;
+  for (int i = 0; i < 100 && status->GetValue().empty(); ++i) {
+    wxMilliSleep(50);
+    apptest::Pump();
+  }
+  // No printer on this machine: the thread says it waits for one.
+  EXPECT_EQ(wxString("Waiting for a printer..."), status->GetValue());
+}
+
+TEST(FirstStart, SetsTheInterpreterSearchPath) {
+  const char* gsLib = std::getenv("GS_LIB");
+  ASSERT_NE(nullptr, gsLib);
+  const std::string value = gsLib;
+  EXPECT_NE(std::string::npos, value.find("Resources/lib:"));
+  EXPECT_NE(std::string::npos, value.find("Resources/fonts:"));
+  EXPECT_EQ('/', value[0]) << "absolute: " << value;
+}
+
+// ---- queues from files, last queue, log over its limit ----------------------
+
+ScenarioRegistration lastQueue("LastQueue", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteQueue(env.support(), "Alpha.ini");
+      apptest::WriteQueue(env.support(), "Beta.ini");
+      apptest::WriteQueue(env.support(), "more/Gamma.ini");
+      apptest::WriteSettings(env.home(), "[Main]\nLastQueue=Gamma\n");
+      guitest::WriteFile(env.home() + "/Varnix.log", std::string(kLogLimit + 1, 'x'));
+    },
+    [](guitest::TestEnvironment& env) {
+      return Check(StoredSetting(env.home(), "/Main/LastQueue") == "Beta", "LastQueue Beta");
+    }});
+
+TEST(LastQueue, LoadsEveryQueueFileAndSelectsTheLastUsedOne) {
+  CQueueDocumentList* queues = wxGetApp().GetQueuesDocumentsList();
+  ASSERT_EQ(3u, queues->GetCount());
+  EXPECT_FALSE(guitest::FileExists(Env().support() + "Queues/Default.ini"));
+  EXPECT_EQ(wxString("Gamma"), wxGetApp().GetCurrentQueueName());
+  wxChoice* choice = Frame().m_choiceQueue;
+  wxArrayString expected;
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) expected.Add(name);
+  EXPECT_EQ(expected, ChoiceItems(choice));
+  EXPECT_EQ(wxString("Gamma"), choice->GetStringSelection());
+}
+
+TEST(LastQueue, EmptiesALogFileLongerThanTheLimit) {
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  EXPECT_EQ(std::string::npos, log.find("xxxx"));
+  EXPECT_NE(std::string::npos, log.find("RIP started..."));
+}
+
+TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
+  wxChoice* choice = Frame().m_choiceQueue;
+  choice->SetSelection(1);
+  wxCommandEvent chosen(wxEVT_CHOICE, ID_XD_CHOICE_QUEUE);
+  chosen.SetInt(1);
+  chosen.SetEventObject(choice);
+  Frame().ProcessWindowEvent(chosen);
+  EXPECT_EQ(wxString("Beta"), wxGetApp().GetCurrentQueueName());
+}
+
+ScenarioRegistration lastQueueCase("LastQueueCase", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteQueue(env.support(), "Alpha.ini");
+      apptest::WriteQueue(env.support(), "Beta.ini");
+      apptest::WriteSettings(env.home(), "[Main]\nLastQueue=beta\n");
+    },
+    nullptr});
+
+TEST(LastQueueCase, ANameDifferingInCaseKeepsTheFirstLoadedQueue) {
+  EXPECT_EQ(wxString("Alpha"), wxGetApp().GetCurrentQueueName());
+}
+
+// ---- switches and debug settings --------------------------------------------
+
+ScenarioRegistration noScan("NoScan", Scenario{
+    {"-n"},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteQueue(env.support(), "Alpha.ini");
+      apptest::WriteSettings(env.home(), "[DEBUG]\nEnableSingleInstanceCheck=0\n");
+    },
+    nullptr});
+
+TEST(NoScan, SwitchNStopsStatusPollingAndTheCheckCanBeOff) {
+  EXPECT_EQ(0, wxGetApp().GetCmdLineResult());
+  EXPECT_TRUE(wxGetApp().GetNoScan());
+  EXPECT_EQ(nullptr, wxGetApp().GetCurTicket_SCAN());
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  EXPECT_NE(std::string::npos, log.find("Scan thread disabled!"));
+  EXPECT_NE(std::string::npos, log.find("Single instance check disabled!"));
+  EXPECT_FALSE(guitest::FileExists(Env().home() + "/VarnixRIP")) << "no lock without the check";
+}
+
+// ---- device descriptions ------------------------------------------------------
+
+ScenarioRegistration emptyDevices("EmptyDevices", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      guitest::WriteFile(env.support() + "Data/Devices.xml", "<RipDevices/>\n");
+    },
+    nullptr});
+
+TEST(EmptyDevices, ADescriptionWithoutDevicesIsReportedAndKept) {
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos,
+            LogText().find("No devices were found in the device definition file:\n<" +
+                           Env().support() + "Data/Devices.xml>."));
+  ASSERT_NE(nullptr, wxGetApp().GetDevicesReader());
+}
+
+// ---- missing theme ------------------------------------------------------------
+
+ScenarioRegistration missingTheme("MissingTheme", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      std::filesystem::remove(env.support() + "Resources/default-theme.zip");
+    },
+    nullptr});
+
+TEST(MissingTheme, LogsEachMissingPictureAndShowsTheWindow) {
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  EXPECT_NE(std::string::npos, log.find("PNG resource: Cannot open bitmap file 'Images/Main/open32.png'."));
+  EXPECT_NE(std::string::npos,
+            log.find("PNG resource: Cannot open bitmap file 'Images/Controller/folder16.png'."));
+  EXPECT_TRUE(Frame().IsShown());
+  EXPECT_EQ(wxString("Ready"), Frame().m_textRipStatus->GetValue());
+}
+
+// ---- German ---------------------------------------------------------------------
+
+ScenarioRegistration german("German", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteSettings(env.home(),
+                             wxString::Format("[Settings]\nLastPath=%d\n", wxLANGUAGE_GERMAN)
+                                 .ToStdString());
+    },
+    nullptr});
+
+TEST(German, TheStoredLanguageChangesWhatTheWindowShows) {
+  CRipFrame& frame = Frame();
+  EXPECT_EQ(wxString("Bereit"), frame.m_textRipStatus->GetValue());
+  wxMenuBar* bar = frame.GetMenuBar();
+  EXPECT_EQ(wxString("&Hilfe"), bar->GetMenuLabel(3));
+  EXPECT_EQ(wxString("Dokumentname"), [&] {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    frame.m_tasksList->GetColumn(1, column);
+    return column.GetText();
+  }());
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos, LogText().find("Standard-Warteschlange wurde angelegt"));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The application tests run one real start-up and shut-down of CRipApp per
+// process: the scenario named by the test suite prepares the folders and
+// settings first, the suite's tests then drive the running application,
+// and its after-exit check looks at what shut-down left behind.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GuiTestSupport.h"
+
+namespace apptest {
+
+struct Scenario {
+  // Arguments after the program name.
+  std::vector<std::string> args;
+  // Before start-up: folders, files and settings.
+  std::function<void(guitest::TestEnvironment&)> prepare;
+  // After shut-down; answers false (and prints why) on a failure.
+  std::function<bool(guitest::TestEnvironment&)> afterExit;
+};
+
+std::map<std::string, Scenario>& Scenarios();
+
+// The environment of the running scenario.
+guitest::TestEnvironment& Env();
+
+// Registers a scenario under a test suite name at load time.
+struct ScenarioRegistration {
+  ScenarioRegistration(const std::string& suite, Scenario scenario) {
+    Scenarios()[suite] = std::move(scenario);
+  }
+};
+
+// Writes key=value lines into the settings file of the test's HOME.
+void WriteSettings(const std::string& home, const std::string& iniText);
+
+// A queue file with the given name in the support folder's Queues folder
+// (or a subfolder of it).
+void WriteQueue(const std::string& support, const std::string& relativePath);
+
+// Runs the event loop until nothing is pending.
+void Pump();
+
+}  // namespace apptest

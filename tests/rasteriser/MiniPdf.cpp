@@ -1,0 +1,44 @@
+#include "MiniPdf.h"
+
+#include <cstdio>
+#include <sstream>
+
+std::string makePdf(const std::vector<PdfPage>& pages)
+{
+    // Objects: 1 catalog, 2 page tree, then a page and its content per page.
+    std::vector<std::string> objects;
+    std::ostringstream kids;
+    for (size_t i = 0; i < pages.size(); i++)
+        kids << (3 + 2 * i) << " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids.str() + "] /Count " +
+                      std::to_string(pages.size()) + " >>");
+    for (size_t i = 0; i < pages.size(); i++) {
+        const PdfPage& p = pages[i];
+        char box[128];
+        std::snprintf(box, sizeof box, "[0 0 %g %g]", p.width, p.height);
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
+                          " /Rotate " + std::to_string(p.rotate) + " /Resources " +
+                          p.resources + " /Contents " +
+                          std::to_string(4 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" +
+                          p.content + "\nendstream");
+    }
+
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); i++) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
