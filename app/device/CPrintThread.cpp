@@ -76,6 +76,7 @@ class PrintJob {
   void AbortPath();
   wxString PrintingText(bool stillProcessing = false) const;
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void TraceConnection(const char* format);
   void Verbose(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Pause(int ms, bool wakeOnCancel = false);
   CvUSB* Usb() const { return app_.GetCvUSB(); }
@@ -157,9 +158,7 @@ void PrintJob::RunCycles() {
     model_ = 0;
     serial_.clear();
     ++cycles_;
-    if (app_.IsTestMode(TEST_MODE_PRINT_USB) || app_.IsTestMode(TEST_MODE_PRINT_USB2))
-      if (FILE* log = app_.GetDebugLogDescriptor())
-        std::fprintf(log, "USB Print Constructor: #%ld **********************\n", cycles_);
+    TraceConnection("USB Print Constructor: #%ld **********************\n");
     if (!Connect()) {
       FailurePath();
       continue;
@@ -200,9 +199,7 @@ bool PrintJob::Connect() {
     cycleResult_ = 0;
     return true;
   }
-  if (app_.IsTestMode(TEST_MODE_PRINT_USB) || app_.IsTestMode(TEST_MODE_PRINT_USB2))
-    if (FILE* log = app_.GetDebugLogDescriptor())
-      std::fprintf(log, "Printer PRINT Constructor: #%ld\n", cycles_);
+  TraceConnection("Printer PRINT Constructor: #%ld\n");
   CvUSB* usb = new CvUSB(app_.GetDebugLogDescriptor());
   app_.SetCvUSB(usb);
   usb->SetDebugMode(app_.IsTestMode(TEST_MODE_PRINT_USB)    ? 1
@@ -637,6 +634,13 @@ void PrintJob::Trace(const char* format, ...) {
   va_start(arguments, format);
   std::vfprintf(log, format, arguments);
   va_end(arguments);
+}
+
+// The connection traces, with the cycle number, for either USB trace bit.
+void PrintJob::TraceConnection(const char* format) {
+  FILE* log = app_.GetDebugLogDescriptor();
+  if (log && (app_.IsTestMode(TEST_MODE_PRINT_USB) || app_.IsTestMode(TEST_MODE_PRINT_USB2)))
+    std::fprintf(log, format, cycles_);
 }
 
 void PrintJob::Verbose(const char* format, ...) {

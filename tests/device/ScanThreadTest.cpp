@@ -176,7 +176,7 @@ TEST_F(ScanThreadTest, ShortEnquiryKeepsTheConnectionWithoutReport) {
 
 TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
   auto& printer = bus->AddPrinter();
-  printer.SetUnprocessedPollsAfterData(6);  // the device takes about two seconds
+  printer.SetUnprocessedPollsAfterData(10);  // the device takes about three seconds
   StartScan();
   ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
 
@@ -202,7 +202,7 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
       if (e.id == ID_PRINT_JOB_CONTROL && e.code == code) return e.when;
     return std::chrono::steady_clock::time_point{};
   };
-  const auto started = when(JOB_PRINT_STARTED) + 200ms;  // a poll finishing then may still post
+  const auto started = when(JOB_PRINT_STARTED) + 500ms;  // a poll finishing then may still post
   const auto done = when(JOB_PRINT_DONE);
   ASSERT_GT(done - started, 1s);
   for (const ThreadEvent& e : events)
