@@ -130,7 +130,7 @@ fi
 # our device sources, staged apart and copied in only where they differ, so
 # that unchanged files keep their times and make rebuilds only what changed.
 stage="$(mktemp -d "$cache/build/stage.XXXXXX")"
-trap 'rm -rf "$stage"' EXIT
+trap 'rm -rf "$stage" "$stage.list"' EXIT
 for p in "${patches[@]}"; do
   sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "$p"
 done | sort -u | while read -r f; do
@@ -203,4 +203,10 @@ rm -rf "$prefix"
 mv "$staging" "$prefix"
 touch "$prefix/.complete"
 log "installed into $prefix"
+
+# Drop prefixes unused for a week (each use touches .complete); build
+# folders of other work trees may still point at recent ones.
+find "$cache/prefix" -mindepth 2 -maxdepth 2 -name .complete -mtime +7 -printf '%h\n' |
+  while read -r old; do rm -rf "$old"; done
+
 echo "$prefix"

@@ -6,7 +6,7 @@ set(gui_stage_data "${VARNIX_STAGE_SUPPORT_DIR}/Data")
 
 # ImageMagick's own program; a "convert" earlier on PATH may be something else.
 find_program(VARNIX_IM_CONVERT NAMES convert-im6.q16 convert-im6 convert
-             PATHS /usr/bin NO_DEFAULT_PATH)
+             PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VARNIX_GS NAMES gs REQUIRED)
 find_program(VARNIX_PS2PDF NAMES ps2pdf REQUIRED)
 find_program(VARNIX_ZIP NAMES zip REQUIRED)

@@ -188,6 +188,7 @@ class CRipFrame : public wxFrame {
   bool HasSelectedTreeItem() const;
   void SetAutoPrinting(bool on);
   void SetExpandState(int state);
+  void ExpandJobs(bool expand);
   bool IsTaskRunning() const;
 
   // Job road (RipFrameJobs.cpp, RipFrameTree.cpp).

@@ -281,34 +281,36 @@ void CRipFrame::OnXdMenuitemContrDeselAllUpdate(wxUpdateUIEvent& event) { event.
 
 void CRipFrame::SetExpandState(int state) { wxGetApp().SetLastExpandTreeState(state); }
 
-void CRipFrame::OnXdMenuExpandAllClick(wxCommandEvent& /*event*/) {
-  if (!m_treeController) return;
-  SetExpandState(0);
+// Expands or collapses every page folder, then its job folder.
+void CRipFrame::ExpandJobs(bool expand) {
   const wxTreeItemId root = m_treeController->GetRootItem();
   if (!root.IsOk()) return;
+  auto apply = [&](const wxTreeItemId& item) {
+    if (expand)
+      m_treeController->Expand(item);
+    else
+      m_treeController->Collapse(item);
+  };
   wxTreeItemIdValue jobCookie, pageCookie;
   for (wxTreeItemId job = m_treeController->GetFirstChild(root, jobCookie); job.IsOk();
        job = m_treeController->GetNextChild(root, jobCookie)) {
     for (wxTreeItemId page = m_treeController->GetFirstChild(job, pageCookie); page.IsOk();
          page = m_treeController->GetNextChild(job, pageCookie))
-      m_treeController->Expand(page);
-    m_treeController->Expand(job);
+      apply(page);
+    apply(job);
   }
+}
+
+void CRipFrame::OnXdMenuExpandAllClick(wxCommandEvent& /*event*/) {
+  if (!m_treeController) return;
+  SetExpandState(0);
+  ExpandJobs(true);
 }
 
 void CRipFrame::OnXdMenuContractAllClick(wxCommandEvent& /*event*/) {
   if (!m_treeController) return;
   SetExpandState(1);
-  const wxTreeItemId root = m_treeController->GetRootItem();
-  if (!root.IsOk()) return;
-  wxTreeItemIdValue jobCookie, pageCookie;
-  for (wxTreeItemId job = m_treeController->GetFirstChild(root, jobCookie); job.IsOk();
-       job = m_treeController->GetNextChild(root, jobCookie)) {
-    for (wxTreeItemId page = m_treeController->GetFirstChild(job, pageCookie); page.IsOk();
-         page = m_treeController->GetNextChild(job, pageCookie))
-      m_treeController->Collapse(page);
-    m_treeController->Collapse(job);
-  }
+  ExpandJobs(false);
 }
 
 void CRipFrame::OnXdMenuExpandAllUpdate(wxUpdateUIEvent& event) { event.Skip(); }

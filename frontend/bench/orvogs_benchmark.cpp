@@ -6,9 +6,12 @@
 //   orvogs_benchmark [--pages N] [--resolution DPI] [--repeat K] [--command PATH]
 //
 // Runs alternate between the two, so load changes on the machine hit both
-// alike. Output goes to a temporary folder that is removed at the end.
+// alike; the processor time (user + system) of each run is shown as well,
+// as it hardly changes with the machine's load. Output goes to a temporary
+// folder that is removed at the end.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,26 +79,40 @@ std::string MakeJob(int pages) {
     return ps.str();
 }
 
+// Wall and processor time of one run.
+struct Timing {
+    double wall;
+    double cpu;
+};
+
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int Discard(char*, int) { return 0; }
 
-double RunLibrary(const std::string& job, const std::string& folder, rip_params* params) {
+Timing RunLibrary(const std::string& job, const std::string& folder, rip_params* params) {
     process_callbacks callbacks{};
     stdio_callbacks stdio{nullptr, Discard, Discard};
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     const int result = orvogs_process(job.c_str(), folder.c_str(), params, &callbacks, &stdio);
-    const double seconds = Seconds(start);
+    const double wall = Seconds(start);
+    getrusage(RUSAGE_SELF, &after);
     if (result != 0) {
         std::fprintf(stderr, "orvogs_process failed with %d\n", result);
         std::exit(1);
     }
-    return seconds;
+    return {wall, CpuSeconds(after) - CpuSeconds(before)};
 }
 
-double RunCommand(const std::string& command, const std::string& job, const std::string& folder,
+Timing RunCommand(const std::string& command, const std::string& job, const std::string& folder,
                   rip_params* params) {
     std::unique_ptr<char, decltype(&std::free)> prologue(collect_params(params), &std::free);
     orvogs::ArgumentVector arguments(*params, prologue.get(), job.c_str(), folder.c_str());
@@ -108,15 +125,16 @@ double RunCommand(const std::string& command, const std::string& job, const std:
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = -1;
+    rusage usage{};
     if (posix_spawn(&pid, command.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    const double seconds = Seconds(start);
+        wait4(pid, &status, 0, &usage);
+    const double wall = Seconds(start);
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed (status %d)\n", command.c_str(), status);
         std::exit(1);
     }
-    return seconds;
+    return {wall, CpuSeconds(usage)};
 }
 
 double Median(std::vector<double> values) {
@@ -160,17 +178,28 @@ int main(int argc, char** argv) {
 
     std::printf("job: %d letter pages at %.0f dpi, separations, %d runs each\n", options.pages,
                 options.resolution, options.repeat);
-    std::vector<double> library, command;
+    std::vector<double> library_wall, library_cpu, command_wall, command_cpu;
     for (int i = 0; i < options.repeat; ++i) {
-        library.push_back(RunLibrary(job, folder + "/library", &params));
-        command.push_back(RunCommand(options.command, job, folder + "/command", &params));
-        std::printf("run %d: orvogs_process %.2f s, %s %.2f s\n", i + 1, library.back(),
-                    options.command.c_str(), command.back());
+        const Timing library = RunLibrary(job, folder + "/library", &params);
+        const Timing command = RunCommand(options.command, job, folder + "/command", &params);
+        library_wall.push_back(library.wall);
+        library_cpu.push_back(library.cpu);
+        command_wall.push_back(command.wall);
+        command_cpu.push_back(command.cpu);
+        std::printf("run %d: orvogs_process %.2f s (cpu %.2f s), command line %.2f s (cpu %.2f s)\n", i + 1,
+                    library.wall, library.cpu, command.wall, command.cpu);
         std::fflush(stdout);
     }
-    const double ratio = Median(library) / Median(command);
-    std::printf("median: orvogs_process %.2f s, command line %.2f s, ratio %.3f (target <= 1.05)\n",
-                Median(library), Median(command), ratio);
+    std::printf("command line: %s\n", options.command.c_str());
+    std::printf("median wall: orvogs_process %.2f s, command line %.2f s, ratio %.3f (target <= 1.05)\n",
+                Median(library_wall), Median(command_wall), Median(library_wall) / Median(command_wall));
+    std::printf("median cpu:  orvogs_process %.2f s, command line %.2f s, ratio %.3f\n", Median(library_cpu),
+                Median(command_cpu), Median(library_cpu) / Median(command_cpu));
+    // On a busy machine the fastest run of each is the least disturbed one.
+    const double best_library = *std::min_element(library_wall.begin(), library_wall.end());
+    const double best_command = *std::min_element(command_wall.begin(), command_wall.end());
+    std::printf("best wall:   orvogs_process %.2f s, command line %.2f s, ratio %.3f\n", best_library,
+                best_command, best_library / best_command);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "Prologue.h"
 #include "ResultCode.h"
 #include "StreamCallbacks.h"
 
@@ -15,11 +16,6 @@ namespace {
 static_assert(kInterpreterFatal == gs_error_Fatal && kInterpreterQuit == gs_error_Quit &&
                   kInterpreterInfo == gs_error_Info && kRangeCheck == gs_error_rangecheck,
               "result mapping out of step with the interpreter's error numbers");
-
-bool ReadsThresholdFiles(const rip_params& params) {
-    return params.device != RIP_DEVICE_GRAY_THRESHOLD && params.override_screening &&
-           params.screening_mode == RIP_SCREENING_THRESHOLD;
-}
 
 // Only plain file paths: the interpreter treats "|..." and "%pipe%..." as
 // commands to run and "%...%" as its own devices.

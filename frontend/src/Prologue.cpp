@@ -36,10 +36,6 @@ public:
 private:
     bool Override() const { return params_.override_screening != 0; }
 
-    bool ThresholdScreening() const {
-        return Override() && params_.screening_mode == RIP_SCREENING_THRESHOLD;
-    }
-
     void AppendScreensAndSeparations() {
         text_ += "<< /AccurateScreens true >> setuserparams ";
         if (Override() && params_.screening_mode == RIP_SCREENING_WTS)
@@ -79,7 +75,7 @@ private:
     }
 
     std::string InkHalftone(const rip_ink& ink) const {
-        if (!ThresholdScreening())
+        if (!ReadsThresholdFiles(params_))
             return SpotHalftone(ink.angle);
         const char* file = ink.threshold_file ? ink.threshold_file : "";
         return "<< /HalftoneType 6 /Width " + Int(ink.cell_width) + " /Height " +
@@ -177,6 +173,11 @@ bool AutoRotates(const rip_params& params) {
 }
 
 }  // namespace
+
+bool ReadsThresholdFiles(const rip_params& params) {
+    return params.device != RIP_DEVICE_GRAY_THRESHOLD && params.override_screening != 0 &&
+           params.screening_mode == RIP_SCREENING_THRESHOLD;
+}
 
 PageTurn PageTurnFor(const rip_params& params) {
     switch (params.rotation) {

@@ -22,6 +22,10 @@ struct PageTurn {
 
 PageTurn PageTurnFor(const rip_params& params);
 
+// Whether the prologue opens the inks' threshold files (threshold
+// screening of the queue on a device that takes the prologue's screens).
+bool ReadsThresholdFiles(const rip_params& params);
+
 // The prologue text, or nothing when it would not fit kPrologueCapacity.
 std::optional<std::string> BuildPrologue(const rip_params& params);
 

@@ -30,3 +30,37 @@ $(DD)tiffsep1.dev : $(libtiff_dev) $(tiffsep1_) $(DD)tiffs.dev\
  $(GDEV) $(ORVO_MAK) $(MAKEDIRS)
 	$(SETPDEV2) $(DD)tiffsep1 $(tiffsep1_)
 	$(ADDMOD) $(DD)tiffsep1 -include $(DD)tiffs $(tiff_i_)
+
+# Threshold screening (rasteriser/screening, copied in beside the devices);
+# GSDLLEXPORT exports HDNDither from the library.
+
+screening_h=$(DEVSRC)screening.h
+orvo_screening_=$(DEVOBJ)screening.$(OBJ) $(DEVOBJ)threshold_matrices.$(OBJ)
+
+$(DEVOBJ)screening.$(OBJ) : $(DEVSRC)screening.c $(screening_h) $(ORVO_MAK)\
+ $(MAKEDIRS)
+	$(DEVCC) $(DEVO_)screening.$(OBJ) $(C_) $(DEVSRC)screening.c
+
+$(DEVOBJ)threshold_matrices.$(OBJ) : $(DEVSRC)threshold_matrices.c\
+ $(screening_h) $(ORVO_MAK) $(MAKEDIRS)
+	$(DEVCC) $(DEVO_)threshold_matrices.$(OBJ) $(C_) $(DEVSRC)threshold_matrices.c
+
+# Gray page devices: one 1-bit G4 TIFF per page. tiffsep1g is halftoned by
+# the interpreter, tiffsep1k screened with the threshold matrices.
+
+orvogray_=$(DEVOBJ)gdevorvogray.$(OBJ) $(orvo_common_) $(orvo_screening_)
+
+$(DEVOBJ)gdevorvogray.$(OBJ) : $(DEVSRC)gdevorvogray.c $(gdevorvo_h)\
+ $(screening_h) $(gdevfax_h) $(PDEVH) $(stdint__h) $(string__h)\
+ $(gserrors_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvogray.$(OBJ) $(C_) $(DEVSRC)gdevorvogray.c
+
+$(DD)tiffsep1g.dev : $(libtiff_dev) $(orvogray_) $(DD)fax.dev $(DD)tiffs.dev\
+ $(GDEV) $(ORVO_MAK) $(MAKEDIRS)
+	$(SETPDEV2) $(DD)tiffsep1g $(orvogray_)
+	$(ADDMOD) $(DD)tiffsep1g -include $(DD)fax $(DD)tiffs $(tiff_i_)
+
+$(DD)tiffsep1k.dev : $(libtiff_dev) $(orvogray_) $(DD)tiffs.dev\
+ $(GDEV) $(ORVO_MAK) $(MAKEDIRS)
+	$(SETPDEV2) $(DD)tiffsep1k $(orvogray_)
+	$(ADDMOD) $(DD)tiffsep1k -include $(DD)tiffs $(tiff_i_)

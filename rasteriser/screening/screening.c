@@ -19,6 +19,14 @@
 #endif
 #endif
 
+/* The interpreter is compiled with -fno-builtin, which would turn the
+ * small fixed-size copies of the inner loops into calls. */
+#if defined(__GNUC__)
+#define COPY_BYTES __builtin_memcpy
+#else
+#define COPY_BYTES memcpy
+#endif
+
 /* The widest run of pixels compared at once. */
 #define WIDEST_RUN 32
 
@@ -52,7 +60,7 @@ static void PrepareThresholdRow(ThresholdRow *row, const ThresholdMatrix *matrix
         row->thresholds[i] = source[i] == 0 ? 1 : source[i];
     /* Repeat the row by doubling what is already there. */
     for (filled = columns; filled < length; filled *= 2)
-        memcpy(row->thresholds + filled, row->thresholds,
+        COPY_BYTES(row->thresholds + filled, row->thresholds,
                filled < length - filled ? filled : length - filled);
 }
 
@@ -69,8 +77,8 @@ static unsigned char PackEight(const unsigned char *pixels, const unsigned char 
     const uint64_t highBits = 0x8080808080808080ULL;
     uint64_t v, t, lowAtLeast, atLeast;
 
-    memcpy(&v, pixels, 8);
-    memcpy(&t, thresholds, 8);
+    COPY_BYTES(&v, pixels, 8);
+    COPY_BYTES(&t, thresholds, 8);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     v = __builtin_bswap64(v);
     t = __builtin_bswap64(t);
@@ -130,7 +138,7 @@ static size_t DitherRunsOf32(const unsigned char *in, unsigned char *out, size_t
         const __m256i t = _mm256_loadu_si256((const __m256i *)(row->thresholds + *phase));
         const __m256i atLeast = _mm256_cmpeq_epi8(_mm256_max_epu8(v, t), v);
         const uint32_t mask = (uint32_t)_mm256_movemask_epi8(_mm256_shuffle_epi8(atLeast, reverseEach8));
-        memcpy(out + x / 8, &mask, 4);
+        COPY_BYTES(out + x / 8, &mask, 4);
         *phase = NextPhase(row, *phase, 32);
     }
     return x;

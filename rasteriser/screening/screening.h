@@ -13,9 +13,9 @@
 
 #include <stdint.h>
 
-/* The interpreter library is built with hidden visibility; its build
+/* The interpreter library is built with hidden visibility, and its build
  * defines GSDLLEXPORT so that HDNDither is exported from it. Built
- * stand-alone, nothing special is needed. */
+ * stand-alone the macro is empty. */
 #ifndef GSDLLEXPORT
 #define GSDLLEXPORT
 #endif

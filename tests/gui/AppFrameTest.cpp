@@ -27,11 +27,7 @@ namespace {
 
 using apptest::Env;
 
-CRipFrame& Frame() {
-  CRipFrame* frame = wxGetApp().GetMainFrame();
-  if (!frame) throw std::runtime_error("no main frame");
-  return *frame;
-}
+CRipFrame& Frame() { return apptest::MainFrame(); }
 
 // Sends a menu or tool command; answers whether a handler took it.
 bool Command(int id) {

@@ -15,6 +15,7 @@
 #include <wx/listctrl.h>
 #include <wx/splitter.h>
 #include <wx/testing.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include "AppTestSupport.h"
@@ -30,11 +31,7 @@ namespace {
 
 using apptest::Env;
 
-CRipFrame& Frame() {
-  CRipFrame* frame = wxGetApp().GetMainFrame();
-  if (!frame) throw std::runtime_error("no main frame");
-  return *frame;
-}
+CRipFrame& Frame() { return apptest::MainFrame(); }
 
 std::string StoredSetting(const std::string& home, const std::string& key) {
   return guitest::IniValue(home + "/.VarnixRIP", key);
@@ -179,6 +176,41 @@ TEST(Shutdown, ClosingTheWindowStopsRunningJobsFirst) {
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
   EXPECT_TRUE(g_busyLink->HasEnded()) << "the job ended before the window was freed";
   wxLogMessage("logged after the window closed");
+}
+
+apptest::ScenarioRegistration closeBox("CloseBox", apptest::Scenario{{}, nullptr, nullptr});
+
+// Counts the modal dialogs shown while it exists, answering each with No.
+class DialogCounter : public wxModalDialogHook {
+ public:
+  DialogCounter() { Register(); }
+  ~DialogCounter() override { Unregister(); }
+  int shown = 0;
+
+ protected:
+  int Enter(wxDialog*) override {
+    ++shown;
+    return wxID_NO;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+TEST(CloseBox, ClosingByTheCloseBoxNeverAsksAndStopsTheJobs) {
+  auto* job = new BusyJob(&Frame());
+  ASSERT_EQ(wxTHREAD_NO_ERROR, job->Create());
+  auto* ticket = new CTicket_RIP;
+  ticket->SetThread(job);
+  auto link = ticket->GetJobLink();
+  wxGetApp().GetTickets_RIP()->Append(ticket);
+  wxGetApp().RunNextTicket_RIP();
+  while (job->posts < 3) wxMilliSleep(5);
+
+  DialogCounter dialogs;
+  EXPECT_TRUE(Frame().Close());
+  apptest::Pump();
+  EXPECT_EQ(0, dialogs.shown);
+  EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
+  EXPECT_TRUE(link->HasEnded());
 }
 
 // ---- single instance ----------------------------------------------------------------

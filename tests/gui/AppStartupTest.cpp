@@ -17,6 +17,7 @@
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "RoamFrame.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ bool Check(bool ok, const std::string& what) {
   return ok;
 }
 
-CRipFrame& Frame() {
-  CRipFrame* frame = wxGetApp().GetMainFrame();
-  if (!frame) throw std::runtime_error("no main frame");
-  return *frame;
-}
+CRipFrame& Frame() { return apptest::MainFrame(); }
 
 wxArrayString ChoiceItems(wxChoice* choice) { return choice->GetStrings(); }
 
@@ -125,6 +122,13 @@ TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
   }
   // No printer on this machine: the thread says it waits for one.
   EXPECT_EQ(wxString("Waiting for a printer..."), status->GetValue());
+}
+
+TEST(FirstStart, LoadsTheXmlResourcesOfTheSupportFolder) {
+  auto* info = new CRoamInformation(nullptr, wxID_ANY, "ignored");
+  EXPECT_EQ(wxString("Page Information"), info->GetTitle());
+  info->Destroy();
+  apptest::Pump();
 }
 
 TEST(FirstStart, SetsTheInterpreterSearchPath) {

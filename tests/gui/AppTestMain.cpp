@@ -58,6 +58,12 @@ void WriteQueue(const std::string& support, const std::string& relativePath) {
 
 void Pump() { guitest::Yield(); }
 
+CRipFrame& MainFrame() {
+  CRipFrame* frame = wxGetApp().GetMainFrame();
+  if (!frame) throw std::runtime_error("no main frame");
+  return *frame;
+}
+
 }  // namespace apptest
 
 int main(int argc, char** argv) {

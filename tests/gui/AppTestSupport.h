@@ -10,6 +10,8 @@
 
 #include "GuiTestSupport.h"
 
+class CRipFrame;
+
 namespace apptest {
 
 struct Scenario {
@@ -39,6 +41,9 @@ void WriteSettings(const std::string& home, const std::string& iniText);
 // A queue file with the given name in the support folder's Queues folder
 // (or a subfolder of it).
 void WriteQueue(const std::string& support, const std::string& relativePath);
+
+// The running application's main window; throws when it is gone.
+CRipFrame& MainFrame();
 
 // Runs the event loop until nothing is pending.
 void Pump();

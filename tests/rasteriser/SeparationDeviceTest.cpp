@@ -197,6 +197,20 @@ TEST_F(SeparationDevice, NegativeInvertsBitsButNotTheInkRule)
     EXPECT_EQ(cyan.countSet(), 200 * 100 - 40 * 40);
 }
 
+TEST_F(SeparationDevice, SettingsOutliveTheJobsOwnPageRequests)
+{
+    // Every PDF page sets its own page size; the negative and the rules set
+    // before the job stay in force for all of them.
+    PdfPage page;
+    page.content = "1 0 0 0 k 10 10 40 40 re f";
+    InterpreterRun run = job("", "<</NegativePrint true>> setpagedevice " +
+                                     rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
+    run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    ASSERT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0002/01-Cyan.tif"}));
+    EXPECT_EQ(separation("Page_0002/01-Cyan.tif").countSet(), 200 * 100 - 40 * 40);
+}
+
 TEST_F(SeparationDevice, InkOnTheLastLineOnlyKeepsTheSeparation)
 {
     InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
