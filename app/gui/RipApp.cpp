@@ -29,7 +29,6 @@ wxEND_EVENT_TABLE()
 namespace {
 const char* const kAppName = "VarnixRIP";
 const char* const kVendorName = "Tarnwell";
-const char* const kIpcService = "4343";
 // The folder of the interpreter's library, fonts and resources, relative to
 // the program's folder.
 const char* const kInterpreterResources =
@@ -52,8 +51,6 @@ bool CRipApp::OnInit() {
   ReadDebugSwitches(*OpenSettingsFile());
   if (GetSingleInstanceCheck()) WaitForSingleInstance();
 
-  FreeQueues();
-
   // Kept open for the rest of start-up, as one view of the settings file.
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
   InitPaths(*config);
@@ -71,7 +68,7 @@ bool CRipApp::OnInit() {
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();
   MakeFolder(GetPathQueues(), _("Unable to create queue's folder:\n<%s>."));
-  LoadQueues();
+  LoadQueues(*config);
 
   m_mainFrame->ReloadQueueList();
   Yield(true);
@@ -111,9 +108,9 @@ void CRipApp::WaitForSingleInstance() {
       wxSleep(kSingleInstancePollSeconds);
     }
   }
-  // The IPC server (pokes of other processes) starts here on service 4343
-  // once it is part of the program; until then none listens.
-  (void)kIpcService;
+  // The IPC server (command lines poked by other processes, service 4343 on
+  // 127.0.0.1) starts here once it is part of the program; until then none
+  // listens.
 }
 
 void CRipApp::InitTranslations() {
@@ -178,7 +175,7 @@ void CRipApp::LoadDeviceDescriptions() {
     wxLogMessage(_("No devices were found in the device definition file:\n<%s>."), path);
 }
 
-void CRipApp::LoadQueues() {
+void CRipApp::LoadQueues(wxConfigBase& config) {
   wxArrayString files;
   if (wxFileName::DirExists(GetPathQueues()))
     wxDir::GetAllFiles(GetPathQueues(), &files, "*.ini",
@@ -201,8 +198,7 @@ void CRipApp::LoadQueues() {
     if (!GetCurrentQueue()) SetCurrentQueue(queue);
   }
   LogStartupWarnings();
-  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-  SelectLastQueue(*config);
+  SelectLastQueue(config);
 }
 
 bool CRipApp::CreateDefaultQueue() {

@@ -61,7 +61,7 @@ class CRipApp : public wxApp, public CRipAppCore {
   void CreateMainFrame();
   void MakeFolder(const wxString& path, const wxString& failureFormat);
   void LoadDeviceDescriptions();
-  void LoadQueues();
+  void LoadQueues(wxConfigBase& config);
   bool CreateDefaultQueue();
   void LogStartupWarnings();
   void SelectLastQueue(wxConfigBase& config);
