@@ -27,6 +27,7 @@ std::string TwoPagePostScript() {
   return "%!PS-Adobe-3.0\n"
          "1 0 0 0 setcmykcolor 0 0 36 36 rectfill\n"
          "0 0 0 1 setcmykcolor 36 36 36 36 rectfill\n"
+         "/Helvetica-Bold findfont 12 scalefont setfont 40 4 moveto (Plate) show\n"
          "showpage\n"
          "1 0 0 0 setcmykcolor 10 10 20 20 rectfill\n"
          "0 0 0 1 setcmykcolor 40 40 20 20 rectfill\n"

@@ -24,7 +24,8 @@ class CRipFrame;
 
 namespace roadtest {
 
-// Jobs of our own: two pages, each with a cyan and a black square.
+// Jobs of our own: two pages, each with a cyan and a black square (and
+// black text on the PostScript job's first page).
 std::string TwoPagePostScript();
 std::string TwoPagePdf();
 // A job the interpreter rejects, one that draws nothing, and one that keeps
