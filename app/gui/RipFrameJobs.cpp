@@ -310,8 +310,7 @@ void CRipFrame::OnPrintJobControl(int code, CTicket* ticket) {
       // A job cancelled from the Tasks List is cut short and still ends as
       // done; it is no successful print, so its page stays.
       if (code == JOB_PRINT_DONE && !IsCancelled(ticket) && !print->pageFile.empty() &&
-          (print->GetOption() & TICKET_DELETE_AFTER_PRINT) &&
-          wxFileName::FileExists(print->pageFile))
+          (print->GetOption() & TICKET_DELETE_AFTER_PRINT))
         CleanUpAfterPrint(print->pageFile);
       break;
     }
@@ -347,14 +346,21 @@ void CRipFrame::RemoveTreeNode(const wxString& path) {
 // the jobs folder, nor the jobs folder itself, is ever deleted.
 void CRipFrame::CleanUpAfterPrint(const wxString& pageFile) {
   const CJobsFolderRemover remover(wxGetApp().GetPathTempFiles());
-  if (!remover.RemoveFile(pageFile)) {
-    wxLogError(_("Unable to delete the file <%s>!"), pageFile);
-    return;
+  // The page may already be gone when it was queued for printing twice.
+  if (wxFileName::FileExists(pageFile)) {
+    if (!remover.RemoveFile(pageFile)) {
+      wxLogError(_("Unable to delete the file <%s>!"), pageFile);
+      return;
+    }
+    RemoveTreeNode(pageFile);
   }
-  RemoveTreeNode(pageFile);
 
+  // A page folder that still holds a page, or the print file of a print
+  // that has yet to run, stays.
   const wxString pageFolder = ParentFolder(pageFile);
-  if (!remover.IsInside(pageFolder) || HoldsEntry(pageFolder, "*.tif", wxDIR_FILES)) return;
+  if (!remover.IsInside(pageFolder) || !wxFileName::DirExists(pageFolder) ||
+      HoldsEntry(pageFolder, "*.tif", wxDIR_FILES) || HoldsEntry(pageFolder, "*.prt", wxDIR_FILES))
+    return;
   if (!DeleteFolderFromDisk(pageFolder)) return;
   RemoveTreeNode(pageFolder);
 

@@ -137,4 +137,47 @@ TEST(RoadDeleteAfter, APrintCancelledFromTheTasksListKeepsItsPage) {
   EXPECT_TRUE(LogText().Contains("Printing aborted: <"));
 }
 
+// A page queued for printing twice: the first print takes the page, but
+// the second one's print file waits in the page folder, which must stay
+// until that print has run.
+TEST(RoadDeleteAfter, APageQueuedTwicePrintsTwice) {
+  EmulatedPrinter& printer = *TheDevices().printer;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool hold = true;
+  printer.SetFrameHook([&](const varnix::emulator::RecordedFrame& frame) {
+    if (frame.kind != varnix::emulator::FrameKind::Data) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait_for(lock, 60s, [&] { return !hold; });
+  });
+
+  CRipApp& app = wxGetApp();
+  ASSERT_TRUE(PumpUntil([&] { return app.GetPrinterModel_Safe() != 0; }, 30s));
+  const std::string path = Env().home() + "/in/twice.ps";
+  guitest::WriteFile(path, TwoPagePostScript());
+  wxArrayString files;
+  files.Add(wxString::FromUTF8(path));
+  ASSERT_TRUE(Frame().OpenFile(files, wxString(), TICKET_DELETE_AFTER_PRINT | TICKET_AUTO_PRINTING));
+
+  const wxString cyan = wxString::FromUTF8(Jobs() + "twice.ps[Plates]/Page_0001/01-Cyan.tif");
+  const bool printing = PumpUntil([&] { return app.IsPrinting(); }, 60s);
+  if (printing) EXPECT_TRUE(Frame().PrintFile(cyan, wxString(), TICKET_DELETE_AFTER_PRINT));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    hold = false;
+  }
+  released.notify_all();
+  ASSERT_TRUE(printing);
+  ASSERT_TRUE(WaitForIdle());
+  printer.SetFrameHook(nullptr);
+
+  const wxString log = LogText();
+  const wxString done = "Printing done: <" + wxString::FromUTF8(Jobs()) + "twice.ps[Plates]/Page_0001/01-Cyan";
+  size_t prints = 0;
+  for (size_t at = log.find(done); at != wxString::npos; at = log.find(done, at + 1)) ++prints;
+  EXPECT_EQ(2u, prints) << log;
+  EXPECT_FALSE(log.Contains("Printing aborted: <" + wxString::FromUTF8(Jobs()) + "twice.ps"));
+  EXPECT_FALSE(Exists("twice.ps[Plates]")) << "the job folder goes once every print has run";
+}
+
 }  // namespace
