@@ -80,6 +80,8 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
 
   // Starts a print thread for the handoff; the sink stands in for the frame.
   void Start(PrintJobHandoff handoff, bool cancelled = false) {
+    if (thread) CJobThread::FreeStarted(thread, true);  // the previous job of the test
+    thread = nullptr;
     handoff.target = &sink;
     handoff.ticket = &ticket;
     auto* created = new CPrintThread;
