@@ -10,6 +10,13 @@ file(MAKE_DIRECTORY "${VARNIX_STAGE_SUPPORT_DIR}")
 set(VARNIX_TEST_SCRATCH_DIR "${CMAKE_BINARY_DIR}/test-scratch" CACHE INTERNAL "")
 file(MAKE_DIRECTORY "${VARNIX_TEST_SCRATCH_DIR}")
 
+# The interpreter always lets jobs read and write its temporary folder
+# (TMPDIR, else /tmp). Tests that check what a job may not touch point
+# TMPDIR at a folder of their own, so that the answer does not depend on
+# whether the build tree itself lies under /tmp.
+set(VARNIX_TEST_TMP_DIR "${CMAKE_BINARY_DIR}/test-tmp" CACHE INTERNAL "")
+file(MAKE_DIRECTORY "${VARNIX_TEST_TMP_DIR}")
+
 set(VARNIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Registers a test program that opens windows. It runs on a private X

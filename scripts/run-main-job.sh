@@ -10,9 +10,8 @@
 # the application's ("/Settings/TempPath", by default ~/VarnixJobs). The
 # support folder is $VARNIXRIP_SUPPORT_DIR, else the one staged in the build.
 #
-# While the application cannot yet rasterise submitted jobs itself, the
-# sample is rasterised with the interpreter's command line the way the
-# application will, so the main job still yields its separations.
+# The application runs in Hold mode for this job (automatic printing would
+# need a connected printer); the user's Run/Hold setting is put back after.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VARNIX_BUILD_DIR:-$top/build}"
@@ -25,18 +24,45 @@ in_session="${VARNIX_MAIN_JOB_SESSION:-}"
 app="$build/app/gui/VarnixRIP"
 [ -x "$app" ] || { echo "run-main-job: no VarnixRIP in $build" >&2; exit 1; }
 export VARNIXRIP_SUPPORT_DIR="${VARNIXRIP_SUPPORT_DIR:-$build/support/}"
-jobs_dir="$(sed -n 's/^TempPath=//p' "$HOME/.VarnixRIP" 2>/dev/null | head -n 1 || true)"
+settings="$HOME/.VarnixRIP"
+setting() { sed -n "s/^$1=//p" "$settings" 2>/dev/null | head -n 1 || true; }
+jobs_dir="$(setting TempPath)"
 jobs_dir="${jobs_dir:-$HOME/VarnixJobs/}"
 job_folder="${jobs_dir%/}/$(basename "$job")[Default]"
+log_file="$(setting LogFilename)"
+log_file="${log_file:-$HOME/Varnix.log}"
 
 separations() { { find "$job_folder" -name '*.tif' 2>/dev/null || true; } | wc -l; }
 
 # The sample's folder from an earlier run would be taken for new output.
 [ -n "$in_session" ] || rm -rf -- "$job_folder"
 
-# Runs inside the X session: starts the application, waits for the job, and
-# quits it through its own Exit command (Alt-F4), as a user would.
+# The application logs "Sending file <job> to queue <Default>!" when it
+# takes the job: the run's lines are those from the last such line on.
+marker="Sending file <$job> to queue <Default>!"
+markers() { { grep -cF -- "$marker" "$log_file" 2>/dev/null || true; } | head -n 1; }
+run_log() {
+  awk -v marker="$marker" 'index($0, marker) { text = ""; found = 1 }
+                           found { text = text $0 "\n" } END { printf "%s", text }' \
+    "$log_file" 2>/dev/null || true
+}
+
+# Sets "/Main/ModeAutoPrinting" in the settings file (only when it is there).
+set_auto_printing() {
+  [ -f "$settings" ] || return 0
+  awk -v mode="$1" '
+    /^\[/ { section = $0 }
+    section == "[Main]" && /^ModeAutoPrinting=/ { $0 = "ModeAutoPrinting=" mode }
+    { print }' "$settings" > "$settings.run-main-job" && mv "$settings.run-main-job" "$settings"
+}
+
+# Runs inside the X session: starts the application, waits until its log
+# tells how the job ended, and quits it through its own Exit command
+# (Alt-F4), as a user would.
 run_application() {
+  local mode; mode="$(setting ModeAutoPrinting)"
+  set_auto_printing 0
+  local before; before="$(markers)"
   "$app" "$job" Default &
   local pid=$! window=""
   for _ in $(seq 1 100); do
@@ -47,19 +73,14 @@ run_application() {
   [ -n "$window" ] || { echo "run-main-job: the window did not appear" >&2; kill "$pid"; return 1; }
   echo "VarnixRIP is running; job submitted: $job -> Default"
 
-  # A submitted job gets its folder at once; its separations follow.
-  local waited=0 last=-1 stable=0
-  while [ "$waited" -lt 600 ]; do
-    sleep 1; waited=$((waited + 1))
-    if [ ! -d "$job_folder" ] && [ "$waited" -ge 10 ]; then break; fi
-    local count; count="$(separations)"
-    if [ "$count" -gt 0 ] && [ "$count" -eq "$last" ]; then
-      stable=$((stable + 1)); [ "$stable" -ge 5 ] && break
-    else
-      stable=0
-    fi
-    last="$count"
+  # The rasterising thread logs how the job ended.
+  local ended='Ripping done!|Ripping error|Ripping aborted!|Queue <Default> not found!'
+  local waited=0
+  while [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
+    [ "$(markers)" -gt "${before:-0}" ] && run_log | grep -Eq "$ended" && break
+    sleep 0.5; waited=$((waited + 1))
   done
+  run_log | grep -E "$ended|Start of Page|Unable to|rror" || true
 
   xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4 || true
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
@@ -68,26 +89,8 @@ run_application() {
     kill "$pid"
   fi
   wait "$pid" || true
+  [ -z "$mode" ] || set_auto_printing "$mode"
   echo "VarnixRIP has quit."
-}
-
-rasterise_directly() {
-  local orvogs
-  orvogs="$(sed -n 's/^ORVOGS_COMMAND:INTERNAL=//p' "$build/CMakeCache.txt")"
-  [ -x "$orvogs" ] || { echo "run-main-job: no interpreter command in $build" >&2; exit 1; }
-  mkdir -p "$jobs_dir"
-  # What the front-end asks of every job: the queue's separation rules (the
-  # process inks always, any other colour only when it carries ink), positive
-  # output, and write access to the job folder alone.
-  local prologue="<< /.IgnoreNumCopies true >> setpagedevice \
-<</OverrideScreening true /SeparationsOutput [(Cyan) (1) (Magenta) (1) (Yellow) (1) (Black) (1) (Other colors in job) (2)] >> setpagedevice \
-<</NegativePrint false>> setpagedevice"
-  echo "Rasterising $job at 1200 dpi with the interpreter's command line ..."
-  (cd "$jobs_dir" && "$orvogs" -q -dSAFER -dBATCH -dNOPAUSE -dMaxBitmap=50000000 \
-    --permit-file-write="$job_folder/*" \
-    -sDEVICE=tiffsep1 -r1200x1200 -sOutputFile=lll \
-    -sOutputFolder="$job_folder" \
-    -c "$prologue" -f "$job" 2> >(grep -v '^%%TWORVOOUTLINE' >&2))
 }
 
 if [ -n "$in_session" ]; then
@@ -99,10 +102,10 @@ else
   VARNIX_MAIN_JOB_SESSION=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$job"
 fi
 
-if [ "$(separations)" -eq 0 ]; then
-  echo "The application produced no separations (it does not rasterise submitted jobs yet)."
-  rasterise_directly
-fi
 echo
+if [ "$(separations)" -eq 0 ]; then
+  echo "The application wrote no separations for $(basename "$job"); see its log: $log_file" >&2
+  exit 1
+fi
 echo "Separations of $(basename "$job") are in: $job_folder"
 (cd "$job_folder" && find . -name '*.tif' | sed 's|^\./|  |' | sort)

@@ -94,6 +94,10 @@ void CRipApp::SetInterpreterSearchPath() {
     folder = program.GetPathWithSep();
   }
   const wxString resources = folder + kInterpreterResources;
+  // The interpreter's start-up files and fonts are built into it; a search
+  // path naming folders that are not there makes it miss every font, so it
+  // is set only where the resources are installed beside the program.
+  if (!wxFileName::DirExists(resources)) return;
   wxSetEnv("GS_LIB", resources + "lib:" + resources + "fonts:" + resources + "Resource");
 }
 

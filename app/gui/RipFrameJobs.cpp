@@ -255,23 +255,14 @@ void CRipFrame::OnRipJobControl(int code, CTicket* ticket) {
       SetTaskStatus(m_tasksList, ticket, _("Ripping..."));
       break;
     case JOB_RIP_DONE:
-      if (!ticket) break;
-      RemoveTaskRows(m_tasksList, ticket);
-      DeleteInputOfSpooledJob(ticket);
-      resetGauges();
-      CollectRasterOutput(*static_cast<CTicket_RIP*>(ticket));
-      break;
     case JOB_RIP_FAILED:
+    case JOB_RIP_CANCELLED:
       if (!ticket) break;
+      // A cancelled job's row already went with the abort command.
       RemoveTaskRows(m_tasksList, ticket);
       DeleteInputOfSpooledJob(ticket);
       resetGauges();
-      break;
-    case JOB_RIP_CANCELLED:
-      // The row went with the abort command.
-      if (!ticket) break;
-      DeleteInputOfSpooledJob(ticket);
-      resetGauges();
+      if (code == JOB_RIP_DONE) CollectRasterOutput(*static_cast<CTicket_RIP*>(ticket));
       break;
     case JOB_RIP_THREAD_ENDED:
       // A thread that ended without a result (no device descriptions) must

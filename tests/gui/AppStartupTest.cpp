@@ -131,13 +131,12 @@ TEST(FirstStart, LoadsTheXmlResourcesOfTheSupportFolder) {
   apptest::Pump();
 }
 
-TEST(FirstStart, SetsTheInterpreterSearchPath) {
+TEST(FirstStart, LeavesTheInterpreterSearchPathWithoutInstalledResources) {
+  // The build tree has no interpreter framework beside the program: the
+  // interpreter keeps its built-in files (a path to missing folders would
+  // make it miss every font).
   const char* gsLib = std::getenv("GS_LIB");
-  ASSERT_NE(nullptr, gsLib);
-  const std::string value = gsLib;
-  EXPECT_NE(std::string::npos, value.find("Resources/lib:"));
-  EXPECT_NE(std::string::npos, value.find("Resources/fonts:"));
-  EXPECT_EQ('/', value[0]) << "absolute: " << value;
+  if (gsLib) EXPECT_EQ(std::string::npos, std::string(gsLib).find("orvoGhostscript.framework"));
 }
 
 // ---- queues from files, last queue, log over its limit ----------------------

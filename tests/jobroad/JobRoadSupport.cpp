@@ -1,0 +1,190 @@
+#include "JobRoadSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "AppTestSupport.h"
+#include "MiniPdf.h"
+#include "QueueDocument.h"
+#include "RipApp.h"
+#include "RipFrame.h"
+#include "SmallWindows.h"
+#include "ThreadEvents.h"
+#include "UsbTransport.h"
+
+namespace fs = std::filesystem;
+
+namespace roadtest {
+
+std::string TwoPagePostScript() {
+  return "%!PS-Adobe-3.0\n"
+         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill\n"
+         "0 0 0 1 setcmykcolor 36 36 36 36 rectfill\n"
+         "/Helvetica-Bold findfont 12 scalefont setfont 40 4 moveto (Plate) show\n"
+         "showpage\n"
+         "1 0 0 0 setcmykcolor 10 10 20 20 rectfill\n"
+         "0 0 0 1 setcmykcolor 40 40 20 20 rectfill\n"
+         "showpage\n";
+}
+
+std::string TwoPagePdf() {
+  PdfPage page;
+  page.width = page.height = 72;
+  page.content = "1 0 0 0 k 0 0 36 36 re f 0 0 0 1 k 36 36 30 30 re f";
+  return makePdf({page, page});
+}
+
+std::string BrokenPostScript() { return "%!PS\n1 0 0 0 setcmykcolor nosuchoperator\nshowpage\n"; }
+
+std::string EmptyPagePostScript() { return "%!PS\nshowpage\n"; }
+
+std::string EndlessPostScript() {
+  return "%!PS\n{ 1 0 0 0 setcmykcolor 0 0 10 10 rectfill } loop\n";
+}
+
+void WriteQueue(const std::string& support, const std::string& name,
+                const std::function<void(CQueueDocument&)>& adjust) {
+  fs::create_directories(support + "Queues");
+  CQueueDocument queue;
+  queue.CreateNewQueue();
+  queue.SetDevice(0);
+  queue.SetResolutionX(1200);
+  queue.SetResolutionY(600);
+  queue.SetMediaType(0);
+  queue.SetMediaSizeX(1.0);
+  queue.SetMediaSizeY(1.0);
+  queue.SetFrequencyLPI(100);
+  if (adjust) adjust(queue);
+  if (!queue.SaveAs(wxString::FromUTF8(support + "Queues/" + name + ".ini")))
+    throw std::runtime_error("cannot write the queue " + name);
+}
+
+Devices& TheDevices() {
+  static Devices devices;
+  return devices;
+}
+
+Devices& InstallDevices(bool withPrinter) {
+  Devices& devices = TheDevices();
+  devices.bus = std::make_shared<varnix::emulator::EmulatedBus>();
+  if (withPrinter) devices.printer = &devices.bus->AddPrinter(0x6104, "VX100-0001");
+  varnix::InstallUsbTransport(devices.bus);
+  devices.alerts = std::make_shared<varnix::ScriptedAlertService>();
+  varnix::InstallAlertService(devices.alerts);
+  return devices;
+}
+
+CRipFrame& Frame() {
+  CRipFrame* frame = wxGetApp().GetMainFrame();
+  if (!frame) throw std::runtime_error("no main frame");
+  return *frame;
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    apptest::Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  apptest::Pump();
+  return true;
+}
+
+bool WaitForIdle(std::chrono::seconds limit) {
+  CRipApp& app = wxGetApp();
+  return PumpUntil(
+      [&] {
+        return app.GetTickets_RIP()->IsEmpty() && app.GetTickets_PRINT()->IsEmpty() &&
+               !app.GetCurTicket_RIP() && !app.GetCurTicket_PRINT();
+      },
+      limit);
+}
+
+bool Command(int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(&Frame());
+  return Frame().ProcessWindowEvent(command);
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  wxListCtrl* list = Frame().m_tasksList;
+  for (long index = 0; index < list->GetItemCount(); ++index) {
+    Row row;
+    wxListItem item;
+    item.SetId(index);
+    item.SetColumn(0);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    list->GetItem(item);
+    row.picture = item.GetImage();
+    row.document = list->GetItemText(index, 1);
+    row.status = list->GetItemText(index, 2);
+    row.size = list->GetItemText(index, 3);
+    row.submitted = list->GetItemText(index, 4);
+    row.ticket = reinterpret_cast<void*>(list->GetItemData(index));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+EventRecorder::EventRecorder() { wxEvtHandler::AddFilter(this); }
+EventRecorder::~EventRecorder() { wxEvtHandler::RemoveFilter(this); }
+
+int EventRecorder::FilterEvent(wxEvent& event) {
+  const int id = event.GetId();
+  if (event.GetEventType() == wxEVT_MENU && (id == ID_RIP_JOB_CONTROL || id == ID_PRINT_JOB_CONTROL)) {
+    Snapshot shot;
+    shot.eventId = id;
+    shot.code = static_cast<wxCommandEvent&>(event).GetInt();
+    shot.rows = Rows();
+    shot.printingGauge = Frame().m_gaugePrinting->GetValue();
+    snapshots.push_back(shot);
+  }
+  return Event_Skip;
+}
+
+wxTreeItemId TreeRoot() { return Frame().m_treeController->GetRootItem(); }
+
+std::vector<wxString> ChildTexts(const wxTreeItemId& node) {
+  std::vector<wxString> texts;
+  CTreeConrtoller* tree = Frame().m_treeController;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = tree->GetFirstChild(node, cookie); child.IsOk();
+       child = tree->GetNextChild(node, cookie))
+    texts.push_back(tree->GetItemText(child));
+  return texts;
+}
+
+wxTreeItemId NodeOf(const wxString& path) { return Frame().GetTreeItemID(path); }
+
+wxString LogText() { return Frame().m_textLog->GetValue(); }
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& ending) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const std::string path = it->path().string();
+    if (path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0)
+      files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace roadtest

@@ -1,0 +1,372 @@
+// Hold mode without a printer: submitting (job folders, rows, queues),
+// aborting waiting and running jobs, failing jobs, spooled files, and the
+// Controller tree's Delete, Inspect, selection text and Refresh.
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/dirctrl.h>
+#include <wx/gauge.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "AppTestSupport.h"
+#include "JobRoadSupport.h"
+#include "QueueDocument.h"
+#include "RipApp.h"
+#include "RipFrame.h"
+#include "SmallWindows.h"
+#include "ThreadEvents.h"
+#include "Ticket.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using apptest::Env;
+using namespace roadtest;
+using varnix::ScriptedAlertService;
+
+apptest::ScenarioRegistration holdScenario("RoadHold", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      WriteQueue(env.support(), "Plates");
+      WriteQueue(env.support(), "Other");
+      apptest::WriteSettings(env.home(),
+                             "[Main]\nModeAutoPrinting=0\nLastQueue=Plates\n"
+                             "[DEBUG]\nEnablePrinterScanThread=0\n");
+      InstallDevices(false);
+    },
+    nullptr});
+
+std::string Jobs() { return Env().home() + "/VarnixJobs/"; }
+wxString JobsW(const std::string& relative = "") { return wxString::FromUTF8(Jobs() + relative); }
+
+wxString WriteJob(const std::string& name, const std::string& text) {
+  const std::string path = Env().home() + "/in/" + name;
+  guitest::WriteFile(path, text);
+  return wxString::FromUTF8(path);
+}
+
+bool Submit(const std::vector<wxString>& paths, const wxString& queue = wxString(), int options = 0) {
+  wxArrayString files;
+  for (const wxString& path : paths) files.Add(path);
+  return Frame().OpenFile(files, queue, options);
+}
+
+CTicket_RIP* RipTicket(size_t index) {
+  CTicketsList* list = wxGetApp().GetTickets_RIP();
+  if (index >= list->GetCount()) return nullptr;
+  return static_cast<CTicket_RIP*>(list->Item(index)->GetData());
+}
+
+void SelectOnly(const wxTreeItemId& node) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  tree->UnselectAll();
+  tree->SelectItem(node);
+}
+
+void Refresh() {
+  Frame().m_notebookLeft->SetSelection(0);
+  ASSERT_TRUE(Command(ID_XD_TOOL_REFRESH));
+}
+
+TEST(RoadHold, QueuesAreResolvedByExactNameAndEveryTicketCarriesThem) {
+  const wxString job = WriteJob("exact.ps", EmptyPagePostScript());
+  EXPECT_FALSE(Submit({job}, "plates"));
+  EXPECT_TRUE(LogText().Contains("Queue <plates> not found!"));
+  EXPECT_FALSE(wxFileName::DirExists(JobsW("exact.ps[plates]")));
+  EXPECT_TRUE(Rows().empty());
+
+  // An empty name means the current queue; two files of one name get two
+  // folders; options go into every ticket unchanged.
+  ASSERT_TRUE(Submit({job, job}, wxString(), TICKET_AUTO_PRINTING));
+  ASSERT_TRUE(Submit({job}, "Other", TICKET_DELETE_AFTER_PRINT));
+  ASSERT_EQ(3u, wxGetApp().GetTickets_RIP()->GetCount());
+  const struct {
+    const char* folder;
+    const char* queue;
+    int options;
+  } expected[] = {{"exact.ps[Plates]", "Plates", TICKET_AUTO_PRINTING},
+                  {"exact-1.ps[Plates]", "Plates", TICKET_AUTO_PRINTING},
+                  {"exact.ps[Other]", "Other", TICKET_DELETE_AFTER_PRINT}};
+  for (size_t i = 0; i < 3; ++i) {
+    CTicket_RIP* ticket = RipTicket(i);
+    ASSERT_NE(nullptr, ticket);
+    EXPECT_EQ(JobsW(expected[i].folder), ticket->jobFolder);
+    EXPECT_TRUE(wxFileName::DirExists(ticket->jobFolder));
+    EXPECT_EQ(wxString(expected[i].queue), ticket->GetQueueName());
+    EXPECT_EQ(expected[i].options, ticket->GetOption());
+    EXPECT_EQ(job, ticket->inputFile);
+    EXPECT_EQ(TICKET_RIP, ticket->GetType());
+  }
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(wxFileName::FileExists(job)) << "only spooled files go";
+  EXPECT_TRUE(LogText().Contains("The RIP generated no output files."));
+}
+
+TEST(RoadHold, TheSizeColumnCountsBytesUpTo1024AndKilobytesAbove) {
+  const struct {
+    size_t bytes;
+    const char* text;
+  } cases[] = {{1024, "1024 bytes"}, {1025, "1 kB"}, {2047, "1 kB"}, {5000, "4 kB"}};
+  std::vector<wxString> jobs;
+  for (const auto& c : cases)
+    jobs.push_back(WriteJob("size" + std::to_string(c.bytes) + ".ps",
+                            "%!PS\n" + std::string(c.bytes - 21, '%') + "\nshowpage\n%%EOF\n"));
+  jobs.push_back(Env().home() + "/in/missing.ps");
+  ASSERT_TRUE(Submit(jobs));
+  const std::vector<Row> rows = Rows();
+  ASSERT_EQ(5u, rows.size());
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(wxString(cases[i].text), rows[i].size) << cases[i].bytes;
+  EXPECT_EQ(wxString("0 bytes"), rows[4].size) << "a file that cannot be opened";
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(wxFileName::DirExists(JobsW("missing.ps[Plates]")));
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
+  const wxString endless = WriteJob("endless.ps", EndlessPostScript());
+  const wxString waiting = WriteJob("waiting.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({endless, waiting}));
+  ASSERT_TRUE(PumpUntil([] { return !Rows().empty() && Rows()[0].status == "Ripping..."; }));
+  wxListCtrl* list = Frame().m_tasksList;
+  CRipApp& app = wxGetApp();
+  CTicket* waitingTicket = static_cast<CTicket*>(Rows()[1].ticket);
+
+  // The waiting job's row goes at once; its ticket waits for its turn.
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Command(ID_XD_TOOL_ABORT));
+  ASSERT_EQ(1u, Rows().size());
+  EXPECT_EQ(endless, Rows()[0].document);
+  EXPECT_NE(nullptr, app.GetTickets_RIP()->Find(waitingTicket));
+
+  list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Command(ID_XD_MENU_ABORT));
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(wxString("Aborting..."), Frame().m_textRipStatus->GetValue());
+  ASSERT_TRUE(WaitForIdle(60s));
+  EXPECT_TRUE(LogText().Contains("Ripping aborted!"));
+  EXPECT_TRUE(FilesEndingIn(Jobs() + "waiting.ps[Plates]", ".tif").empty()) << "never ripped";
+  EXPECT_EQ(wxString("Ready"), Frame().m_textRipStatus->GetValue());
+
+  // The queue goes on with the next job.
+  const wxString next = WriteJob("next.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({next}));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "next.ps[Plates]", ".tif").size());
+  EXPECT_TRUE(NodeOf(JobsW("next.ps[Plates]")).IsOk());
+}
+
+TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
+  const wxString endless = WriteJob("all.ps", EndlessPostScript());
+  const wxString second = WriteJob("all2.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({endless, second}));
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  const varnix::AlertRequest question = alerts.Asked().back();
+  EXPECT_EQ(wxString("Now ALL tasks will be aborted!\nDo you want to continue?"), question.message);
+  EXPECT_EQ(wxString("Abort All"), question.defaultTitle);
+  EXPECT_EQ(wxString("Cancel"), question.alternateTitle);
+  EXPECT_EQ(2u, Rows().size());
+
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_TRUE(WaitForIdle(60s));
+  EXPECT_TRUE(FilesEndingIn(Jobs() + "all2.ps[Plates]", ".tif").empty());
+}
+
+TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
+  const wxString broken = WriteJob("broken.ps", BrokenPostScript());
+  const wxString good = WriteJob("good.pdf", TwoPagePdf());
+  EventRecorder recorder;
+  ASSERT_TRUE(Submit({broken, good}));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(LogText().Contains("Ripping error (code"));
+  bool failed = false;
+  for (const Snapshot& shot : recorder.snapshots)
+    failed |= shot.eventId == ID_RIP_JOB_CONTROL && shot.code == JOB_RIP_FAILED;
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(NodeOf(JobsW("broken.ps[Plates]")).IsOk());
+  EXPECT_TRUE(NodeOf(JobsW("good.pdf[Plates]/Page_0002/02-Black.tif")).IsOk());
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(0, Frame().m_gaugeInterpretation->GetValue());
+}
+
+TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventAndDeletedWhenItsRippingEnds) {
+  const wxString spooled = WriteJob("spooled.ps", TwoPagePostScript());
+  auto post = [&](const wxString& path, wxString* queue) {
+    wxCommandEvent event(wxEVT_MENU, ID_SPOOL_FILE_READY);
+    event.SetString(path);
+    event.SetInt(TICKET_DELETE_INPUT);
+    event.SetClientData(queue);
+    wxQueueEvent(&Frame(), event.Clone());
+  };
+  post(spooled, nullptr);
+  post(spooled, new wxString());
+  apptest::Pump();
+  EXPECT_TRUE(Rows().empty()) << "a spooled file needs a queue name";
+  post(spooled, new wxString("Other"));
+  ASSERT_TRUE(PumpUntil([] { return !Rows().empty(); }, 10s));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(wxFileName::FileExists(spooled));
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "spooled.ps[Other]", ".tif").size());
+}
+
+TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
+  for (const char* file : {"del[Plates]/Page_0001/01-Cyan.tif", "del[Plates]/Page_0001/01-Cyan.prt",
+                           "del[Plates]/Page_0001/01-Cyan_1.prt", "del[Plates]/Page_0001/02-Black.tif",
+                           "del[Plates]/Page_0002/01-Cyan.tif", "del2[Plates]/Pages/del2_1.tif"})
+    guitest::WriteFile(Jobs() + file, "II*");
+  Refresh();
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  const wxTreeItemId job = NodeOf(JobsW("del[Plates]"));
+  ASSERT_TRUE(job.IsOk());
+
+  // Cancel: nothing happens.
+  SelectOnly(job);
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertOther)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
+  varnix::AlertRequest question = alerts.Asked().back();
+  EXPECT_EQ("Delete folder from disk?\n<" + JobsW("del[Plates]") + ">", question.message);
+  EXPECT_EQ(wxString("Delete from Disk"), question.defaultTitle);
+  EXPECT_EQ(wxString("Delete from Controller"), question.alternateTitle);
+  EXPECT_EQ(wxString("Cancel"), question.otherTitle);
+  EXPECT_TRUE(NodeOf(JobsW("del[Plates]")).IsOk());
+
+  // Delete from Controller, two jobs at once: one question, the disk stays.
+  CTreeConrtoller* tree = Frame().m_treeController;
+  SelectOnly(job);
+  tree->SelectItem(NodeOf(JobsW("del2[Plates]")));
+  const size_t asked = alerts.AskedCount();
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ(asked + 1, alerts.AskedCount());
+  EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
+  EXPECT_FALSE(NodeOf(JobsW("del2[Plates]")).IsOk());
+  EXPECT_TRUE(wxFileName::FileExists(JobsW("del[Plates]/Page_0001/01-Cyan.tif")));
+  EXPECT_EQ(wxString(" "), Frame().m_statusBar->GetStatusText(0));
+
+  // Delete from Disk on a separation takes its print file of the same name.
+  Refresh();
+  SelectOnly(NodeOf(JobsW("del[Plates]/Page_0001/01-Cyan.tif")));
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + JobsW("del[Plates]/Page_0001/01-Cyan.tif") + ">",
+            alerts.Asked().back().message);
+  EXPECT_FALSE(wxFileName::FileExists(JobsW("del[Plates]/Page_0001/01-Cyan.tif")));
+  EXPECT_FALSE(wxFileName::FileExists(JobsW("del[Plates]/Page_0001/01-Cyan.prt")));
+  EXPECT_TRUE(wxFileName::FileExists(JobsW("del[Plates]/Page_0001/01-Cyan_1.prt")));
+  EXPECT_FALSE(NodeOf(JobsW("del[Plates]/Page_0001/01-Cyan.tif")).IsOk());
+
+  // Delete from Disk on a job removes the folder with everything in it.
+  SelectOnly(NodeOf(JobsW("del[Plates]")));
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
+  EXPECT_FALSE(wxFileName::Exists(JobsW("del[Plates]")));
+  EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
+}
+
+TEST(RoadHold, DeleteFromDiskNeverReachesOutOfTheJobsFolder) {
+  // A page lying directly in the jobs folder shows under a job node named
+  // after the home folder.
+  guitest::WriteFile(Jobs() + "loose.tif", "II*");
+  guitest::WriteFile(Env().home() + "/precious.txt", "keep");
+  Refresh();
+  const wxString home = wxString::FromUTF8(Env().home());
+  const wxTreeItemId homeNode = NodeOf(home);
+  ASSERT_TRUE(homeNode.IsOk());
+  SelectOnly(homeNode);
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_TRUE(wxFileName::FileExists(home + "/precious.txt"));
+  EXPECT_TRUE(wxFileName::FileExists(JobsW("loose.tif")));
+  EXPECT_TRUE(NodeOf(home).IsOk()) << "a folder that stays keeps its node";
+  EXPECT_TRUE(LogText().Contains("Unable to delete the folder <" + home));
+
+  // The page itself is inside the jobs folder and may go.
+  SelectOnly(NodeOf(JobsW("loose.tif")));
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_FALSE(wxFileName::FileExists(JobsW("loose.tif")));
+  EXPECT_TRUE(wxFileName::FileExists(home + "/precious.txt"));
+}
+
+TEST(RoadHold, InspectOpensEverySeparationThroughTheViewer) {
+  std::vector<wxString> opened;
+  CRipFrame::SetFileViewer([&](const wxString& path) {
+    opened.push_back(path);
+    return true;
+  });
+  for (const char* file : {"look[Plates]/Page_0001/01-Cyan.tif", "look[Plates]/Page_0001/02-Black.tif",
+                           "look[Plates]/Page_0002/01-Cyan.tif"})
+    guitest::WriteFile(Jobs() + file, "II*");
+  Refresh();
+  SelectOnly(NodeOf(JobsW("look[Plates]/Page_0001")));
+  ASSERT_TRUE(Command(ID_XD_TOOL_ROAM));
+  EXPECT_EQ((std::vector<wxString>{JobsW("look[Plates]/Page_0001/01-Cyan.tif"),
+                                   JobsW("look[Plates]/Page_0001/02-Black.tif")}),
+            opened);
+  opened.clear();
+  SelectOnly(NodeOf(JobsW("look[Plates]")));
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_VIEW));
+  EXPECT_EQ(3u, opened.size());
+  CRipFrame::SetFileViewer([](const wxString&) { return true; });
+}
+
+TEST(RoadHold, TheStatusBarShowsWhatIsSelected) {
+  for (const char* file : {"sel[Plates]/Page_0001/01-Cyan.tif", "sel[Plates]/Page_0001/02-Black.tif",
+                           "sel[Plates]/Page_0001/03-Yellow.tif", "sel[Plates]/Page_0002/01-Cyan.tif",
+                           "sel[Plates]/Page_0002/02-Black.tif", "sel[Plates]/Page_0002/03-Yellow.tif"})
+    guitest::WriteFile(Jobs() + file, "II*");
+  Refresh();
+  wxStatusBar* bar = Frame().m_statusBar;
+  SelectOnly(NodeOf(JobsW("sel[Plates]")));
+  EXPECT_EQ("Job path: <" + JobsW("sel[Plates]") + ">. Total separations selected: 6",
+            bar->GetStatusText(0));
+  SelectOnly(NodeOf(JobsW("sel[Plates]/Page_0002")));
+  EXPECT_EQ("Page path: <" + JobsW("sel[Plates]/Page_0002") + ">. Total separations selected: 3",
+            bar->GetStatusText(0));
+  SelectOnly(NodeOf(JobsW("sel[Plates]/Page_0001/02-Black.tif")));
+  EXPECT_EQ("File path: <" + JobsW("sel[Plates]/Page_0001/02-Black.tif") + ">", bar->GetStatusText(0));
+  Frame().m_treeController->SelectItem(NodeOf(JobsW("sel[Plates]/Page_0002/02-Black.tif")));
+  EXPECT_EQ(wxString("Total separations selected: 2"), bar->GetStatusText(0));
+}
+
+TEST(RoadHold, ADoubleClickInTheBrowseTreeAsksAndSubmitsTheFile) {
+  const wxString file = WriteJob("browsed.ps", TwoPagePostScript());
+  wxGenericDirCtrl* browse = Frame().m_treeBrowse;
+  // Refresh on the Browse page reads the disk again and keeps the path.
+  const wxString before = browse->GetPath();
+  Frame().m_notebookLeft->SetSelection(1);
+  ASSERT_TRUE(Command(ID_XD_TOOL_REFRESH));
+  EXPECT_EQ(before, browse->GetPath());
+  browse->ExpandPath(file);
+  ASSERT_EQ(file.ToStdString(), browse->GetPath().ToStdString());
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, browse->GetTreeCtrl(), browse->GetTreeCtrl()->GetSelection());
+  browse->GetTreeCtrl()->HandleWindowEvent(event);
+  const varnix::AlertRequest question = alerts.Asked().back();
+  EXPECT_EQ("Would you like to rip the file\n<" + file + ">\nto <Plates> queue?", question.message);
+  EXPECT_EQ(wxString("RIP"), question.defaultTitle);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "browsed.ps[Plates]", ".tif").size());
+  EXPECT_EQ(file.ToStdString(), guitest::IniValue(Env().home() + "/.VarnixRIP", "/Browser/LastPath"));
+}
+
+TEST(RoadHold, PrintingWithoutAPrinterShowsTheBoxAndWritesNothing) {
+  guitest::WriteFile(Jobs() + "noprinter[Plates]/Page_0001/01-Cyan.tif", "II*");
+  wxString message;
+  bool printed = true;
+  wxTEST_DIALOG(printed = Frame().PrintFile(JobsW("noprinter[Plates]/Page_0001/01-Cyan.tif"), "", 0),
+                MessageBoxSeen(wxID_OK, &message));
+  EXPECT_FALSE(printed);
+  EXPECT_TRUE(message.StartsWith("No printer found!"));
+  EXPECT_FALSE(wxFileName::Exists(JobsW("noprinter[Plates]/Page_0001/01-Cyan.prt")));
+  EXPECT_TRUE(Rows().empty());
+}
+
+}  // namespace
