@@ -17,7 +17,7 @@ add_library(varnix_core STATIC
   AppLog.cpp
   AppSettings.cpp
   DeviceAccess.cpp
-  JobLink.cpp
+  JobThread.cpp
   RipAppCore.cpp
   SmbFile.cpp
   ThreadEvents.cpp

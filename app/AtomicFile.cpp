@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,16 @@
 namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
+
+// The file a save replaces: the target of a symbolic link, else the path
+// itself (also when it does not exist yet).
+std::string RealTarget(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
+}
 
 // Opens a new file next to target with a name no one else uses. The mode
 // 0666 lets the process's umask decide, as for any newly created file.
@@ -39,6 +49,18 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The old file's permissions; its owner and group when they differ from
+// ours and the process may set them (root), else the new file stays ours.
+bool TakeOverAttributes(int fd, const struct stat& old) {
+  if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+  if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) return true;  // not allowed: stays ours
+    // A change of owner clears the set-id bits.
+    if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+  }
+  return true;
+}
+
 // Makes the rename itself durable.
 void SyncFolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -50,29 +72,36 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-bool Fail(const wxString& path, const std::string& temporaryPath, int fd, int error) {
+int Fail(const std::string& temporaryPath, int fd, int error) {
   if (fd >= 0) close(fd);
   if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
-  wxLogError("Unable to write file %s: %s", path, wxString(std::strerror(error)));
-  return false;
+  return error ? error : EIO;
 }
 
 }  // namespace
 
-bool twWriteFileAtomically(const wxString& path, const void* data, size_t size) {
-  const std::string target = static_cast<const char*>(path.fn_str());
-  if (target.empty()) return Fail(path, std::string(), -1, ENOENT);
+int twReplaceFile(const std::string& path, const void* data, size_t size) {
+  if (path.empty()) return ENOENT;
+  const std::string target = RealTarget(path);
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+
   std::string temporaryPath;
   const int fd = CreateTemporaryNextTo(target, &temporaryPath);
-  if (fd < 0) return Fail(path, std::string(), -1, errno);
-
-  struct stat old;
-  if (stat(target.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0)
-    return Fail(path, temporaryPath, fd, errno);
+  if (fd < 0) return errno;
+  if (exists && !TakeOverAttributes(fd, old)) return Fail(temporaryPath, fd, errno);
   if (!WriteAll(fd, static_cast<const char*>(data), size) || fsync(fd) != 0)
-    return Fail(path, temporaryPath, fd, errno);
-  if (close(fd) != 0) return Fail(path, temporaryPath, -1, errno);
-  if (rename(temporaryPath.c_str(), target.c_str()) != 0) return Fail(path, temporaryPath, -1, errno);
+    return Fail(temporaryPath, fd, errno);
+  if (close(fd) != 0) return Fail(temporaryPath, -1, errno);
+  if (rename(temporaryPath.c_str(), target.c_str()) != 0) return Fail(temporaryPath, -1, errno);
   SyncFolderOf(target);
-  return true;
+  return 0;
+}
+
+bool twWriteFileAtomically(const wxString& path, const void* data, size_t size) {
+  const int error = twReplaceFile(static_cast<const char*>(path.fn_str()), data, size);
+  if (error == 0) return true;
+  wxLogError("Unable to write file %s: %s", path, wxString(std::strerror(error)));
+  return false;
 }

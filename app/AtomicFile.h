@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
 #include <wx/string.h>
 
-// Writes data to a new file in the folder of path, flushes it to disk and
-// renames it over path (keeping the old file's permissions). On any failure
-// the old file stays untouched, the temporary file is removed, an error is
-// logged and the result is false.
+// Writes data to a new file in the folder of the file that path names,
+// flushes it to disk and renames it over that file.
+// - A symbolic link is followed: its target is replaced, the link stays.
+// - An existing file keeps its permissions, and its owner and group where
+//   the process may set them.
+// - An existing file that the process may not write is left alone:
+//   replacing it through its folder would get round the read-only mark its
+//   owner set.
+// On any failure the old file stays untouched and the temporary file is
+// removed. Returns 0, or the error number of the step that failed; logs
+// nothing.
+int twReplaceFile(const std::string& path, const void* data, size_t size);
+
+// The same for the program's own files; a failure is logged as an error.
 bool twWriteFileAtomically(const wxString& path, const void* data, size_t size);

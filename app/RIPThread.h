@@ -10,9 +10,9 @@
 #include "QueueDocument.h"
 #include "Ticket.h"
 
-// Created detached and configured on the main thread (input file, output
-// folder, input size, handler, ticket, queue values), started by the ticket
-// scheduler. Every report is a menu-command event posted to the handler with
+// Created (joinable) and configured on the main thread (input file, output
+// folder, input size, handler, ticket, queue values), started, joined and
+// freed by the ticket scheduler. Every report is a menu-command event posted to the handler with
 // the ticket as client data: 15560 status text, 15561 log line, 15562
 // job-control code (-13 started, 2000+ read progress, 4000+ page progress,
 // then -12 done, -11 cancelled or -14 failed, and always -15 at the end).

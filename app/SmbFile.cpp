@@ -1,18 +1,12 @@
 #include "SmbFile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "AtomicFile.h"
 #include "SupportFolder.h"
 
 const char* const kSmbConfPath = "/etc/samba/smb.conf";
@@ -58,32 +52,6 @@ std::string ShellEscape(const std::string& path) {
     escaped += c;
   }
   return escaped;
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a save replaces: the target of a symbolic link, else the path.
-std::string RealTarget(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -197,31 +165,7 @@ int SmbFile::Append(const std::string& text) {
 
 int SmbFile::Save() {
   if (!m_loaded) return SMB_NO_FILE;
-  const std::string target = RealTarget(m_path);
-  struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
-  // Replacing the file through the folder must not get round a file that
-  // its owner made read-only to us.
-  if (exists && access(target.c_str(), W_OK) != 0) return SMB_NOT_WRITTEN;
-
-  std::string temp = FolderOf(target) + "/.smb.conf.XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return SMB_NOT_WRITTEN;
-  bool ok = WriteAll(fd, m_text);
-  if (ok && exists) {
-    ok = fchmod(fd, old.st_mode & 07777) == 0;
-    if (geteuid() == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) ok = false;
-  } else if (ok) {
-    ok = fchmod(fd, 0644) == 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return SMB_NOT_WRITTEN;
-  }
-  return SMB_OK;
+  return twReplaceFile(m_path, m_text.data(), m_text.size()) == 0 ? SMB_OK : SMB_NOT_WRITTEN;
 }
 
 int RemovePrinter(const std::string& name, const std::string& path) {

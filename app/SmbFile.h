@@ -41,9 +41,9 @@ public:
   int RemoveSect(const std::string& name);
   // Appends text at the end. 0; -1 without text.
   int Append(const std::string& text);
-  // Replaces the file with the text through a temporary file in the same
-  // folder, so a failed write leaves the old file whole. 0; -1 without text;
-  // -2 when the file cannot be written.
+  // Replaces the file with the text (twReplaceFile: a failed write leaves
+  // the old file whole; a symbolic link, the mode and a read-only file are
+  // respected). 0; -1 without text; -2 when the file cannot be written.
   int Save();
 
   // Where the last header found begins and where its body begins.

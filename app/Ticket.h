@@ -26,15 +26,16 @@ enum TicketOption {
   TICKET_DELETE_INPUT = 0x04,
 };
 
-// A ticket refers to its detached worker thread but never deletes it. Once
-// the thread runs, the ticket reaches it only through the shared job link
-// (see CJobLink), never through the thread pointer.
+// A ticket refers to its joinable worker thread; the scheduler that queues
+// the ticket owns the thread, joins it and frees it before it frees the
+// ticket (see CTicketScheduler). The ticket itself never deletes it. Aborts
+// reach the thread through the shared job link (see CJobLink).
 class CTicket : public wxObject {
 public:
   CTicket() = default;
   ~CTicket() override = default;
 
-  // Also adopts the job link of a CJobThread.
+  // Also adopts the job link of a CJobThread (none for a null thread).
   void SetThread(wxThread* thread);
   wxThread* GetThread() const { return m_thread; }
   void SetType(int type) { m_type = type; }

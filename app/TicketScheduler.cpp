@@ -1,28 +1,75 @@
 #include "TicketScheduler.h"
 
 #include <chrono>
+#include <vector>
 
 #include <wx/log.h>
+#include <wx/utils.h>
+
+#include "JobThread.h"
+
+namespace {
+
+bool HasStarted(const CTicket& ticket) {
+  auto link = ticket.GetJobLink();
+  return link && link->HasStarted();
+}
+
+// Waits until a started thread has finished its run, or the deadline has
+// passed; the join that follows a finished run returns at once.
+bool WaitForEnd(wxThread* thread, std::chrono::steady_clock::time_point deadline) {
+  while (thread->IsAlive()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    wxMilliSleep(5);
+  }
+  return true;
+}
+
+}  // namespace
 
 CTicketScheduler::~CTicketScheduler() {
   FreeAllTickets();
-  delete m_scanTicket;
+  DeleteTicket_SCAN();
+}
+
+bool CTicketScheduler::Start(CTicket& ticket) {
+  if (ticket.GetThread()->Run() != wxTHREAD_NO_ERROR) return false;
+  if (auto link = ticket.GetJobLink()) link->MarkStarted();
+  return true;
+}
+
+void CTicketScheduler::FreeThread(CTicket& ticket, bool askToStop) {
+  wxThread* thread = ticket.GetThread();
+  if (!thread) return;
+  if (!HasStarted(ticket)) {
+    // The toolkit's stop request would free a thread that never ran on that
+    // thread itself, out of reach of a join. Started already cancelled, it
+    // ends at once by its own path instead and is joined like any other.
+    if (auto link = ticket.GetJobLink()) link->Cancel();
+    if (!Start(ticket)) {
+      // Run() fails only for a thread that was never created: there is no
+      // thread to join.
+      ticket.SetThread(nullptr);
+      delete thread;
+      return;
+    }
+  }
+  ticket.SetThread(nullptr);
+  CJobThread::FreeStarted(thread, askToStop);
 }
 
 int CTicketScheduler::RunNext(CTicketsList& list, CTicket*& running) {
   if (running) {
     list.DeleteObject(running);
+    FreeThread(*running, false);
     delete running;
     running = nullptr;
   }
   if (list.IsEmpty()) return 0;
   CTicket* next = list.GetFirst()->GetData();
-  wxThread* thread = next ? next->GetThread() : nullptr;
-  if (!thread) return 0;
+  if (!next || !next->GetThread()) return 0;
   running = next;
-  if (auto link = next->GetJobLink()) link->MarkStarted();
-  if (thread->Run() != wxTHREAD_NO_ERROR)
-    wxLogError("Unable to start the worker thread of a job.");
+  if (!Start(*next)) wxLogError("Unable to start the worker thread of a job.");
   return 0;
 }
 
@@ -35,16 +82,10 @@ int CTicketScheduler::RunNextTicket_PRINT() {
 }
 
 int CTicketScheduler::RunNextTicket_SCAN() {
-  if (!m_scanTicket || !m_scanTicket->GetThread()) return 1;
-  auto link = m_scanTicket->GetJobLink();
   // The status thread runs until it is deleted and nothing pauses it, so
   // the only thing left to do is its first start.
-  if (link && link->HasStarted()) return 1;
-  wxThread* thread = m_scanTicket->GetThread();
-  if (!link && thread->IsRunning()) return 1;
-  if (link) link->MarkStarted();
-  if (thread->Run() != wxTHREAD_NO_ERROR)
-    wxLogError("Unable to start the printer status thread.");
+  if (!m_scanTicket || !m_scanTicket->GetThread() || HasStarted(*m_scanTicket)) return 1;
+  if (!Start(*m_scanTicket)) wxLogError("Unable to start the printer status thread.");
   return 1;
 }
 
@@ -66,78 +107,39 @@ bool CTicketScheduler::AbortTicket_PRINT(CTicket* ticket) {
 
 int CTicketScheduler::DeleteTicket_SCAN() {
   if (!m_scanTicket) return 1;
-  wxThread* thread = m_scanTicket->GetThread();
-  auto link = m_scanTicket->GetJobLink();
-  if (thread) {
-    if (link && link->HasStarted()) {
-      // A running detached thread may end and free itself at any moment, so
-      // it is stopped through the link only and never touched again
-      // (wxThread::Delete would call into it after it may have gone).
-      link->Cancel();
-      link->WaitEnded();
-    } else if (!link || !link->HasEnded()) {
-      // Never ran: the toolkit frees it without running it.
-      thread->Delete();
-      if (link) link->WaitEnded();
-    }
-    m_scanTicket->SetThread(nullptr);
-  }
+  FreeThread(*m_scanTicket, true);
   delete m_scanTicket;
   m_scanTicket = nullptr;
   return 1;
 }
 
-void CTicketScheduler::CancelAll(CTicketsList& list, CTicket* running) {
-  for (CTicket* ticket : list) {
-    wxThread* thread = ticket->GetThread();
-    if (!thread) continue;
-    auto link = ticket->GetJobLink();
-    if (link) link->Cancel();
-    if (ticket != running && !(link && link->HasStarted())) {
-      // Never run: the toolkit frees it without running it.
-      thread->Delete();
-    }
-  }
-}
+bool CTicketScheduler::StopAllTickets(long timeoutMs) {
+  std::vector<CTicket*> tickets;
+  for (CTicketsList* list : {&m_ripTickets, &m_printTickets})
+    for (CTicket* ticket : *list)
+      if (ticket->GetThread()) tickets.push_back(ticket);
 
-bool CTicketScheduler::WaitAll(CTicketsList& list, long timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  // All at once, so that the jobs end side by side.
+  for (CTicket* ticket : tickets) {
+    if (auto link = ticket->GetJobLink()) link->Cancel();
+    if (!HasStarted(*ticket)) Start(*ticket);  // ends at once
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   bool allEnded = true;
-  for (CTicket* ticket : list) {
-    auto link = ticket->GetJobLink();
-    if (!link || !ticket->GetThread()) continue;
-    long left = -1;
-    if (timeoutMs >= 0) {
-      auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      left = remaining.count() > 0 ? static_cast<long>(remaining.count()) : 0;
-    }
-    if (link->WaitEnded(left))
-      ticket->SetThread(nullptr);
-    else
-      allEnded = false;
+  for (CTicket* ticket : tickets) {
+    const bool ended = timeoutMs < 0 || !HasStarted(*ticket) || WaitForEnd(ticket->GetThread(), deadline);
+    allEnded = allEnded && ended;
+    FreeThread(*ticket, !ended);
   }
   return allEnded;
 }
 
-bool CTicketScheduler::StopAllTickets(long timeoutMs) {
-  CancelAll(m_ripTickets, m_curRip);
-  CancelAll(m_printTickets, m_curPrint);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  bool ended = WaitAll(m_ripTickets, timeoutMs);
-  long left = timeoutMs;
-  if (timeoutMs >= 0) {
-    long spent = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-    left = spent < timeoutMs ? timeoutMs - spent : 0;
-  }
-  return WaitAll(m_printTickets, left) && ended;
-}
-
 void CTicketScheduler::FreeAllTickets() {
   for (CTicketsList* list : {&m_ripTickets, &m_printTickets}) {
-    for (CTicket* ticket : *list) delete ticket;
+    for (CTicket* ticket : *list) {
+      FreeThread(*ticket, true);
+      delete ticket;
+    }
     list->Clear();
   }
   m_curRip = nullptr;

@@ -271,13 +271,12 @@ int CRipApp::OnExit() {
   SaveSettings(*config);
 
   // No ticket, queue or reader is freed while a worker thread may still use
-  // it: the main frame stopped them as it closed; a thread that did not end
-  // in time keeps what it uses until the process ends.
-  if (StopAllTickets(kWorkerStopTimeoutMs)) {
-    FreeQueues();
-    FreeDescriptions();
-    FreeAllTickets();
-  }
+  // it: the main frame stopped and joined them as it closed; whatever is
+  // left (no frame was made) is stopped and joined here.
+  StopAllTickets(kWorkerStopTimeoutMs);
+  FreeQueues();
+  FreeDescriptions();
+  FreeAllTickets();
   m_cmdLineParser.reset();
   CloseLog();
   ReleaseDeviceConnection();

@@ -50,18 +50,20 @@ struct Report {
 };
 
 // Stands in for the main frame: records the job-control events and starts
-// the next RIP ticket on "thread ended", as the frame does.
+// the next RIP ticket on "thread ended", as the frame does (unless told not
+// to, as a frame that is being destroyed never handles them).
 class EventSink : public wxEvtHandler {
 public:
   explicit EventSink(CRipAppCore& core) : m_core(core) {
     Bind(wxEVT_MENU, &EventSink::OnJobControl, this, ID_RIP_JOB_CONTROL);
   }
   std::vector<Report> reports;
+  bool runNext = true;
 
 private:
   void OnJobControl(wxCommandEvent& event) {
     reports.push_back({static_cast<CTicket*>(event.GetClientData()), event.GetInt()});
-    if (event.GetInt() == JOB_RIP_THREAD_ENDED) m_core.RunNextTicket_RIP();
+    if (runNext && event.GetInt() == JOB_RIP_THREAD_ENDED) m_core.RunNextTicket_RIP();
   }
   CRipAppCore& m_core;
 };
@@ -81,13 +83,15 @@ protected:
     CTicket_RIP* ticket;
     std::shared_ptr<CJobLink> link;
     std::unique_ptr<std::atomic<bool>> release;
+    FakeRipThread* thread;  // freed by the scheduler
   };
 
-  // What job submission does: a created (not running) detached thread, its
+  // What job submission does: a created (not running) joinable thread, its
   // ticket appended to the RIP list, the queue started when idle.
   Job& Submit() {
-    auto job = Job{new CTicket_RIP, nullptr, std::make_unique<std::atomic<bool>>(false)};
+    auto job = Job{new CTicket_RIP, nullptr, std::make_unique<std::atomic<bool>>(false), nullptr};
     auto* thread = new FakeRipThread(&sink, job.release.get());
+    job.thread = thread;
     EXPECT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
     job.ticket->SetThread(thread);
     job.ticket->SetQueueName("Default");
@@ -142,6 +146,7 @@ TEST_F(SchedulingTest, OneRipJobRunsAtATimeInOrderOfSubmission) {
   ASSERT_TRUE(PumpUntil([&] { return Reported(b.ticket, JOB_RIP_STARTED); }));
   EXPECT_EQ(core.GetCurTicket_RIP(), b.ticket);
   EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 2u) << "the finished ticket is freed";
+  EXPECT_TRUE(a.link->HasEnded()) << "its thread joined and freed with it";
   *b.release = true;
   *c.release = true;
   ASSERT_TRUE(PumpUntil([&] { return Reported(c.ticket, JOB_RIP_THREAD_ENDED); }));
@@ -185,18 +190,21 @@ TEST_F(SchedulingTest, AbortingTheRunningTicketCancelsIt) {
   EXPECT_EQ(CodesOf(a.ticket), std::vector<int>({-13, -11, -15}));
 }
 
-TEST_F(SchedulingTest, AbortingAFinishedTicketDoesNotReachItsFreedThread) {
+TEST_F(SchedulingTest, AbortingAFinishedTicketChangesNothingElse) {
   Job& a = Submit();
   Job& b = Submit();
   ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
   *a.release = true;
-  // The thread has ended and freed itself; its "thread ended" event waits
-  // unhandled, so the ticket is still queued and running.
-  ASSERT_TRUE(a.link->WaitEnded(5000));
+  // The thread has finished its run; its "thread ended" event waits
+  // unhandled, so the ticket is still queued and running, and the thread
+  // object waits there to be joined.
+  while (a.thread->IsAlive()) wxMilliSleep(2);
   EXPECT_EQ(core.GetCurTicket_RIP(), a.ticket);
+  EXPECT_FALSE(a.link->HasEnded());
   EXPECT_TRUE(core.AbortTicket_RIP(a.ticket));
   EXPECT_TRUE(a.link->IsCancelled());
   ASSERT_TRUE(PumpUntil([&] { return Reported(b.ticket, JOB_RIP_STARTED); }));
+  EXPECT_TRUE(a.link->HasEnded());
   EXPECT_FALSE(b.link->IsCancelled());
   // A ticket that is no longer queued (or never was) is left alone.
   CTicket_RIP stray;
@@ -223,15 +231,54 @@ TEST_F(SchedulingTest, ShutDownStopsRunningAndWaitingJobs) {
   Job& b = Submit();
   ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
   EXPECT_TRUE(core.StopAllTickets(5000));
-  EXPECT_TRUE(a.link->HasEnded());
-  EXPECT_TRUE(b.link->HasEnded()) << "a thread that never ran is freed";
-  EXPECT_FALSE(b.link->HasStarted());
+  EXPECT_TRUE(a.link->HasEnded()) << "joined and freed";
+  EXPECT_TRUE(b.link->HasEnded()) << "a thread that never ran is freed too";
+  EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 2u) << "the tickets stay until they are freed";
+  EXPECT_EQ(a.ticket->GetThread(), nullptr);
+  // The running job ended by its cancel; the waiting one never began.
+  sink.runNext = false;
+  PumpUntil([] { return false; }, 50ms);
+  EXPECT_EQ(CodesOf(a.ticket), std::vector<int>({-13, -11, -15}));
+  EXPECT_EQ(CodesOf(b.ticket), std::vector<int>({-15}));
   core.FreeAllTickets();
   EXPECT_TRUE(core.GetTickets_RIP()->IsEmpty());
   EXPECT_EQ(core.GetCurTicket_RIP(), nullptr);
-  // Events of the ended thread refer to freed tickets; the sink must not
-  // restart anything from them.
-  sink.SetEvtHandlerEnabled(false);
+}
+
+// A job that does not react to its cancel, only to the toolkit's stop
+// request (as a print job that the device keeps busy).
+class StubbornThread : public CJobThread {
+protected:
+  ExitCode Entry() override {
+    while (!TestDestroy()) wxMilliSleep(2);
+    return nullptr;
+  }
+};
+
+TEST_F(SchedulingTest, ShutDownStopsAJobThatOutlastsItsTimeThroughTheToolkit) {
+  auto* ticket = new CTicket_RIP;
+  auto* thread = new StubbornThread;
+  ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+  ticket->SetThread(thread);
+  auto link = ticket->GetJobLink();
+  core.GetTickets_RIP()->Append(ticket);
+  core.RunNextTicket_RIP();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(core.StopAllTickets(100)) << "it did not end by its cancel";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_TRUE(link->HasEnded());
+  EXPECT_EQ(ticket->GetThread(), nullptr);
+  core.FreeAllTickets();
+}
+
+TEST_F(SchedulingTest, FreeingTheTicketsStopsAndJoinsWhatStillRuns) {
+  Job& a = Submit();
+  Job& b = Submit();
+  ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
+  auto links = std::vector<std::shared_ptr<CJobLink>>{a.link, b.link};
+  core.FreeAllTickets();
+  for (const auto& link : links) EXPECT_TRUE(link->HasEnded());
+  sink.runNext = false;
 }
 
 TEST_F(SchedulingTest, RunningNextTicketOnAnEmptyQueueDoesNothing) {
@@ -295,12 +342,12 @@ TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
   EXPECT_EQ(core.GetCurTicket_SCAN(), nullptr);
 }
 
-TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreed) {
+TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreedWithoutPolling) {
   MakeScanTicket(core);
   auto link = core.GetCurTicket_SCAN()->GetJobLink();
   core.DeleteTicket_SCAN();
   EXPECT_TRUE(link->HasEnded());
-  EXPECT_FALSE(link->HasStarted());
+  EXPECT_EQ(core.GetPrinterModel_Safe(), 0) << "started already cancelled, it never polled";
 }
 
 // The lock order: a print job holds the device lock for its whole run and

@@ -226,8 +226,8 @@ TEST_F(SmbFileTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(-result, SMB_NOT_WRITTEN);
   EXPECT_EQ(ReadAll(conf), big);
   wxArrayString left;
-  wxDir::GetAllFiles(wxString::FromUTF8(folder.Path()), &left, ".smb.conf.*", wxDIR_FILES | wxDIR_HIDDEN);
-  EXPECT_TRUE(left.empty()) << "no temporary file is left behind";
+  wxDir::GetAllFiles(wxString::FromUTF8(folder.Path()), &left, "", wxDIR_FILES | wxDIR_HIDDEN);
+  EXPECT_EQ(left.size(), 1u) << "no temporary file is left behind";
 }
 
 TEST_F(SmbFileTest, KeepsModeAndSymbolicLink) {

@@ -126,6 +126,10 @@ DeviceThreadTest::DeviceThreadTest(int testMode) {
 }
 
 DeviceThreadTest::~DeviceThreadTest() {
+  // The threads go first, joined while what they use and post to exists.
+  core->DeleteTicket_SCAN();
+  core->StopAllTickets(0);
+  core->FreeAllTickets();
   ReleaseConnection();
   varnix::InstallUsbTransport(nullptr);
   varnix::InstallAlertService(nullptr);

@@ -63,6 +63,11 @@ PrintJobHandoff MakePrintFile(const std::string& folder, int widthPx, int height
 class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
  protected:
   explicit PrintThreadTest(int testMode = 0) : DeviceThreadTest(testMode) {}
+  // As the job's owner does: the thread is joined and freed before what it
+  // posts to goes.
+  ~PrintThreadTest() override {
+    if (thread) CJobThread::FreeStarted(thread, true);
+  }
   void SetUp() override { printer = &bus->AddPrinter(0x6104, "VX100-0001"); }
 
   PrintJobHandoff DataFile(size_t size, int rasterStart = 100, int rowSize = 60) {
@@ -74,17 +79,31 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
   }
 
   // Starts a print thread for the handoff; the sink stands in for the frame.
-  void Start(PrintJobHandoff handoff) {
+  void Start(PrintJobHandoff handoff, bool cancelled = false) {
+    if (thread) CJobThread::FreeStarted(thread, true);  // the previous job of the test
+    thread = nullptr;
     handoff.target = &sink;
     handoff.ticket = &ticket;
-    thread = new CPrintThread;
-    thread->SetHandoff(handoff);
-    ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
-    link = thread->GetJobLink();
+    auto* created = new CPrintThread;
+    created->SetHandoff(handoff);
+    link = created->GetJobLink();
+    if (cancelled) created->AbortJob();
+    if (created->Create() != wxTHREAD_NO_ERROR) {
+      delete created;
+      FAIL() << "no thread";
+    }
+    thread = created;
     ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
   }
+  // The thread posts its end code as the last thing it does.
   bool Finished(std::chrono::seconds timeout = std::chrono::seconds(60)) {
-    return link->WaitEnded(static_cast<long>(timeout.count() * 1000));
+    return sink.WaitFor(
+        [](const std::vector<ThreadEvent>& events) {
+          for (const ThreadEvent& event : events)
+            if (event.id == ID_PRINT_JOB_CONTROL && event.code == JOB_PRINT_THREAD_ENDED) return true;
+          return false;
+        },
+        timeout);
   }
   std::vector<int> JobCodes() const { return sink.Codes(ID_PRINT_JOB_CONTROL); }
   int CountCode(int code) const {
@@ -175,13 +194,7 @@ TEST_F(PrintThreadTest, UnopenableFileEndsWithThreadEndOnly) {
 
 TEST_F(PrintThreadTest, JobCancelledBeforeItStartsLeavesTheFile) {
   PrintJobHandoff handoff = DataFile(5000);
-  handoff.target = &sink;
-  thread = new CPrintThread;
-  thread->SetHandoff(handoff);
-  ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
-  link = thread->GetJobLink();
-  thread->AbortJob();
-  ASSERT_EQ(thread->Run(), wxTHREAD_NO_ERROR);
+  Start(handoff, /*cancelled=*/true);
   ASSERT_TRUE(Finished());
   EXPECT_EQ(JobCodes(), (std::vector<int>{JOB_PRINT_FAILED, JOB_PRINT_PROGRESS, JOB_PRINT_THREAD_ENDED}));
   EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Ready"));
@@ -457,7 +470,7 @@ TEST_F(PrintThreadTest, StoppingTheThreadEndsAnUnansweredQuestion) {
   ASSERT_TRUE(sink.WaitForText(ID_PRINT_STATUS_OUT, "Printer error..."));
   // Shut-down cancels the running ticket and waits for its thread.
   link->Cancel();
-  ASSERT_TRUE(link->WaitEnded(10000));
+  ASSERT_TRUE(Finished(std::chrono::seconds(10)));
   ExpectFailedThenEnded();
   EXPECT_EQ(printer->CountCommands(FrameKind::Remote, '3'), 1);
 }

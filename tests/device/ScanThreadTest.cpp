@@ -183,12 +183,20 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
   PrintJobHandoff handoff;
   handoff.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), 20000));
   handoff.target = &sink;
+  // Queued and started as the main window does; its end frees it.
   auto* print = new CPrintThread;
   print->SetHandoff(handoff);
   ASSERT_EQ(print->Create(), wxTHREAD_NO_ERROR);
-  auto link = print->GetJobLink();
-  ASSERT_EQ(print->Run(), wxTHREAD_NO_ERROR);
-  ASSERT_TRUE(link->WaitEnded(30000));
+  auto* ticket = new CTicket_Print;
+  ticket->SetThread(print);
+  core->GetTickets_PRINT()->Append(ticket);
+  core->RunNextTicket_PRINT();
+  ASSERT_TRUE(sink.WaitFor([](const std::vector<ThreadEvent>& events) {
+    for (const ThreadEvent& e : events)
+      if (e.id == ID_PRINT_JOB_CONTROL && e.code == JOB_PRINT_THREAD_ENDED) return true;
+    return false;
+  }));
+  core->RunNextTicket_PRINT();
   const size_t reportsAfterJob = sink.Texts(ID_SCAN_STATE_REPORT).size();
   ASSERT_TRUE(sink.WaitFor([&](const std::vector<ThreadEvent>& events) {
     return static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const ThreadEvent& e) {

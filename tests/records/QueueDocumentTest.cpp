@@ -559,6 +559,25 @@ TEST(QueueFile, SaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(ReadFileBytes(path).find("[Old]"), std::string::npos);
 }
 
+// A queue file reached through a symbolic link: the file is saved, the
+// link stays.
+TEST(QueueFile, SaveThroughASymbolicLinkReplacesItsTarget) {
+  ScratchFolder folder;
+  const wxString real = folder.Write("real.ini", "[Old]\nx=1\n");
+  const wxString link = folder.File("link.ini");
+  ASSERT_EQ(symlink(real.fn_str(), link.fn_str()), 0);
+  CQueueDocument doc;
+  ASSERT_TRUE(doc.LoadQueue(link));
+  doc.SetMirror(true);
+  ASSERT_TRUE(doc.Save());
+  struct stat info;
+  ASSERT_EQ(lstat(link.fn_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  CQueueDocument saved;
+  ASSERT_TRUE(saved.LoadQueue(real));
+  EXPECT_TRUE(saved.GetMirror());
+}
+
 TEST(QueueSetters, DecimalsIgnoreChangesBelowOneThousandth) {
   const struct {
     double delta;

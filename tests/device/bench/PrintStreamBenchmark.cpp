@@ -100,13 +100,13 @@ bool RunOnce(CRipAppCore& core, const std::string& folder, size_t megabytes) {
   auto* thread = new CPrintThread;
   thread->SetHandoff(handoff);
   thread->Create();
-  auto link = thread->GetJobLink();
 
   ResetPeak();
   const long rssBefore = ProcStatusKb("VmRSS:");
   const auto start = Clock::now();
   thread->Run();
-  link->WaitEnded();
+  thread->Wait();
+  delete thread;
   const auto end = Clock::now();
   const long peak = ProcStatusKb("VmHWM:");
 
@@ -156,6 +156,5 @@ int main(int argc, char** argv) {
     varnix::InstallAlertService(nullptr);
   }
   rmdir(folder);
-  std::fflush(stdout);
-  std::_Exit(result);  // see the device tests: no teardown under exiting threads
+  return result;
 }
