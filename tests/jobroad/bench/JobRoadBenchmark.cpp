@@ -319,6 +319,6 @@ int main(int argc, char** argv) {
   RunUntil([] { return true; }, std::chrono::seconds(1));
   wxTheApp->ProcessPendingEvents();
   wxTheApp->OnExit();
-  std::fflush(stdout);
-  std::_Exit(intact ? 0 : 1);
+  wxEntryCleanup();
+  return intact ? 0 : 1;
 }
