@@ -238,17 +238,56 @@ TEST_F(DeviceLinkTest, PrintersThatCannotBeUsedArePassedOver) {
 }
 
 TEST_F(DeviceLinkTest, SetUpFailureEndsTheSearch) {
-  for (SetupFailure failure : {SetupFailure::Serial, SetupFailure::Configuration,
-                               SetupFailure::Claim, SetupFailure::AltSetting}) {
+  struct Case {
+    SetupFailure failure;
+    const char* trace;  // the end of the search in the trace
+  } cases[] = {
+      // The serial-number line comes before the failure shows.
+      {SetupFailure::Serial, "Serial Number: \n[Error 4 Opn time\t"},
+      {SetupFailure::Configuration,
+       "Serial Number: BROKEN\nSet configutation result=-1\nError text=Input/Output Error\n"
+       "[Error 0 Opn time\t"},
+      {SetupFailure::Claim,
+       "Set configutation result=0\nClaim interface result=-6\nError text=Resource busy\n"
+       "[Error 1 Opn time\t"},
+      {SetupFailure::AltSetting,
+       "Claim interface result=0\nSet altinterface result=-1\nError text=Input/Output Error\n"
+       "[Error 2 Opn time\t"},
+  };
+  for (const Case& c : cases) {
     auto localBus = std::make_shared<EmulatedBus>();
-    localBus->AddPrinter(0x6104, "BROKEN").SetSetupFailure(failure);
+    localBus->AddPrinter(0x6104, "BROKEN").SetSetupFailure(c.failure);
     localBus->AddPrinter(0x6104, "GOOD");
-    CvUSB link(log, localBus);
-    EXPECT_LT(link.InitPrinter(&model, serial), 0) << static_cast<int>(failure);
+    FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    CvUSB link(trace, localBus);
+    link.SetDebugMode(2);
+    EXPECT_LT(link.InitPrinter(&model, serial), 0) << c.trace;
     EXPECT_FALSE(link.IsFound());
     EXPECT_EQ(link.EnquiryCommand_TestPrinterBuffer(0xF1), 0);
     EXPECT_EQ(localBus->Printer(1).Frames().size(), 0u);
+    const std::string text = ReadAll(trace);
+    std::fclose(trace);
+    EXPECT_NE(text.find(c.trace), std::string::npos) << text;
+    EXPECT_EQ(text.find("InitPrinter - succeed."), std::string::npos) << text;
   }
+}
+
+TEST_F(DeviceLinkTest, InitPrinterTrace) {
+  usb = std::make_unique<CvUSB>(log, bus);
+  usb->SetDebugMode(1);
+  EXPECT_EQ(usb->InitPrinter(&model, serial), -1);
+  bus->AddPrinter(0x6104, "VX100-5");
+  EXPECT_EQ(usb->InitPrinter(&model, serial), 0);
+  const std::string trace = ReadAll(log);
+  EXPECT_TRUE(StartsWith(trace, "InitPrinter: Find buses - done, [Bus time\t")) << trace;
+  EXPECT_NE(trace.find(" sec]\nFind devices - done.\n[Dev time\t"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" sec, result = -1]\nInitPrinter: "), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[Error 5 Opn time\t"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Serial Number: VX100-5\nInitPrinter - succeed.\n[Opn time\t"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.substr(trace.size() - 7), " sec]\n\n") << trace;
 }
 
 TEST_F(DeviceLinkTest, DeinitReleasesTheDevice) {
