@@ -190,6 +190,8 @@ TEST_F(DeviceLinkTest, TraceShowsFramesAndTransfers) {
   usb->RemoteCommand_PaperControl(2, 0xFF);
   bus->Printer().Script(Target::BufferEnquiry, {Reaction::Of(Reaction::WriteFails)});
   usb->EnquiryCommand_TestPrinterBuffer(0xF4);
+  unsigned char data[3] = {0xAA, 0xBB, 0xCC};
+  usb->DataCommand_PrintData(data, 3);
   std::string trace = ReadAll(log);
   EXPECT_NE(trace.find("RemoteCommand_PaperControl.\n"
                        "=COMMAND=[02h][02h][07h:00h][40h:52h:43h:4Ch:32h:02h:FFh][17h]\n"
@@ -198,6 +200,12 @@ TEST_F(DeviceLinkTest, TraceShowsFramesAndTransfers) {
       << trace;
   EXPECT_NE(trace.find("EnquiryCommand_TestPrinterBuffer.\n=Command=05h:F4h\n=WRITE result=-1\n"
                        "Error text=Input/Output Error\n"),
+            std::string::npos)
+      << trace;
+  // The first 12 bytes of the frame; a short frame shows the zeros after it.
+  EXPECT_NE(trace.find("DataCommand_PrintData.\n"
+                       "=DATA COMMAND=[02h][01h][03h:00h][AAh:BBh:CCh:17h:00h:00h:00h:00h...\n"
+                       "=WRITE result=8\n"),
             std::string::npos)
       << trace;
 }
@@ -320,10 +328,22 @@ TEST_F(DeviceLinkTest, StateEnquiryDecodesTheReply) {
   state.SetAlarm(StateReply::RibbonEnd, true).SetRibbonDetail(5);
   printer.SetState(state);
   Connect();
+  usb->SetDebugMode(2);
   TVPrinterState record{};
   testing::internal::CaptureStdout();
   EXPECT_EQ(usb->EnquiryCommand_GetPrinterState(&record), eReplyACK);
   std::string dump = testing::internal::GetCapturedStdout();
+  const std::string trace = ReadAll(log);
+  EXPECT_NE(trace.find("=Command=05h:01h\n=WRITE result=2\n=READ result=45\n"
+                       "Selection State=1\nDiselect Type=0\nASF Level=0\nOperation Phase=0\n"
+                       "Data Processing Type=0\nUnprocessing Data State=0\n"
+                       "Cover opened=0 [0 0 0 0 0 0 0 0]\nMotor=0 [0 0 0 0 0 0 0 0]\n"
+                       "End of Paper=0 [0 0 0 0 0 0 0 0]\nPaper JAM=0 [0 0 0 0 0 0 0 0]\n"
+                       "Ribbon End=1 [0 0 0 0 0 1 0 1]\nRibbon Cassete=0 [0 0 0 0 0 0 0 0]\n"
+                       "Ribbon Break=0 [0 0 0 0 0 0 0 0]\nNo Paper=0\nError thermistor=0\n"
+                       "Error EEPROM Longevity=0\n=Return result=06h\n"),
+            std::string::npos)
+      << trace;
   EXPECT_EQ(LastFrame(printer), (Bytes{0x05, 0x01}));
   EXPECT_EQ(record.SelectionState, 1);
   EXPECT_EQ(record.RibbonEndAlarm, 1);
