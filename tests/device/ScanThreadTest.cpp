@@ -238,6 +238,7 @@ TEST(ScanCycleNumberTest, CountsOneToSixtyThousand) {
 }
 
 struct ScanTraceCase {
+  const char* name;
   int testMode;
   bool pollTraced;  // the poll's own traces need bit 0x200 (or 0x01)
 };
@@ -260,7 +261,9 @@ TEST_P(ScanThreadTraceTest, TestModeTracesTheCyclesAndPolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, ScanThreadTraceTest,
-                         ::testing::Values(ScanTraceCase{0x100, false}, ScanTraceCase{0x200, true},
-                                           ScanTraceCase{0x01, true}));
+                         ::testing::Values(ScanTraceCase{"CycleBit", 0x100, false},
+                                           ScanTraceCase{"DetailBit", 0x200, true},
+                                           ScanTraceCase{"AllBits", 0x01, true}),
+                         [](const ::testing::TestParamInfo<ScanTraceCase>& info) { return info.param.name; });
 
 }  // namespace
