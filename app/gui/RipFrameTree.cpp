@@ -10,6 +10,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mimetype.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -51,8 +52,8 @@ void CRipFrame::ReloadTree() {
   }
   files.Sort();
   FileToTree(files);
-  m_treeController->SetScrollPos(wxHORIZONTAL, 0);
-  m_treeController->SetScrollPos(wxVERTICAL, 0);
+  // Adding may have scrolled to the last new node; the view starts at the top.
+  m_treeController->Scroll(0, 0);
 }
 
 void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueName*/) {
@@ -80,7 +81,8 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
       page = m_treeController->AppendItem(
           job, pageName, 1, -1, new MyTreeItemData(pageFolder.GetPath(), kNodePageFolder));
     wxTreeItemId item = ChildNamed(m_treeController, page, file.GetFullName());
-    if (!item.IsOk())
+    const bool newItem = !item.IsOk();
+    if (newItem)
       item = m_treeController->AppendItem(page, file.GetFullName(), 2, -1,
                                           new MyTreeItemData(path, kNodeSeparationFile));
     if (contracted) {
@@ -92,7 +94,7 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
     } else {
       if (newPage) m_treeController->Expand(page);
       if (newJob) m_treeController->Expand(job);
-      m_treeController->EnsureVisible(item);
+      if (newItem) m_treeController->EnsureVisible(item);
     }
   }
 }
@@ -121,7 +123,8 @@ wxTreeItemId CRipFrame::GetTreeItemID(const wxString& path) {
 }
 
 bool CRipFrame::GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* files) {
-  if (!m_treeController || !node.IsOk() || !files) return false;
+  if (!m_treeController || !node.IsOk() || !files || !NodeData(m_treeController, node))
+    return false;
   auto add = [&](const wxTreeItemId& item) {
     MyTreeItemData* data = NodeData(m_treeController, item);
     if (data && data->m_nodeType == kNodeSeparationFile && !data->m_path.empty() &&
@@ -153,10 +156,21 @@ CRipFrame::FileViewer& Viewer() {
 
 void CRipFrame::SetFileViewer(FileViewer viewer) { Viewer() = std::move(viewer); }
 
+// A file whose extension the system's type database does not know is not
+// opened; the others go to the system's viewer for their type.
 void CRipFrame::ViewFile(const wxString& path) {
+  const wxString extension = path.AfterLast('.');  // the whole path when it has no dot
+  std::unique_ptr<wxFileType> type;
+  {
+    wxLogNull quiet;  // the database's own complaints are not the user's
+    type.reset(wxTheMimeTypesManager->GetFileTypeFromExtension(extension));
+  }
+  if (!type) {
+    wxLogWarning(_("WARNING: extension '%s' is unknown.\n"), extension);
+    return;
+  }
   if (!Viewer()(path))
-    wxLogError(_("Impossible to find out how to open files of extension '%s'"),
-               wxFileName(path).GetExt());
+    wxLogError(_("Impossible to find out how to open files of extension '%s'"), extension);
 }
 
 // ---- tree commands ----------------------------------------------------------------

@@ -335,6 +335,23 @@ TEST(RoadHold, TheStatusBarShowsWhatIsSelected) {
   EXPECT_EQ(wxString("Total separations selected: 2"), bar->GetStatusText(0));
 }
 
+TEST(RoadHold, RefreshShowsTheControllerTreeFromItsTop) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < 60; ++i) {
+    folders.push_back(Jobs() + "scroll" + std::to_string(i) + "[Plates]");
+    guitest::WriteFile(folders.back() + "/Page_0001/01-Cyan.tif", "II*");
+  }
+  wxGetApp().SetLastExpandTreeState(0);  // every new file is scrolled into view
+  Refresh();
+  apptest::Pump();
+  int x = -1, y = -1;
+  Frame().m_treeController->GetViewStart(&x, &y);
+  EXPECT_EQ(0, x);
+  EXPECT_EQ(0, y);
+  for (const std::string& folder : folders) wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+  Refresh();
+}
+
 TEST(RoadHold, ADoubleClickInTheBrowseTreeAsksAndSubmitsTheFile) {
   const wxString file = WriteJob("browsed.ps", TwoPagePostScript());
   wxGenericDirCtrl* browse = Frame().m_treeBrowse;
