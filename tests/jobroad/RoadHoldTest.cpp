@@ -269,6 +269,43 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
 }
 
+// The questions let other events run while they are open; the clean-up
+// after a print may remove the nodes they were asked about.
+TEST(RoadHold, NodesThatGoWhileAQuestionIsOpenAreNotTouchedAgain) {
+  const wxString cyan = JobsW("gone[Plates]/Page_0001/01-Cyan.tif");
+  const wxString black = JobsW("gone[Plates]/Page_0001/02-Black.tif");
+  for (const wxString& file : {cyan, black}) guitest::WriteFile(file.ToStdString(), "II*");
+  Refresh();
+  CTreeConrtoller* tree = Frame().m_treeController;
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  auto answerAfterRemoving = [&](const wxString& path, varnix::AlertResponse response) {
+    alerts.SetAnswerer([tree, path, response](const varnix::AlertRequest&) {
+      tree->Delete(NodeOf(path));
+      return ScriptedAlertService::Respond(response);
+    });
+  };
+
+  // Delete asks about the last selected node, which goes meanwhile.
+  SelectOnly(NodeOf(cyan));
+  tree->SelectItem(NodeOf(black));
+  answerAfterRemoving(black, varnix::eAlertAlternate);
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + black + ">", alerts.Asked().back().message);
+  EXPECT_FALSE(NodeOf(cyan).IsOk()) << "the node that stayed follows the answer";
+  EXPECT_TRUE(wxFileName::FileExists(cyan));
+
+  // A double click on a separation that goes while it is asked about.
+  Refresh();
+  answerAfterRemoving(cyan, varnix::eAlertDefault);
+  wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, NodeOf(cyan));
+  wxString message;
+  bool handled = false;
+  wxTEST_DIALOG(handled = tree->HandleWindowEvent(activated), MessageBoxSeen(wxID_OK, &message));
+  alerts.SetAnswerer(nullptr);
+  EXPECT_TRUE(handled) << "the tree must not open or close the node it no longer holds";
+  EXPECT_TRUE(message.StartsWith("No printer found!")) << "the file is still printed";
+}
+
 TEST(RoadHold, DeleteFromDiskNeverReachesOutOfTheJobsFolder) {
   // A page lying directly in the jobs folder shows under a job node named
   // after the home folder.
