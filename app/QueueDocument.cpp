@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
@@ -355,18 +356,16 @@ bool CQueueDocument::CreateNewQueue() {
 
 bool CQueueDocument::CopyValuesFromDocument(const CQueueDocument* source) {
   if (!source || !source->m_data || !source->m_data->m_separations) return false;
-  // Copy into a new list first, so that copying a document onto itself works.
-  auto* copies = new CPrintSepertationList(wxKEY_STRING);
-  long index = 0;
+  // Copy the entries first, so that copying a document onto itself works.
+  // The list itself stays: the queue editor's separation grid views it.
+  std::vector<CPrintSepertation*> copies;
   for (auto node = source->m_data->m_separations->GetFirst(); node; node = node->GetNext()) {
-    const CPrintSepertation* ink = node->GetData();
-    auto* copy = new CPrintSepertation(*ink);
-    copy->m_index = index++;
-    copies->Append(copy->m_name.wc_str(), copy);
+    auto* copy = new CPrintSepertation(*node->GetData());
+    copy->m_index = long(copies.size());
+    copies.push_back(copy);
   }
   ClearSeparationList(m_data->m_separations);
-  delete m_data->m_separations;
-  m_data->m_separations = copies;
+  for (CPrintSepertation* copy : copies) m_data->m_separations->Append(copy->m_name.wc_str(), copy);
   m_data->m_settings = source->m_data->m_settings;
   m_modified = true;
   return true;

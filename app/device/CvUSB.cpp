@@ -93,8 +93,9 @@ int CvUSB::InitPrinter(int* model, char* serial) {
 
     std::string serialText;
     result = handle_->GetStringDescriptor(candidate.serialIndex, &serialText);
-    if (result < 0) return FailInit(result, 4, SecondsSince(started));
+    // The line shows what was read, also when the read failed.
     Trace(1, "Serial Number: %s\n", serialText.c_str());
+    if (result < 0) return FailInit(result, 4, SecondsSince(started));
     if (serial) {
       std::strncpy(serial, serialText.c_str(), kSerialBufferSize - 1);
       serial[kSerialBufferSize - 1] = '\0';

@@ -51,6 +51,13 @@ class LibUsbHandle : public UsbDeviceHandle {
     return result;
   }
   int SetConfiguration(int value) override {
+    // The kernel configures a device when it is plugged in. Asking for the
+    // same configuration again is refused (busy) while a kernel driver,
+    // such as the printer-class driver, holds one of its interfaces; that
+    // driver is only detached when the interface is claimed.
+    int current = 0;
+    if (transport_.Note(libusb_get_configuration(handle_, &current)) == 0 && current == value)
+      return 0;
     return transport_.Note(libusb_set_configuration(handle_, value));
   }
   int ClaimInterface(int number) override {

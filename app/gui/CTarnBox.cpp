@@ -1,7 +1,6 @@
 #include "CTarnBox.h"
 
 #include <wx/intl.h>
-#include <wx/log.h>
 
 using varnix::AlertLevel;
 
@@ -69,10 +68,8 @@ TarnBoxAlert MapTarnBoxQuestion(const TarnBoxQuestion& q) {
 int TarnBoxQuestion::Ask() const {
   TarnBoxAlert alert = MapTarnBoxQuestion(*this);
   varnix::AlertResponse response = varnix::eAlertCancelled;
-  if (!varnix::CurrentAlertService()->Show(alert.request, &response)) {
-    wxLogWarning(_("The question \"%s\" could not be shown; it counts as cancelled."), caption);
-    return wxID_CANCEL;
-  }
+  // An alert that cannot be shown counts as Cancel, silently.
+  if (!varnix::CurrentAlertService()->Show(alert.request, &response)) return wxID_CANCEL;
   return alert.answers[response];
 }
 

@@ -22,7 +22,7 @@ struct TarnBoxQuestion {
   wxString okText;      // translated "OK"
 
   // Asks and waits: 5103 Yes, 5104 No, 5101 Cancel, 5100 OK; 5101 when the
-  // alert cannot be shown (logged).
+  // alert cannot be shown.
   int Ask() const;
 };
 

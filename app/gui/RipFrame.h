@@ -203,5 +203,7 @@ class CRipFrame : public wxFrame {
   void RemoveTreeNode(const wxString& path);
   void AbortTaskRows(bool selectedOnly);
   void SubmitBrowsedFile();
-  void PrintActivatedNode(const wxTreeItemId& item);
+  // Asks whether to print an activated separation and prints it; answers
+  // whether it asked.
+  bool PrintActivatedNode(const wxTreeItemId& item);
 };

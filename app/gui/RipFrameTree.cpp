@@ -10,6 +10,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mimetype.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -51,8 +52,8 @@ void CRipFrame::ReloadTree() {
   }
   files.Sort();
   FileToTree(files);
-  m_treeController->SetScrollPos(wxHORIZONTAL, 0);
-  m_treeController->SetScrollPos(wxVERTICAL, 0);
+  // Adding may have scrolled to the last new node; the view starts at the top.
+  m_treeController->Scroll(0, 0);
 }
 
 void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueName*/) {
@@ -80,7 +81,8 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
       page = m_treeController->AppendItem(
           job, pageName, 1, -1, new MyTreeItemData(pageFolder.GetPath(), kNodePageFolder));
     wxTreeItemId item = ChildNamed(m_treeController, page, file.GetFullName());
-    if (!item.IsOk())
+    const bool newItem = !item.IsOk();
+    if (newItem)
       item = m_treeController->AppendItem(page, file.GetFullName(), 2, -1,
                                           new MyTreeItemData(path, kNodeSeparationFile));
     if (contracted) {
@@ -92,7 +94,7 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
     } else {
       if (newPage) m_treeController->Expand(page);
       if (newJob) m_treeController->Expand(job);
-      m_treeController->EnsureVisible(item);
+      if (newItem) m_treeController->EnsureVisible(item);
     }
   }
 }
@@ -121,7 +123,8 @@ wxTreeItemId CRipFrame::GetTreeItemID(const wxString& path) {
 }
 
 bool CRipFrame::GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* files) {
-  if (!m_treeController || !node.IsOk() || !files) return false;
+  if (!m_treeController || !node.IsOk() || !files || !NodeData(m_treeController, node))
+    return false;
   auto add = [&](const wxTreeItemId& item) {
     MyTreeItemData* data = NodeData(m_treeController, item);
     if (data && data->m_nodeType == kNodeSeparationFile && !data->m_path.empty() &&
@@ -153,10 +156,21 @@ CRipFrame::FileViewer& Viewer() {
 
 void CRipFrame::SetFileViewer(FileViewer viewer) { Viewer() = std::move(viewer); }
 
+// A file whose extension the system's type database does not know is not
+// opened; the others go to the system's viewer for their type.
 void CRipFrame::ViewFile(const wxString& path) {
+  const wxString extension = path.AfterLast('.');  // the whole path when it has no dot
+  std::unique_ptr<wxFileType> type;
+  {
+    wxLogNull quiet;  // the database's own complaints are not the user's
+    type.reset(wxTheMimeTypesManager->GetFileTypeFromExtension(extension));
+  }
+  if (!type) {
+    wxLogWarning(_("WARNING: extension '%s' is unknown.\n"), extension);
+    return;
+  }
   if (!Viewer()(path))
-    wxLogError(_("Impossible to find out how to open files of extension '%s'"),
-               wxFileName(path).GetExt());
+    wxLogError(_("Impossible to find out how to open files of extension '%s'"), extension);
 }
 
 // ---- tree commands ----------------------------------------------------------------
@@ -177,10 +191,13 @@ bool AskYesNo(wxWindow* parent, const wxString& message, const wxString& yes,
 }  // namespace
 
 void CRipFrame::OnXdTreeActivate(wxTreeEvent& event) {
-  if (event.GetId() == kBrowseTreeId)
+  if (event.GetId() == kBrowseTreeId) {
     SubmitBrowsedFile();
-  else if (event.GetId() == ID_TREE_CONTROLLER)
-    PrintActivatedNode(event.GetItem());
+  } else if (event.GetId() == ID_TREE_CONTROLLER && PrintActivatedNode(event.GetItem())) {
+    // A separation has nothing to open or close, and while its question
+    // was open it may have left the tree: the tree must not touch it again.
+    return;
+  }
   // The tree still opens or closes the node.
   event.Skip();
 }
@@ -204,21 +221,25 @@ void CRipFrame::SubmitBrowsedFile() {
   config->Write("/Browser/LastPath", path);
 }
 
-void CRipFrame::PrintActivatedNode(const wxTreeItemId& item) {
-  if (!m_treeController || !item.IsOk()) return;
+bool CRipFrame::PrintActivatedNode(const wxTreeItemId& item) {
+  if (!m_treeController || !item.IsOk()) return false;
   auto* data = dynamic_cast<MyTreeItemData*>(m_treeController->GetItemData(item));
   if (!data || data->m_nodeType != kNodeSeparationFile || data->m_path.empty() ||
       !wxFileName::FileExists(data->m_path))
-    return;
+    return false;
+  // The node may go while the question is open (the clean-up after a
+  // print), so nothing of it is used after the answer.
+  const wxString path = data->m_path;
   CRipApp& app = wxGetApp();
   const wxString queueName = app.GetCurrentQueueName();
   const wxString message = wxString::Format(
-      _("Would you like to print the file\n<%s>\nto <%s> queue?"), data->m_path, queueName);
-  if (!AskYesNo(this, message, _("Print"), _("Cancel"))) return;
-  CQueueDocument* queue = app.GetCurrentQueue();
-  const int options = queue && queue->GetDeleteAfter() ? TICKET_DELETE_AFTER_PRINT : 0;
-  const wxString path = data->m_path;  // the node may go while printing starts
-  PrintFile(path, queueName, options);
+      _("Would you like to print the file\n<%s>\nto <%s> queue?"), path, queueName);
+  if (AskYesNo(this, message, _("Print"), _("Cancel"))) {
+    CQueueDocument* queue = app.GetCurrentQueue();
+    const int options = queue && queue->GetDeleteAfter() ? TICKET_DELETE_AFTER_PRINT : 0;
+    PrintFile(path, queueName, options);
+  }
+  return true;
 }
 
 void CRipFrame::OnXdTreeSelected(wxTreeEvent& event) {
@@ -286,6 +307,22 @@ void UnselectSubtree(CTreeConrtoller* tree, const wxTreeItemId& node) {
     UnselectSubtree(tree, child);
   tree->UnselectItem(node);
 }
+
+// Asks once how the selected nodes go: from the disk, from the Controller
+// only, or not at all.
+DeleteAnswer AskHowToDelete(wxWindow* parent, const wxString& path, bool folder) {
+  CTarnBox box(parent,
+               wxString::Format(folder ? _("Delete folder from disk?\n<%s>")
+                                       : _("Delete file from disk?\n<%s>"),
+                                path),
+               _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
+  box.SetButtonText_Yes(_("Delete from Disk"));
+  box.SetButtonText_No(_("Delete from Controller"));
+  const int reply = box.ShowModal();
+  return reply == wxID_YES ? DeleteAnswer::Disk
+         : reply == wxID_NO ? DeleteAnswer::Controller
+                            : DeleteAnswer::Cancel;
+}
 }  // namespace
 
 void CRipFrame::OnXdToolDeleteClick(wxCommandEvent& /*event*/) {
@@ -302,19 +339,15 @@ void CRipFrame::OnXdToolDeleteClick(wxCommandEvent& /*event*/) {
     const int type = data->m_nodeType;
     const bool folder = type == kNodeJobFolder || type == kNodePageFolder;
     if (answer == DeleteAnswer::None) {
-      CTarnBox box(this,
-                   wxString::Format(folder ? _("Delete folder from disk?\n<%s>")
-                                           : _("Delete file from disk?\n<%s>"),
-                                    path),
-                   _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
-      box.SetButtonText_Yes(_("Delete from Disk"));
-      box.SetButtonText_No(_("Delete from Controller"));
-      const int reply = box.ShowModal();
-      answer = reply == wxID_YES  ? DeleteAnswer::Disk
-               : reply == wxID_NO ? DeleteAnswer::Controller
-                                  : DeleteAnswer::Cancel;
+      answer = AskHowToDelete(this, path, folder);
+      if (answer == DeleteAnswer::Cancel) return;
+      // Events ran while the question was open (the clean-up after a print
+      // removes nodes): go through the selection as it is now.
+      selected.clear();
+      m_treeController->GetSelections(selected);
+      i = selected.size();
+      continue;
     }
-    if (answer == DeleteAnswer::Cancel) return;
     if (folder) {
       if (answer == DeleteAnswer::Controller || DeleteFolderFromDisk(path)) {
         UnselectSubtree(m_treeController, node);

@@ -15,6 +15,7 @@
 
 #include "DeviceTypeReader.h"
 #include "DescriptionFixtures.h"
+#include "MiniPdf.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
 #include "TestFolder.h"
@@ -34,32 +35,12 @@ const char* const kPostScriptJob =
     "0 0 0 1 setcmykcolor 40 40 20 20 rectfill\n"
     "showpage\n";
 
-// A PDF with the same two pages, offsets computed as it is written.
+// A PDF with the same two pages.
 std::string PdfJob() {
-  const std::string content = "1 0 0 0 k 0 0 36 36 re f 0 0 0 1 k 36 36 36 36 re f\n";
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 5 0 R >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 5 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  PdfPage page;
+  page.width = page.height = 72;
+  page.content = "1 0 0 0 k 0 0 36 36 re f 0 0 0 1 k 36 36 36 36 re f";
+  return makePdf({page, page});
 }
 
 struct Report {

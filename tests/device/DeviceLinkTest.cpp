@@ -190,6 +190,8 @@ TEST_F(DeviceLinkTest, TraceShowsFramesAndTransfers) {
   usb->RemoteCommand_PaperControl(2, 0xFF);
   bus->Printer().Script(Target::BufferEnquiry, {Reaction::Of(Reaction::WriteFails)});
   usb->EnquiryCommand_TestPrinterBuffer(0xF4);
+  unsigned char data[3] = {0xAA, 0xBB, 0xCC};
+  usb->DataCommand_PrintData(data, 3);
   std::string trace = ReadAll(log);
   EXPECT_NE(trace.find("RemoteCommand_PaperControl.\n"
                        "=COMMAND=[02h][02h][07h:00h][40h:52h:43h:4Ch:32h:02h:FFh][17h]\n"
@@ -198,6 +200,12 @@ TEST_F(DeviceLinkTest, TraceShowsFramesAndTransfers) {
       << trace;
   EXPECT_NE(trace.find("EnquiryCommand_TestPrinterBuffer.\n=Command=05h:F4h\n=WRITE result=-1\n"
                        "Error text=Input/Output Error\n"),
+            std::string::npos)
+      << trace;
+  // The first 12 bytes of the frame; a short frame shows the zeros after it.
+  EXPECT_NE(trace.find("DataCommand_PrintData.\n"
+                       "=DATA COMMAND=[02h][01h][03h:00h][AAh:BBh:CCh:17h:00h:00h:00h:00h...\n"
+                       "=WRITE result=8\n"),
             std::string::npos)
       << trace;
 }
@@ -238,17 +246,56 @@ TEST_F(DeviceLinkTest, PrintersThatCannotBeUsedArePassedOver) {
 }
 
 TEST_F(DeviceLinkTest, SetUpFailureEndsTheSearch) {
-  for (SetupFailure failure : {SetupFailure::Serial, SetupFailure::Configuration,
-                               SetupFailure::Claim, SetupFailure::AltSetting}) {
+  struct Case {
+    SetupFailure failure;
+    const char* trace;  // the end of the search in the trace
+  } cases[] = {
+      // The serial-number line comes before the failure shows.
+      {SetupFailure::Serial, "Serial Number: \n[Error 4 Opn time\t"},
+      {SetupFailure::Configuration,
+       "Serial Number: BROKEN\nSet configutation result=-1\nError text=Input/Output Error\n"
+       "[Error 0 Opn time\t"},
+      {SetupFailure::Claim,
+       "Set configutation result=0\nClaim interface result=-6\nError text=Resource busy\n"
+       "[Error 1 Opn time\t"},
+      {SetupFailure::AltSetting,
+       "Claim interface result=0\nSet altinterface result=-1\nError text=Input/Output Error\n"
+       "[Error 2 Opn time\t"},
+  };
+  for (const Case& c : cases) {
     auto localBus = std::make_shared<EmulatedBus>();
-    localBus->AddPrinter(0x6104, "BROKEN").SetSetupFailure(failure);
+    localBus->AddPrinter(0x6104, "BROKEN").SetSetupFailure(c.failure);
     localBus->AddPrinter(0x6104, "GOOD");
-    CvUSB link(log, localBus);
-    EXPECT_LT(link.InitPrinter(&model, serial), 0) << static_cast<int>(failure);
+    FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    CvUSB link(trace, localBus);
+    link.SetDebugMode(2);
+    EXPECT_LT(link.InitPrinter(&model, serial), 0) << c.trace;
     EXPECT_FALSE(link.IsFound());
     EXPECT_EQ(link.EnquiryCommand_TestPrinterBuffer(0xF1), 0);
     EXPECT_EQ(localBus->Printer(1).Frames().size(), 0u);
+    const std::string text = ReadAll(trace);
+    std::fclose(trace);
+    EXPECT_NE(text.find(c.trace), std::string::npos) << text;
+    EXPECT_EQ(text.find("InitPrinter - succeed."), std::string::npos) << text;
   }
+}
+
+TEST_F(DeviceLinkTest, InitPrinterTrace) {
+  usb = std::make_unique<CvUSB>(log, bus);
+  usb->SetDebugMode(1);
+  EXPECT_EQ(usb->InitPrinter(&model, serial), -1);
+  bus->AddPrinter(0x6104, "VX100-5");
+  EXPECT_EQ(usb->InitPrinter(&model, serial), 0);
+  const std::string trace = ReadAll(log);
+  EXPECT_TRUE(StartsWith(trace, "InitPrinter: Find buses - done, [Bus time\t")) << trace;
+  EXPECT_NE(trace.find(" sec]\nFind devices - done.\n[Dev time\t"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" sec, result = -1]\nInitPrinter: "), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[Error 5 Opn time\t"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Serial Number: VX100-5\nInitPrinter - succeed.\n[Opn time\t"),
+            std::string::npos)
+      << trace;
+  EXPECT_EQ(trace.substr(trace.size() - 7), " sec]\n\n") << trace;
 }
 
 TEST_F(DeviceLinkTest, DeinitReleasesTheDevice) {
@@ -281,10 +328,22 @@ TEST_F(DeviceLinkTest, StateEnquiryDecodesTheReply) {
   state.SetAlarm(StateReply::RibbonEnd, true).SetRibbonDetail(5);
   printer.SetState(state);
   Connect();
+  usb->SetDebugMode(2);
   TVPrinterState record{};
   testing::internal::CaptureStdout();
   EXPECT_EQ(usb->EnquiryCommand_GetPrinterState(&record), eReplyACK);
   std::string dump = testing::internal::GetCapturedStdout();
+  const std::string trace = ReadAll(log);
+  EXPECT_NE(trace.find("=Command=05h:01h\n=WRITE result=2\n=READ result=45\n"
+                       "Selection State=1\nDiselect Type=0\nASF Level=0\nOperation Phase=0\n"
+                       "Data Processing Type=0\nUnprocessing Data State=0\n"
+                       "Cover opened=0 [0 0 0 0 0 0 0 0]\nMotor=0 [0 0 0 0 0 0 0 0]\n"
+                       "End of Paper=0 [0 0 0 0 0 0 0 0]\nPaper JAM=0 [0 0 0 0 0 0 0 0]\n"
+                       "Ribbon End=1 [0 0 0 0 0 1 0 1]\nRibbon Cassete=0 [0 0 0 0 0 0 0 0]\n"
+                       "Ribbon Break=0 [0 0 0 0 0 0 0 0]\nNo Paper=0\nError thermistor=0\n"
+                       "Error EEPROM Longevity=0\n=Return result=06h\n"),
+            std::string::npos)
+      << trace;
   EXPECT_EQ(LastFrame(printer), (Bytes{0x05, 0x01}));
   EXPECT_EQ(record.SelectionState, 1);
   EXPECT_EQ(record.RibbonEndAlarm, 1);

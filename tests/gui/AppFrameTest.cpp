@@ -1,6 +1,7 @@
 // The main window's commands and update rules, driven by command and
 // update-UI events as the toolkit sends them, on the running application.
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -145,6 +146,47 @@ TEST(Frame, ControllerTreeListsTheRasterOutputOfTheJobsFolder) {
   EXPECT_TRUE(Frame().GetSeparationsForNode(job, &files));
   EXPECT_EQ(3u, files.size());
   EXPECT_TRUE(Frame().GetTreeItemID(Env().home() + "/VarnixJobs/A.PS[Plates]/Page_1/Cyan.tif").IsOk());
+}
+
+TEST(Frame, ANodeWithoutItemDataHasNoSeparations) {
+  wxArrayString files;
+  files.Add("/earlier/01-Cyan.tif");
+  EXPECT_FALSE(Frame().GetSeparationsForNode(Frame().m_treeController->GetRootItem(), &files));
+  EXPECT_EQ(1u, files.size());
+}
+
+TEST(Frame, AddingAFileTheTreeAlreadyShowsChangesNothing) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId job = tree->GetFirstChild(tree->GetRootItem(), cookie);
+  wxGetApp().SetLastExpandTreeState(0);
+  tree->Collapse(job);
+  wxArrayString files;
+  files.Add(Env().home() + "/VarnixJobs/a.ps[Plates]/Page_1/Cyan.tif");
+  Frame().FileToTree(files);
+  EXPECT_FALSE(tree->IsExpanded(job)) << "only a new node is scrolled into view";
+  EXPECT_EQ(9u, tree->GetChildrenCount(tree->GetRootItem(), true));
+  tree->Expand(job);
+}
+
+TEST(Frame, ViewFileOpensKnownTypesAndWarnsOfUnknownExtensions) {
+  std::vector<wxString> opened;
+  bool opens = true;
+  CRipFrame::SetFileViewer([&](const wxString& path) {
+    opened.push_back(path);
+    return opens;
+  });
+  const wxString tiff = Env().home() + "/VarnixJobs/a.ps[Plates]/Page_1/Cyan.tif";
+  Frame().ViewFile("/nowhere/notes.zzqv");
+  Frame().ViewFile(tiff);
+  opens = false;
+  Frame().ViewFile(tiff);
+  CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
+  EXPECT_EQ((std::vector<wxString>{tiff, tiff}), opened) << "an unknown extension is not opened";
+  wxLog::FlushActive();
+  const wxString log = Frame().m_textLog->GetValue();
+  EXPECT_TRUE(log.Contains("WARNING: extension 'zzqv' is unknown.")) << log;
+  EXPECT_TRUE(log.Contains("Impossible to find out how to open files of extension 'tif'")) << log;
 }
 
 TEST(Frame, RunAndHoldSwitchAutomaticPrintingAndTheirItems) {

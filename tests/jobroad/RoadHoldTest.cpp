@@ -269,6 +269,43 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
 }
 
+// The questions let other events run while they are open; the clean-up
+// after a print may remove the nodes they were asked about.
+TEST(RoadHold, NodesThatGoWhileAQuestionIsOpenAreNotTouchedAgain) {
+  const wxString cyan = JobsW("gone[Plates]/Page_0001/01-Cyan.tif");
+  const wxString black = JobsW("gone[Plates]/Page_0001/02-Black.tif");
+  for (const wxString& file : {cyan, black}) guitest::WriteFile(file.ToStdString(), "II*");
+  Refresh();
+  CTreeConrtoller* tree = Frame().m_treeController;
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  auto answerAfterRemoving = [&](const wxString& path, varnix::AlertResponse response) {
+    alerts.SetAnswerer([tree, path, response](const varnix::AlertRequest&) {
+      tree->Delete(NodeOf(path));
+      return ScriptedAlertService::Respond(response);
+    });
+  };
+
+  // Delete asks about the last selected node, which goes meanwhile.
+  SelectOnly(NodeOf(cyan));
+  tree->SelectItem(NodeOf(black));
+  answerAfterRemoving(black, varnix::eAlertAlternate);
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + black + ">", alerts.Asked().back().message);
+  EXPECT_FALSE(NodeOf(cyan).IsOk()) << "the node that stayed follows the answer";
+  EXPECT_TRUE(wxFileName::FileExists(cyan));
+
+  // A double click on a separation that goes while it is asked about.
+  Refresh();
+  answerAfterRemoving(cyan, varnix::eAlertDefault);
+  wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, NodeOf(cyan));
+  wxString message;
+  bool handled = false;
+  wxTEST_DIALOG(handled = tree->HandleWindowEvent(activated), MessageBoxSeen(wxID_OK, &message));
+  alerts.SetAnswerer(nullptr);
+  EXPECT_TRUE(handled) << "the tree must not open or close the node it no longer holds";
+  EXPECT_TRUE(message.StartsWith("No printer found!")) << "the file is still printed";
+}
+
 TEST(RoadHold, DeleteFromDiskNeverReachesOutOfTheJobsFolder) {
   // A page lying directly in the jobs folder shows under a job node named
   // after the home folder.
@@ -333,6 +370,23 @@ TEST(RoadHold, TheStatusBarShowsWhatIsSelected) {
   EXPECT_EQ("File path: <" + JobsW("sel[Plates]/Page_0001/02-Black.tif") + ">", bar->GetStatusText(0));
   Frame().m_treeController->SelectItem(NodeOf(JobsW("sel[Plates]/Page_0002/02-Black.tif")));
   EXPECT_EQ(wxString("Total separations selected: 2"), bar->GetStatusText(0));
+}
+
+TEST(RoadHold, RefreshShowsTheControllerTreeFromItsTop) {
+  std::vector<std::string> folders;
+  for (int i = 0; i < 60; ++i) {
+    folders.push_back(Jobs() + "scroll" + std::to_string(i) + "[Plates]");
+    guitest::WriteFile(folders.back() + "/Page_0001/01-Cyan.tif", "II*");
+  }
+  wxGetApp().SetLastExpandTreeState(0);  // every new file is scrolled into view
+  Refresh();
+  apptest::Pump();
+  int x = -1, y = -1;
+  Frame().m_treeController->GetViewStart(&x, &y);
+  EXPECT_EQ(0, x);
+  EXPECT_EQ(0, y);
+  for (const std::string& folder : folders) wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+  Refresh();
 }
 
 TEST(RoadHold, ADoubleClickInTheBrowseTreeAsksAndSubmitsTheFile) {

@@ -125,13 +125,12 @@ TEST_F(TarnBoxAskTest, AnswersFollowTheResponse) {
   EXPECT_EQ(asked.level, AlertLevel::Caution);
 }
 
-TEST_F(TarnBoxAskTest, FailureToAskIsCancelAndLogged) {
+TEST_F(TarnBoxAskTest, FailureToAskIsCancelAndNothingIsLogged) {
   service->Script({ScriptedAlertService::Fail()});
   TarnBoxQuestion question("m", "Printer Error", 0x40a);
   EXPECT_EQ(question.Ask(), wxID_CANCEL);
   wxLog::FlushActive();
-  ASSERT_EQ(log->lines.size(), 1u);
-  EXPECT_NE(log->lines[0].Find("Printer Error"), wxNOT_FOUND);
+  EXPECT_TRUE(log->lines.empty());
 }
 
 TEST_F(TarnBoxAskTest, WorkerThreadAsksThroughTheService) {

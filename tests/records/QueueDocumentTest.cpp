@@ -718,7 +718,9 @@ TEST(QueueCopy, CopiesEverySettingAndRenumbersSeparations) {
 
   CQueueDocument copy;
   ASSERT_TRUE(copy.LoadQueue(folder.Write("Target.ini", "")));
+  const CPrintSepertationList* viewedList = copy.GetSeparations();  // as the separation grid holds it
   ASSERT_TRUE(copy.CopyValuesFromDocument(&source));
+  EXPECT_EQ(copy.GetSeparations(), viewedList);  // refilled in place, not replaced
   EXPECT_TRUE(copy.m_modified);
   EXPECT_EQ(copy.GetName(), "Target");
   EXPECT_EQ(copy.GetPath(), folder.File("Target.ini"));
@@ -746,7 +748,9 @@ TEST(QueueCopy, RefusesAMissingSourceAndCopiesOntoItself) {
   EXPECT_FALSE(doc.CopyValuesFromDocument(nullptr));
   EXPECT_FALSE(doc.m_modified);
   EXPECT_EQ(doc.GetInksCount(), 5);
+  const CPrintSepertationList* viewedList = doc.GetSeparations();
   EXPECT_TRUE(doc.CopyValuesFromDocument(&doc));
+  EXPECT_EQ(doc.GetSeparations(), viewedList);
   EXPECT_EQ(doc.GetInksCount(), 5);
   EXPECT_EQ(doc.GetInkNameStr(3), "Black");
   ExpectNewQueueSettings(doc);

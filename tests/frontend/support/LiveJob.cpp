@@ -1,5 +1,7 @@
 #include "LiveJob.h"
 
+#include "MiniPdf.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,38 +96,15 @@ std::string LiveJobTest::Transcript() {
 }
 
 std::string MakePdf(double width, double height, const std::vector<std::string>& page_contents) {
-    std::vector<std::string> objects;
-    const size_t pages = page_contents.size();
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (size_t i = 0; i < pages; ++i)
-        kids += std::to_string(3 + 2 * i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    std::ostringstream box;
-    box << "[0 0 " << width << " " << height << "]";
-    for (size_t i = 0; i < pages; ++i) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + box.str() + " /Contents " +
-                          std::to_string(4 + 2 * i) + " 0 R >>");
-        const std::string& content = page_contents[i];
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                          "\nendstream");
+    std::vector<PdfPage> pages;
+    for (const std::string& content : page_contents) {
+        PdfPage page;
+        page.width = width;
+        page.height = height;
+        page.content = content;
+        pages.push_back(page);
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return makePdf(pages);
 }
 
 std::string MakePostScript(double width, double height, int pages) {
