@@ -364,7 +364,7 @@ void PrintJob::StateEnquiry() {
 
 void PrintJob::OnBusyEnquiry() {
   Trace("Action result = BUSY\n!");
-  Verbose(">#%d Buffer capacity is less than requested.\n", tryouts_);
+  Verbose(">#%d Buffer capacity is less than requested.", tryouts_);
   Pause(100);
   ++tryouts_;
 }
@@ -391,7 +391,7 @@ void PrintJob::OnNakEnquiry(bool state) {
         thread_.LogOut(wxString::Format("TestPrinterState Phase 3 return Code: %d; Counter: %d",
                                         eReplyNAK, tryouts_));
     } else {
-      Verbose("TestPrinterBuffer Phase %d return Code: %d; Counter: %d\n", resume_, eReplyNAK, tryouts_);
+      Verbose("TestPrinterBuffer Phase %d return Code: %d; Counter: %d", resume_, eReplyNAK, tryouts_);
     }
     Pause(100);
   }

@@ -94,7 +94,7 @@ ScanCycle::Next ScanCycle::Run() {
   } catch (...) {
     if (locked_) app_.GetDeviceLock().unlock();
     if (app_.IsTestMode(TEST_MODE_SCAN_TRACE2))
-      if (FILE* log = app_.GetDebugLogDescriptor()) std::fputs("Catch in scan thread!\n", log);
+      if (FILE* log = app_.GetDebugLogDescriptor()) std::fputs("Catch in scan thread!", log);
     return Next::AtOnce;
   }
   return Next::Sleep;

@@ -543,7 +543,7 @@ class PrintThreadTraceTest : public PrintThreadTest {
 
 TEST_F(PrintThreadTraceTest, TestModeTracesCommandsAndReplies) {
   PrintJobHandoff handoff = DataFile(3000);
-  printer->Script(Target::BufferEnquiry, {Reaction::Answer(BUSY)});
+  printer->Script(Target::BufferEnquiry, {Reaction::Answer(BUSY), Reaction::Answer(NAK)});
   Start(handoff);
   ASSERT_TRUE(Finished());
   ExpectDone();
@@ -551,7 +551,12 @@ TEST_F(PrintThreadTraceTest, TestModeTracesCommandsAndReplies) {
   EXPECT_NE(log.find("USB Print Constructor: #1 **********************\n"), std::string::npos);
   EXPECT_NE(log.find("Print command #1; Action: #1 = eTestPrinterBuffer1\n!"), std::string::npos);
   EXPECT_NE(log.find("Action result = BUSY\n!"), std::string::npos);
-  EXPECT_NE(log.find(">#0 Buffer capacity is less than requested."), std::string::npos);
+  // These two lines carry no line end: the next trace follows on the same line.
+  EXPECT_NE(log.find(">#0 Buffer capacity is less than requested.Print command #2;"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("TestPrinterBuffer Phase 1 return Code: 21; Counter: 1NAK Tryouts Counter: 1\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("eTestPrinterState3 = READY!!!\n"), std::string::npos);
   EXPECT_NE(log.find("= EXIT\n!"), std::string::npos);
   EXPECT_NE(log.find("=DATA COMMAND=[02h][01h][B8h:0Bh]"), std::string::npos);  // USB trace level 1

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 
 using namespace varnix::emulator;
 using namespace device_test;
@@ -235,6 +237,28 @@ TEST(ScanCycleNumberTest, CountsOneToSixtyThousand) {
   EXPECT_EQ(CScanThread::NextCycleNumber(1), 2);
   EXPECT_EQ(CScanThread::NextCycleNumber(59999), 60000);
   EXPECT_EQ(CScanThread::NextCycleNumber(60000), 1);
+}
+
+class ScanThreadCatchTest : public ScanThreadTest {
+ protected:
+  ScanThreadCatchTest() : ScanThreadTest(0x200) {}
+};
+
+TEST_F(ScanThreadCatchTest, AFailingCycleLetsTheDeviceGoAndTheNextStartsAtOnce) {
+  auto& printer = bus->AddPrinter();
+  std::atomic<int> enquiries{0};
+  printer.SetFrameHook([&](const RecordedFrame& frame) {
+    if (frame.kind == FrameKind::Enquiry && frame.code == 0x01 && ++enquiries == 1)
+      throw std::runtime_error("transfer broke down");
+  });
+  StartScan(60000);  // only a cycle that starts at once reports within the test
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]", 10s));
+  // The device lock was let go: another thread can take it.
+  ASSERT_TRUE(core->GetDeviceLock().try_lock_for(5s));
+  core->GetDeviceLock().unlock();
+  core->DeleteTicket_SCAN();
+  // The line has no line end of its own: the next cycle's trace follows on it.
+  EXPECT_NE(DebugLog().find("Catch in scan thread!Printer SCAN: #2\n"), std::string::npos) << DebugLog();
 }
 
 struct ScanTraceCase {
