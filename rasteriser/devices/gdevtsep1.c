@@ -163,46 +163,54 @@ tiffsep1_devn_params_const(const gx_device *dev)
     return &((const tiffsep1_device *)dev)->devn_params;
 }
 
+/* The planes of the four process colorants. The raster keeps every
+   separation in the plane of its own number, which the page routine reads
+   it from; with a SeparationOrder only the process colorants it lists are
+   imaged. (The interpreter's order map lists separations by their place in
+   the order, so it cannot serve as a colorant-to-plane map.) */
+static void
+process_planes(const gx_device *dev, int planes[4])
+{
+    const gs_devn_params *devn = tiffsep1_devn_params_const(dev);
+    int k, i;
+
+    for (k = 0; k < 4; k++) {
+        bool imaged = devn->num_separation_order_names == 0;
+
+        for (i = 0; i < devn->num_separation_order_names && !imaged; i++)
+            imaged = devn->separation_order_map[i] == k;
+        planes[k] = imaged && k < dev->color_info.num_components
+                        ? k : GX_DEVICE_COLOR_MAX_COMPONENTS;
+    }
+}
+
 static void
 tiffsep1_gray_cs_to_cm(const gx_device *dev, frac gray, frac out[])
 {
-    int *map = ((tiffsep1_device *)dev)->devn_params.separation_order_map;
+    int planes[4];
 
-    gray_cs_to_devn_cm(dev, map, gray, out);
+    process_planes(dev, planes);
+    gray_cs_to_devn_cm(dev, planes, gray, out);
 }
 
 static void
 tiffsep1_rgb_cs_to_cm(const gx_device *dev, const gs_gstate *pgs,
                       frac r, frac g, frac b, frac out[])
 {
-    int *map = ((tiffsep1_device *)dev)->devn_params.separation_order_map;
+    int planes[4];
 
-    rgb_cs_to_devn_cm(dev, map, pgs, r, g, b, out);
+    process_planes(dev, planes);
+    rgb_cs_to_devn_cm(dev, planes, pgs, r, g, b, out);
 }
 
 static void
 tiffsep1_cmyk_cs_to_cm(const gx_device *dev,
                        frac c, frac m, frac y, frac k, frac out[])
 {
-    const gs_devn_params *devn = tiffsep1_devn_params_const(dev);
-    const int *map = devn->separation_order_map;
-    int j;
+    int planes[4];
 
-    if (devn->num_separation_order_names > 0) {
-        for (j = 0; j < dev->color_info.num_components; j++)
-            out[j] = frac_0;
-        for (j = 0; j < devn->num_separation_order_names; j++) {
-            switch (map[j]) {
-                case 0: out[0] = c; break;
-                case 1: out[1] = m; break;
-                case 2: out[2] = y; break;
-                case 3: out[3] = k; break;
-                default: break;
-            }
-        }
-    } else {
-        cmyk_cs_to_devn_cm(dev, map, c, m, y, k, out);
-    }
+    process_planes(dev, planes);
+    cmyk_cs_to_devn_cm(dev, planes, c, m, y, k, out);
 }
 
 static const gx_cm_color_map_procs tiffsep1_cm_procs = {
@@ -275,6 +283,15 @@ tiffsep1_get_color_comp_index(gx_device *dev, const char *pname,
     index = devn_get_color_comp_index(dev,
                 &pdev->devn_params, &pdev->equiv_cmyk_colors,
                 pname, name_size, component_type, ENABLE_AUTO_SPOT_COLORS);
+    /* Under a SeparationOrder the stock lookup answers through the order's
+       map; the separation's own number is its plane (see process_planes),
+       and it is also what a new SeparationOrder must record. */
+    if (index >= 0 && pdev->devn_params.num_separation_order_names > 0) {
+        index = check_pcm_and_separation_names(dev, &pdev->devn_params,
+                                               pname, name_size, component_type);
+        if (index < 0 || index >= dev->color_info.max_components)
+            index = GX_DEVICE_COLOR_MAX_COMPONENTS;
+    }
     /* Told once: colorants beyond the device's components are painted
        through their CMYK equivalents. */
     if (index < 0 && component_type == SEPARATION_NAME &&
@@ -402,35 +419,33 @@ tiffsep1_prn_close(gx_device *pdev)
 
 /* ---------------- Separations of a page ---------------- */
 
-/* Which separation (process colorant 0-3 or spot 4...) each component is. */
-static void
-build_comp_to_sep_map(const tiffsep1_device *tfdev, short *map_comp_to_sep)
-{
-    const gs_devn_params *devn = &tfdev->devn_params;
-    int num_channels = devn->num_std_colorant_names + devn->separations.num_separations;
-    int sep_num;
-
-    if (num_channels > GX_DEVICE_COLOR_MAX_COMPONENTS)
-        num_channels = GX_DEVICE_COLOR_MAX_COMPONENTS;
-    for (sep_num = 0; sep_num < num_channels; sep_num++) {
-        int comp_num = devn->separation_order_map[sep_num];
-
-        if (comp_num >= 0 && comp_num < GX_DEVICE_COLOR_MAX_COMPONENTS)
-            map_comp_to_sep[comp_num] = sep_num;
-    }
-}
-
+/* The separations a page writes, in output order, by number (process
+   colorants 0-3, spots from 4): the SeparationOrder when one is set, else
+   every colorant that the components hold. The interpreter keeps, for each
+   place of the order, the number of the separation named there; a place
+   naming no known separation is left out. Returns the count. */
 static int
-number_of_separations(const tiffsep1_device *tfdev)
+list_output_separations(const tiffsep1_device *tfdev, short *sep_nums)
 {
     const gs_devn_params *devn = &tfdev->devn_params;
-    int num_comp = devn->num_std_colorant_names + devn->separations.num_separations;
+    int known = devn->num_std_colorant_names + devn->separations.num_separations;
+    int count = 0, i;
 
-    if (devn->num_separation_order_names > 0)
-        return devn->num_separation_order_names;
-    if (num_comp > tfdev->color_info.num_components)
-        num_comp = tfdev->color_info.num_components;
-    return num_comp;
+    if (devn->num_separation_order_names > 0) {
+        for (i = 0; i < devn->num_separation_order_names &&
+                    count < GX_DEVICE_COLOR_MAX_COMPONENTS; i++) {
+            int sep_num = devn->separation_order_map[i];
+
+            if (sep_num >= 0 && sep_num < known)
+                sep_nums[count++] = sep_num;
+        }
+        return count;
+    }
+    if (known > tfdev->color_info.num_components)
+        known = tfdev->color_info.num_components;
+    for (i = 0; i < known; i++)
+        sep_nums[i] = i;
+    return known;
 }
 
 /* The separation's name as a C string, cut to the length of a rule name.
@@ -477,13 +492,13 @@ separation_file_name(const tiffsep1_device *tfdev, int page, int number,
 
 static int
 open_separation_files(tiffsep1_device *tfdev, page_separation *seps,
-                      const short *map_comp_to_sep, int num_comp, int page)
+                      const short *sep_nums, int num_comp, int page)
 {
     gx_device_printer *pdev = (gx_device_printer *)tfdev;
     int comp, code;
 
     for (comp = 0; comp < num_comp; comp++) {
-        code = separation_file_name(tfdev, page, comp + 1, map_comp_to_sep[comp],
+        code = separation_file_name(tfdev, page, comp + 1, sep_nums[comp],
                                     seps[comp].file_name);
         if (code < 0)
             return code;
@@ -516,10 +531,12 @@ invert_line(const byte *src, byte *dst, int bytes)
         dst[i] = ~src[i];
 }
 
-/* Fetches every raster line as planes and sends each plane to its
-   separation's file. */
+/* Fetches every raster line as planes and sends each output separation
+   its plane: the raster holds each separation in the plane of its number,
+   whatever order the files are written in. */
 static int
-write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_comp)
+write_separation_lines(tiffsep1_device *tfdev, page_separation *seps,
+                       const short *sep_nums, int num_comp)
 {
     gx_device_printer *pdev = (gx_device_printer *)tfdev;
     gs_memory_t *mem = pdev->memory;
@@ -531,19 +548,24 @@ write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_co
     byte *planes[GS_CLIENT_COLOR_MAX_COMPONENTS] = { 0 };
     byte *work = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 line");
     byte *blank = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 blank line");
+    byte *no_ink = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 line without ink");
+    int num_planes = pdev->color_info.num_components;
     gs_get_bits_params_t params;
     gs_int_rect rect;
-    int comp, y, code = 0;
+    int comp, plane, y, code = 0;
 
-    if (work == NULL || blank == NULL)
+    if (work == NULL || blank == NULL || no_ink == NULL)
         code = gs_note_error(gs_error_VMerror);
-    for (comp = 0; comp < num_comp && code >= 0; comp++) {
-        planes[comp] = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 plane");
-        if (planes[comp] == NULL)
+    /* Every plane gets a buffer: the interpreter may copy all of them. */
+    for (plane = 0; plane < num_planes && code >= 0; plane++) {
+        planes[plane] = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 plane");
+        if (planes[plane] == NULL)
             code = gs_note_error(gs_error_VMerror);
     }
-    if (code >= 0)
+    if (code >= 0) {
         memset(blank, negative ? 0xff : 0, bitmap_raster(width));
+        memset(no_ink, 0, bitmap_raster(width));
+    }
     params.options = GB_RETURN_POINTER | GB_RETURN_COPY | GB_ALIGN_STANDARD |
                      GB_OFFSET_0 | GB_RASTER_STANDARD | GB_PACKING_PLANAR |
                      GB_COLORS_NATIVE | GB_ALPHA_NONE;
@@ -554,12 +576,13 @@ write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_co
     for (y = 0; y < height && code >= 0; y++) {
         rect.p.y = y;
         rect.q.y = y + 1;
-        for (comp = 0; comp < num_comp; comp++)
-            params.data[comp] = planes[comp];
+        for (plane = 0; plane < num_planes; plane++)
+            params.data[plane] = planes[plane];
         code = (*dev_proc(pdev, get_bits_rectangle))((gx_device *)pdev, &rect, &params);
         for (comp = 0; comp < num_comp && code >= 0; comp++) {
             page_separation *sep = &seps[comp];
-            byte *line = params.data[comp];
+            /* A separation beyond the rendered planes got no ink. */
+            byte *line = sep_nums[comp] < num_planes ? params.data[sep_nums[comp]] : no_ink;
 
             if (sep->mode == ORVO_MODE_NEVER || (sep->mode != ORVO_MODE_ALWAYS &&
                                                  sep->mode != ORVO_MODE_IF_INKED)) {
@@ -578,10 +601,11 @@ write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_co
         if (code >= 0)
             orvo_report_line_written((gx_device *)pdev, y, rows_per_strip, height);
     }
-    for (comp = 0; comp < num_comp; comp++)
-        gs_free_object(mem, planes[comp], "tiffsep1 plane");
+    for (plane = 0; plane < num_planes; plane++)
+        gs_free_object(mem, planes[plane], "tiffsep1 plane");
     gs_free_object(mem, work, "tiffsep1 line");
     gs_free_object(mem, blank, "tiffsep1 blank line");
+    gs_free_object(mem, no_ink, "tiffsep1 line without ink");
     return code;
 }
 
@@ -589,7 +613,7 @@ write_separation_lines(tiffsep1_device *tfdev, page_separation *seps, int num_co
    rest 01, 02, ... in their order. */
 static int
 finish_separation_files(tiffsep1_device *tfdev, page_separation *seps,
-                        const short *map_comp_to_sep, int num_comp, int page)
+                        const short *sep_nums, int num_comp, int page)
 {
     gx_device_printer *pdev = (gx_device_printer *)tfdev;
     char kept_name[ORVO_PATH_SIZE];
@@ -611,7 +635,7 @@ finish_separation_files(tiffsep1_device *tfdev, page_separation *seps,
         kept++;
         if (kept == comp + 1)
             continue;
-        code = separation_file_name(tfdev, page, kept, map_comp_to_sep[comp], kept_name);
+        code = separation_file_name(tfdev, page, kept, sep_nums[comp], kept_name);
         if (code < 0)
             return code;
         if (rename(seps[comp].file_name, kept_name) != 0)
@@ -622,13 +646,13 @@ finish_separation_files(tiffsep1_device *tfdev, page_separation *seps,
 
 static void
 decide_separation_modes(const tiffsep1_device *tfdev, page_separation *seps,
-                        const short *map_comp_to_sep, int num_comp)
+                        const short *sep_nums, int num_comp)
 {
     char name[ORVO_SEP_NAME_SIZE];
     int comp;
 
     for (comp = 0; comp < num_comp; comp++) {
-        separation_name(tfdev, map_comp_to_sep[comp], name, false);
+        separation_name(tfdev, sep_nums[comp], name, false);
         seps[comp].mode = orvo_separation_mode(&tfdev->output, name);
         seps[comp].empty = seps[comp].mode != ORVO_MODE_ALWAYS;
     }
@@ -639,24 +663,23 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
 {
     tiffsep1_device *tfdev = (tiffsep1_device *)pdev;
     int page = pdev->PageCount;
-    int num_comp = number_of_separations(tfdev);
-    short map_comp_to_sep[GX_DEVICE_COLOR_MAX_COMPONENTS] = { 0 };
+    short sep_nums[GX_DEVICE_COLOR_MAX_COMPONENTS] = { 0 };
+    int num_comp = list_output_separations(tfdev, sep_nums);
     page_separation *seps;
     int code;
 
     orvo_report_page_begin((gx_device *)pdev, page, pdev->width, pdev->height);
     seps = (page_separation *)gs_alloc_bytes(pdev->memory,
-                                             sizeof(page_separation) * num_comp,
+                                             sizeof(page_separation) * max(num_comp, 1),
                                              "tiffsep1 page separations");
     if (seps == NULL)
         return_error(gs_error_VMerror);
-    build_comp_to_sep_map(tfdev, map_comp_to_sep);
-    decide_separation_modes(tfdev, seps, map_comp_to_sep, num_comp);
-    code = open_separation_files(tfdev, seps, map_comp_to_sep, num_comp, page);
+    decide_separation_modes(tfdev, seps, sep_nums, num_comp);
+    code = open_separation_files(tfdev, seps, sep_nums, num_comp, page);
     if (code >= 0)
-        code = write_separation_lines(tfdev, seps, num_comp);
+        code = write_separation_lines(tfdev, seps, sep_nums, num_comp);
     if (code >= 0)
-        code = finish_separation_files(tfdev, seps, map_comp_to_sep, num_comp, page);
+        code = finish_separation_files(tfdev, seps, sep_nums, num_comp, page);
     else
         close_separation_files(tfdev, false);   /* what was written stays */
     gs_free_object(pdev->memory, seps, "tiffsep1 page separations");

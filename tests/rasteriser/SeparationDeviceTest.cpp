@@ -110,6 +110,72 @@ INSTANTIATE_TEST_SUITE_P(
                   "Page_0001/04-Orange.tif", "Page_0001/05-Green.tif"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// A job that chooses its own separations and their order with
+// SeparationOrder (as in-RIP separated PostScript does). Each ink covers an
+// area of its own size, so a file's set bits tell which ink it holds: cyan
+// 100 + 9 (process and Separation colour), black 400 (gray), yellow 25,
+// spot P1 36, spot P2 64.
+std::string orderJob(const std::string& orderRequests)
+{
+    return "%!PS\n<< /PageSize [200 100] /SeparationColorNames [/P1 /P2] >> setpagedevice\n" +
+           orderRequests +
+           "\n1 0 0 0 setcmykcolor 0 0 10 10 rectfill\n"
+           "0 setgray 20 0 20 20 rectfill\n"
+           "0 0 1 0 setcmykcolor 50 0 5 5 rectfill\n"
+           "[/Separation (P1) /DeviceCMYK {dup dup dup}] setcolorspace 1 setcolor 60 0 6 6 rectfill\n"
+           "[/Separation (P2) /DeviceCMYK {dup dup dup}] setcolorspace 1 setcolor 70 0 8 8 rectfill\n"
+           "[/Separation (Cyan) /DeviceCMYK {0 0 0}] setcolorspace 1 setcolor 80 0 3 3 rectfill\n"
+           "showpage\n";
+}
+
+struct OrderCase {
+    const char* title;
+    const char* orderRequests;
+    std::vector<std::pair<std::string, long>> filesAndInk;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class SeparationOrder : public SeparationDevice, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SeparationOrder, FilesFollowTheOrderWithTheirOwnInk)
+{
+    const OrderCase& c = GetParam();
+    InterpreterRun run = job(orderJob(c.orderRequests));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    Files expected;
+    for (const auto& [file, ink] : c.filesAndInk)
+        expected.push_back("Page_0001/" + file);
+    ASSERT_EQ(outputFiles(), expected);
+    for (const auto& [file, ink] : c.filesAndInk)
+        EXPECT_EQ(separation("Page_0001/" + file).countSet(), ink) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeparationOrder,
+    ::testing::Values(
+        OrderCase{"NoOrder", "",
+                  {{"01-Cyan.tif", 109}, {"02-Magenta.tif", 0}, {"03-Yellow.tif", 25},
+                   {"04-Black.tif", 400}, {"05-P1.tif", 36}, {"06-P2.tif", 64}}},
+        OrderCase{"BlackBeforeCyan", "<< /SeparationOrder [/Black /Cyan] >> setpagedevice",
+                  {{"01-Black.tif", 400}, {"02-Cyan.tif", 109}}},
+        OrderCase{"YellowLeftOut", "<< /SeparationOrder [/Cyan /Magenta /Black] >> setpagedevice",
+                  {{"01-Cyan.tif", 109}, {"02-Magenta.tif", 0}, {"03-Black.tif", 400}}},
+        OrderCase{"SpotsFirst", "<< /SeparationOrder [/P2 /P1 /Cyan] >> setpagedevice",
+                  {{"01-P2.tif", 64}, {"02-P1.tif", 36}, {"03-Cyan.tif", 109}}},
+        OrderCase{"SpotsSwapped",
+                  "<< /SeparationOrder [/Cyan /Magenta /Yellow /Black /P2 /P1] >> setpagedevice",
+                  {{"01-Cyan.tif", 109}, {"02-Magenta.tif", 0}, {"03-Yellow.tif", 25},
+                   {"04-Black.tif", 400}, {"05-P2.tif", 64}, {"06-P1.tif", 36}}},
+        OrderCase{"SecondOrderReplacesTheFirst",
+                  "<< /SeparationOrder [/Black /P1] >> setpagedevice "
+                  "<< /SeparationOrder [/P1 /Cyan /Black] >> setpagedevice",
+                  {{"01-P1.tif", 36}, {"02-Cyan.tif", 109}, {"03-Black.tif", 400}}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 TEST_F(SeparationDevice, WritesG4TiffsWithTheInkOfEachSeparation)
 {
     InterpreterRun run = job(kInkJob);
