@@ -19,6 +19,12 @@ CRipAppCore::CRipAppCore() {
 }
 
 CRipAppCore::~CRipAppCore() {
+  // Worker threads use the core (GetAppCore, the descriptions, the debug
+  // log) to the end of their run, and a waiting one runs once to end: all
+  // are stopped and joined while every part of the core still exists, not
+  // only when the scheduler part is destroyed after the rest.
+  FreeAllTickets();
+  DeleteTicket_SCAN();
   twSetJobsFolderLookup(nullptr);
   FreeQueues();
   SetIdentityTrace(nullptr);

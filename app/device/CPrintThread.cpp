@@ -128,11 +128,12 @@ void PrintJob::Run() {
 
   // A question about an alarm must not keep shut-down waiting for a user.
   varnix::AlertStopCheck stopCheck([this] { return thread_.IsCancelled(); });
-  if (LockDevice()) {
-    RunCycles();
-    app_.GetDeviceLock().unlock();
-  }
+  const bool locked = LockDevice();
+  if (locked) RunCycles();
+  // The job no longer counts before the status thread can take the device:
+  // the main window shows that thread's texts from its first poll on.
   app_.RemovePrintThread();
+  if (locked) app_.GetDeviceLock().unlock();
   CloseFile();
 }
 

@@ -59,7 +59,11 @@ class ScanCycle {
   void ReleaseDevice();
   void Report();
   bool MustEnd() { return thread_.IsCancelled() || thread_.TestDestroy(); }
+  // The cycle's traces (test-mode bits 0x100, 0x200 or 0x01).
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The poll's traces, only with the more detailed bit 0x200 (or 0x01).
+  void PollTrace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void WriteTrace(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 
   CScanThread& thread_;
   CRipAppCore& app_;
@@ -156,33 +160,33 @@ bool ScanCycle::Poll() {
     bool again = true;
     switch (reply) {
       case eReplyACK:
-        Trace("ScanGetPrinterState = ACK; State=%ld; Alarm=%ld\n", state, alarm);
+        PollTrace("ScanGetPrinterState = ACK; State=%ld; Alarm=%ld\n", state, alarm);
         stateRead_ = true;
         pollResult_ = 0;
         return true;
       case eReplyBUSY:
-        Trace("ScanGetPrinterState = BUSY; State=%ld; Alarm=%ld\n", state, alarm);
+        PollTrace("ScanGetPrinterState = BUSY; State=%ld; Alarm=%ld\n", state, alarm);
         wxMilliSleep(100);
         failures += 1;
         break;
       case eReplyNAK:
-        Trace("ScanGetPrinterState = NAK - ERROR!; State=%ld; Alarm=%ld\n", state, alarm);
+        PollTrace("ScanGetPrinterState = NAK - ERROR!; State=%ld; Alarm=%ld\n", state, alarm);
         wxMilliSleep(100);
         failures += 100;
         break;
       case eReplyEOT:
-        Trace("ScanGetPrinterState = EOT - ERROR!; State=%ld; Alarm=%ld\n", state, alarm);
+        PollTrace("ScanGetPrinterState = EOT - ERROR!; State=%ld; Alarm=%ld\n", state, alarm);
         wxMilliSleep(100);
         failures += 1;
         break;
       default:
-        Trace("ScanGetPrinterState = UNDEF - ERROR #%d!; State=%ld; Alarm=%ld\n", reply, state, alarm);
+        PollTrace("ScanGetPrinterState = UNDEF - ERROR #%d!; State=%ld; Alarm=%ld\n", reply, state, alarm);
         failures += 1;
         again = false;
         break;
     }
     if (failures > thread_.m_budget) {
-      Trace("Tryouts>Max");
+      PollTrace("Tryouts>Max");
       pollResult_ = -1;
       return true;
     }
@@ -213,13 +217,23 @@ void ScanCycle::Report() {
 }
 
 void ScanCycle::Trace(const char* format, ...) {
-  FILE* log = app_.GetDebugLogDescriptor();
-  if (!log || !(app_.IsTestMode(TEST_MODE_SCAN_TRACE) || app_.IsTestMode(TEST_MODE_SCAN_TRACE2)))
-    return;
+  if (!app_.IsTestMode(TEST_MODE_SCAN_TRACE) && !app_.IsTestMode(TEST_MODE_SCAN_TRACE2)) return;
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(log, format, arguments);
+  WriteTrace(format, arguments);
   va_end(arguments);
+}
+
+void ScanCycle::PollTrace(const char* format, ...) {
+  if (!app_.IsTestMode(TEST_MODE_SCAN_TRACE2)) return;
+  va_list arguments;
+  va_start(arguments, format);
+  WriteTrace(format, arguments);
+  va_end(arguments);
+}
+
+void ScanCycle::WriteTrace(const char* format, va_list arguments) {
+  if (FILE* log = app_.GetDebugLogDescriptor()) std::vfprintf(log, format, arguments);
 }
 
 // ---------------------------------------------------------------------------

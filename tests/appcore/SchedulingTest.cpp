@@ -388,6 +388,48 @@ TEST_F(SchedulingTest, LockOrderDeviceLockThenIdentityLock) {
   core.DeleteTicket_SCAN();
 }
 
+// Like every real worker thread, it reads the application core as it
+// starts: waiting until the test releases it or it is cancelled, and at
+// its end.
+class CoreReadingThread : public CJobThread {
+public:
+  explicit CoreReadingThread(std::atomic<int>* reads) : m_reads(reads) {}
+
+protected:
+  ExitCode Entry() override {
+    GetAppCore().GetTestMode();
+    ++*m_reads;
+    while (!IsCancelled()) wxMilliSleep(2);
+    GetAppCore().GetDevicesReader();
+    ++*m_reads;
+    return nullptr;
+  }
+
+private:
+  std::atomic<int>* m_reads;
+};
+
+TEST(AppCoreTeardown, WorkersStillQueuedAreStoppedWhileTheWholeCoreExists) {
+  TestFolder folder;
+  std::atomic<int> reads{0};
+  {
+    CRipAppCore core;
+    for (int i = 0; i < 2; ++i) {
+      auto* thread = new CoreReadingThread(&reads);
+      ASSERT_EQ(thread->Create(), wxTHREAD_NO_ERROR);
+      auto* ticket = new CTicket_RIP;
+      ticket->SetThread(thread);
+      core.GetTickets_RIP()->Append(ticket);
+    }
+    core.RunNextTicket_RIP();  // the first runs, the second waits
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (reads < 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(reads, 1);
+    // Destroyed without the shut-down steps that stop the jobs first.
+  }
+  EXPECT_EQ(reads, 4) << "both threads ran to their end with the core in place";
+}
+
 TEST(DeviceIdentity, ModelNames) {
   struct {
     int model;

@@ -237,19 +237,33 @@ TEST(ScanCycleNumberTest, CountsOneToSixtyThousand) {
   EXPECT_EQ(CScanThread::NextCycleNumber(60000), 1);
 }
 
-class ScanThreadTraceTest : public ScanThreadTest {
- protected:
-  ScanThreadTraceTest() : ScanThreadTest(0x100) {}
+struct ScanTraceCase {
+  const char* name;
+  int testMode;
+  bool pollTraced;  // the poll's own traces need bit 0x200 (or 0x01)
 };
 
-TEST_F(ScanThreadTraceTest, TestModeTracesThePolls) {
+class ScanThreadTraceTest : public ScanThreadTest, public ::testing::WithParamInterface<ScanTraceCase> {
+ protected:
+  ScanThreadTraceTest() : ScanThreadTest(GetParam().testMode) {}
+};
+
+TEST_P(ScanThreadTraceTest, TestModeTracesTheCyclesAndPolls) {
   bus->AddPrinter();
   StartScan();
   ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
   core->DeleteTicket_SCAN();
   std::string log = DebugLog();
-  EXPECT_NE(log.find("Printer SCAN: #1\nPrinter SCAN Constructor: #1\nInitPrinter: "), std::string::npos) << log;
-  EXPECT_NE(log.find("ScanGetPrinterState = ACK; State=0; Alarm=0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Printer SCAN: #1\nPrinter SCAN Constructor: #1\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ScanGetPrinterState = ACK; State=0; Alarm=0\n") != std::string::npos,
+            GetParam().pollTraced)
+      << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Bits, ScanThreadTraceTest,
+                         ::testing::Values(ScanTraceCase{"CycleBit", 0x100, false},
+                                           ScanTraceCase{"DetailBit", 0x200, true},
+                                           ScanTraceCase{"AllBits", 0x01, true}),
+                         [](const ::testing::TestParamInfo<ScanTraceCase>& info) { return info.param.name; });
 
 }  // namespace
