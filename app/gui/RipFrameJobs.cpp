@@ -38,8 +38,9 @@ void CRipFrame::ReloadQueueList() {
   CRipApp& app = wxGetApp();
   CQueueDocumentList* queues = app.GetQueuesDocumentsList();
   if (!queues) return;
-  if (!queues->Find(app.GetCurrentQueue()))
-    app.SetCurrentQueue(queues->IsEmpty() ? nullptr : queues->GetFirst()->GetData());
+  // With no queue listed there is nothing to change to.
+  if (!queues->IsEmpty() && !queues->Find(app.GetCurrentQueue()))
+    app.SetCurrentQueue(queues->GetFirst()->GetData());
   if (!m_choiceQueue) return;
   m_choiceQueue->Clear();
   for (CQueueDocument* queue : *queues) m_choiceQueue->Append(queue->GetName(), queue);

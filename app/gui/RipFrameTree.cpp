@@ -60,7 +60,9 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
   if (!m_treeController) return;
   const wxTreeItemId root = m_treeController->GetRootItem();
   if (!root.IsOk()) return;
-  const bool contracted = wxGetApp().GetLastExpandTreeState() == 1;
+  // Only 0 (Expand All) shows new nodes open; any other stored value, not
+  // just Contract All's 1, keeps them closed.
+  const bool contracted = wxGetApp().GetLastExpandTreeState() != 0;
   for (const wxString& path : files) {
     const wxFileName file(path);
     wxFileName pageFolder(file.GetPath(), "");

@@ -169,6 +169,28 @@ TEST(Frame, AddingAFileTheTreeAlreadyShowsChangesNothing) {
   tree->Expand(job);
 }
 
+TEST(Frame, NewJobsAreExpandedOnlyInExpandState0) {
+  CTreeConrtoller* tree = Frame().m_treeController;
+  // 2 and -1 stand for any other value a settings file may hold.
+  for (int state : {0, 1, 2, -1}) {
+    wxGetApp().SetLastExpandTreeState(state);
+    wxArrayString files;
+    files.Add(Env().home() + "/VarnixJobs/new.ps[Plates]/Page_1/Cyan.tif");
+    Frame().FileToTree(files);
+    wxTreeItemIdValue cookie;
+    wxTreeItemId job = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    while (job.IsOk() && tree->GetItemText(job) != "new.ps[Plates]")
+      job = tree->GetNextChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(job.IsOk()) << state;
+    wxTreeItemIdValue pageCookie;
+    const wxTreeItemId page = tree->GetFirstChild(job, pageCookie);
+    EXPECT_EQ(state == 0, tree->IsExpanded(job)) << "state " << state;
+    EXPECT_EQ(state == 0, tree->IsExpanded(page)) << "state " << state;
+    tree->Delete(job);
+  }
+  wxGetApp().SetLastExpandTreeState(0);
+}
+
 TEST(Frame, ViewFileOpensKnownTypesAndWarnsOfUnknownExtensions) {
   std::vector<wxString> opened;
   bool opens = true;

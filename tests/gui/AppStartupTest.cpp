@@ -2,6 +2,8 @@
 // translations, theme, command line.
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -181,6 +183,41 @@ TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
   chosen.SetEventObject(choice);
   Frame().ProcessWindowEvent(chosen);
   EXPECT_EQ(wxString("Beta"), wxGetApp().GetCurrentQueueName());
+}
+
+TEST(LastQueue, ReloadingTheQueueListKeepsOrRepairsTheCurrentQueue) {
+  CRipApp& app = wxGetApp();
+  CQueueDocumentList* queues = app.GetQueuesDocumentsList();
+  wxChoice* choice = Frame().m_choiceQueue;
+  CQueueDocument* const current = app.GetCurrentQueue();
+  ASSERT_NE(nullptr, current);
+  // The list as loaded, to put it back afterwards (it does not own them).
+  std::vector<std::pair<wxString, CQueueDocument*>> loaded;
+  for (auto* node = queues->GetFirst(); node; node = node->GetNext())
+    loaded.emplace_back(node->GetKeyString(), node->GetData());
+  auto refill = [&](bool withCurrent) {
+    queues->Clear();
+    for (const auto& [key, queue] : loaded)
+      if (withCurrent || queue != current) queues->Append(key, queue);
+  };
+
+  queues->Clear();
+  Frame().ReloadQueueList();
+  EXPECT_EQ(current, app.GetCurrentQueue()) << "an empty list leaves the current queue alone";
+  EXPECT_EQ(0u, choice->GetCount());
+
+  refill(false);
+  Frame().ReloadQueueList();
+  ASSERT_NE(nullptr, app.GetCurrentQueue());
+  EXPECT_EQ(queues->GetFirst()->GetData(), app.GetCurrentQueue())
+      << "a current queue no longer listed gives way to the first one";
+  EXPECT_EQ(queues->GetCount(), choice->GetCount());
+  EXPECT_EQ(app.GetCurrentQueueName(), choice->GetStringSelection());
+
+  refill(true);
+  app.SetCurrentQueue(current);
+  Frame().ReloadQueueList();
+  EXPECT_EQ(current->GetName(), choice->GetStringSelection());
 }
 
 ScenarioRegistration lastQueueCase("LastQueueCase", Scenario{

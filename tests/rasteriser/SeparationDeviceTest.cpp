@@ -225,6 +225,31 @@ TEST_F(SeparationDevice, PdfSpotColoursGetTheirOwnFiles)
     EXPECT_EQ(orange.countSet(120, 50, 170, 80), 50 * 30);
 }
 
+// A page with transparency is blended in a contone buffer and halftoned
+// into the separations afterwards; its spot colours must still reach their
+// own files (neither lost nor turned into process ink), opaque and blended.
+TEST_F(SeparationDevice, PdfPageWithTransparencyKeepsItsSpotColours)
+{
+    PdfPage page;
+    page.resources = "<< /ColorSpace << /Orange [/Separation /Orange /DeviceCMYK "
+                     "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.6 1 0] /N 1 >>] >> "
+                     "/ExtGState << /Half << /ca 0.5 >> >> >>";
+    page.content = "0 1 0 0 k 10 10 40 40 re f /Orange cs 1 scn 120 20 50 30 re f "
+                   "/Half gs 60 60 20 20 re f";
+    InterpreterRun run = job("");
+    run.jobFile = scratch.write("a.pdf", makePdf({page}));
+    run.prologue = rulesPrologue(true, "(Other colors in job) (2)");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Magenta.tif", "Page_0001/02-Orange.tif"}));
+    EXPECT_EQ(separation("Page_0001/01-Magenta.tif").countSet(), 40 * 40);
+    TiffImage orange = separation("Page_0001/02-Orange.tif");
+    EXPECT_EQ(orange.countSet(120, 50, 170, 80), 50 * 30);
+    long blended = orange.countSet(60, 20, 80, 40);
+    EXPECT_GT(blended, 0);
+    EXPECT_LT(blended, 20 * 20);
+    EXPECT_EQ(orange.countSet(), 50 * 30 + blended);
+}
+
 TEST_F(SeparationDevice, RenumberedFileKeepsItsSeparation)
 {
     InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Magenta) (0) (Other colors in job) (2)"));
