@@ -20,6 +20,8 @@ add_library(varnix_core STATIC
   JobThread.cpp
   RipAppCore.cpp
   SmbFile.cpp
+  SpoolManager.cpp
+  SpoolThread.cpp
   ThreadEvents.cpp
   Ticket.cpp
   TicketScheduler.cpp)

@@ -73,8 +73,7 @@ bool CRipApp::OnInit() {
   m_mainFrame->ReloadQueueList();
   Yield(true);
   if (m_cmdLineResult == 0) RunParserCmd(m_cmdLineParser.get(), false);
-  // The spooler (spool-folder watchers) starts here when the spool state
-  // is 1, once the spool manager is part of the program.
+  if (GetSpoolState() == 1) m_spooler.ActionStart();
   return true;
 }
 
@@ -151,6 +150,7 @@ void CRipApp::InitResources() {
 void CRipApp::CreateMainFrame() {
   auto* frame = new CRipFrame;
   m_mainFrame = frame;  // the status thread may post as soon as it starts
+  m_spooler.SetEventTarget(frame);
   frame->Create(nullptr, ID_CRIPFRAME, _("Varnix RIP"), wxDefaultPosition, wxSize(720, 520),
                 wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
   frame->Show();
@@ -261,8 +261,13 @@ int CRipApp::RunParserCmd(wxCmdLineParser* parser, bool fromIpc) {
 
 // ---- shut-down --------------------------------------------------------------
 
+void CRipApp::ForgetMainFrame() {
+  m_spooler.SetEventTarget(nullptr);
+  m_mainFrame = nullptr;
+}
+
 int CRipApp::OnExit() {
-  // The spooler stops here once it is part of the program.
+  m_spooler.ActionStop();
   m_singleInstance.reset();
   // The IPC connection and server close here once they are part of the program.
   DeleteTicket_SCAN();

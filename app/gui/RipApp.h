@@ -11,6 +11,7 @@
 #include <wx/snglinst.h>
 
 #include "RipAppCore.h"
+#include "SpoolManager.h"
 
 class wxCmdLineParser;
 class wxConfigBase;
@@ -35,7 +36,9 @@ class CRipApp : public wxApp, public CRipAppCore {
   using CRipAppCore::GetDevicesReader;
   CRipFrame* GetMainFrame() const { return m_mainFrame; }
   // The frame calls this as it goes, so nothing reaches a gone window.
-  void ForgetMainFrame() { m_mainFrame = nullptr; }
+  void ForgetMainFrame();
+  // The spool-folder watchers of the device printers.
+  CSpoolManager& GetSpoolManager() { return m_spooler; }
 
   // The picture of an image name of the theme ("Images/Main/run16.png");
   // the null bitmap for a name outside the image table.
@@ -75,6 +78,7 @@ class CRipApp : public wxApp, public CRipAppCore {
   wxLocale m_locale;
   bool m_localeSet = true;
   std::unique_ptr<wxSingleInstanceChecker> m_singleInstance;
+  CSpoolManager m_spooler;
 };
 
 wxDECLARE_APP(CRipApp);

@@ -1,0 +1,109 @@
+// The spool-folder watchers: one per printer of "printerdesc", each with its
+// thread, which turn documents printed to a device print queue into jobs.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "PrinterInfo.h"
+
+class CSpoolThread;
+
+// One watched printer and its thread (made when it is first started).
+class CSpoolData {
+public:
+  CSpoolData(const wxString& name, const wxString& folder, const wxString& queue, int model);
+  // Asks a running thread to stop and waits for it.
+  ~CSpoolData();
+  CSpoolData(const CSpoolData&) = delete;
+  CSpoolData& operator=(const CSpoolData&) = delete;
+
+  const wxString& GetName() const { return m_name; }
+  const wxString& GetFolder() const { return m_folder; }
+  const wxString& GetQueue() const { return m_queue; }
+  int GetModel() const { return m_model; }
+  int GetSpoolState() const { return m_state; }
+  void SetSpoolState(int state) { m_state = state; }
+
+  // Starts the thread when it was never started, resumes it when paused.
+  // A thread that has ended is not started again.
+  void Start(class CSpoolManager* manager);
+  void Pause();
+  bool HasThread() const { return m_thread != nullptr; }
+
+private:
+  wxString m_name;
+  wxString m_folder;
+  wxString m_queue;
+  int m_model;
+  int m_state = 0;
+  CSpoolThread* m_thread = nullptr;
+};
+
+// Main thread only, except Post(), which the spool threads call.
+class CSpoolManager {
+public:
+  // The poll interval of the spool threads.
+  static constexpr int kTimeOutMs = 3000;
+
+  // printerDesc: the printer list (empty: "printerdesc" in the support
+  // folder); samba: the Samba configuration that RemoveSpool edits.
+  explicit CSpoolManager(const wxString& printerDesc = wxString(),
+                         const std::string& samba = std::string());
+  ~CSpoolManager();
+  CSpoolManager(const CSpoolManager&) = delete;
+  CSpoolManager& operator=(const CSpoolManager&) = delete;
+
+  // The first call builds one spool per printer of the printer list and
+  // starts them all; later calls resume paused threads and start those
+  // never started. Returns 1.
+  int ActionStart();
+  // Pauses every running thread; 1, or 0 when there is no list yet.
+  int ActionPause();
+  // Stops every thread and frees the list. Returns 0.
+  int ActionStop();
+  // Adds a spool (started when run is not 0); 1 and nothing changed when a
+  // spool of that name exists (case does not count), else 0.
+  int AddSpool(const wxString& name, const wxString& folder, const wxString& queue, int model,
+               int run);
+  // Removes the printer's share from the Samba configuration and, when that
+  // worked, stops and removes its spool: 1. 0 when no spool has the name
+  // (case counts) or the configuration could not be edited.
+  int RemoveSpool(const wxString& name);
+
+  int GetCount() const { return static_cast<int>(m_spools.size()); }
+  CSpoolData* GetItem(int pos) const;
+  CSpoolData* GetItem(const wxString& name) const;
+  void SetSpoolState(const wxString& name, int state);
+  int GetSpoolState(const wxString& name) const;
+  int GetTimeOutMs() const { return kTimeOutMs; }
+
+  // The printer list: complete entries of four lines (name, model, job
+  // queue, spool folder); a trailing incomplete entry is left out.
+  static std::vector<PrinterInfo> ReadPrinterList(const wxString& path);
+  // The number of entries; with records (room for that many) fills them.
+  int ListPrintersC(PrinterInfo* records) const;
+
+  // Where spooled files are reported (the main frame); null: nowhere. May
+  // be changed while threads run: a frame that goes clears it first.
+  void SetEventTarget(wxEvtHandler* target);
+  // Reports a file moved into a ripping folder: event 9999 with the ticket
+  // option that deletes the input after its rasterising (4), the path, and
+  // the job queue name as a new string in the client data.
+  void Post(const wxString& path, const wxString& queue);
+
+private:
+  wxString PrinterDescPath() const;
+  std::unique_ptr<CSpoolData> MakeSpool(const PrinterInfo& printer);
+
+  wxString m_printerDesc;
+  std::string m_samba;
+  bool m_hasList = false;
+  std::vector<std::unique_ptr<CSpoolData>> m_spools;
+  std::mutex m_targetLock;
+  wxEvtHandler* m_target = nullptr;
+};

@@ -1,0 +1,46 @@
+// The watcher of one printer's spool folder: every few seconds it moves a
+// finished file into the folder's ".ripping" folder and asks the main frame
+// to submit it to the printer's job queue.
+#pragma once
+#include <wx/string.h>
+#include <wx/thread.h>
+
+class CSpoolManager;
+
+// The ripping folder of a spool folder: "<folder>/.ripping/".
+wxString SpoolRippingFolder(const wxString& spoolFolder);
+
+// Whether any process of the system has the file open (it is still being
+// written). Asked of the kernel's process table, without a shell; false
+// when that cannot be asked.
+bool IsFileOpenAnywhere(const wxString& path);
+
+// Joinable: its spool (CSpoolData) asks it to stop, waits for it and frees
+// it. Pause and resume take effect at its stop tests: before a scan, after
+// a listing is exhausted, and during its waits.
+class CSpoolThread : public wxThread {
+public:
+  // The pause after each moved file, before the folder is listed again.
+  static constexpr int kMovePauseMs = 2000;
+
+  CSpoolThread(CSpoolManager* manager, const wxString& name, const wxString& queue,
+               const wxString& folder, unsigned long intervalMs);
+
+protected:
+  ExitCode Entry() override;
+
+private:
+  // Moves the spooled files one by one; false when the thread must end.
+  bool Scan();
+  // The first file that could be moved into the ripping folder, moved;
+  // empty when there is none.
+  wxString MoveNextFile();
+  // Sleeps in short steps; false when the thread must end.
+  bool Sleep(int ms);
+
+  CSpoolManager* m_manager;
+  wxString m_queue;
+  wxString m_folder;
+  wxString m_name;
+  unsigned long m_intervalMs;
+};
