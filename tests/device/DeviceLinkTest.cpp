@@ -268,12 +268,15 @@ TEST_F(DeviceLinkTest, SetUpFailureEndsTheSearch) {
     localBus->AddPrinter(0x6104, "GOOD");
     FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
-    CvUSB link(trace, localBus);
-    link.SetDebugMode(2);
-    EXPECT_LT(link.InitPrinter(&model, serial), 0) << c.trace;
-    EXPECT_FALSE(link.IsFound());
-    EXPECT_EQ(link.EnquiryCommand_TestPrinterBuffer(0xF1), 0);
-    EXPECT_EQ(localBus->Printer(1).Frames().size(), 0u);
+    {
+      // The link traces its end too: it goes before the trace file closes.
+      CvUSB link(trace, localBus);
+      link.SetDebugMode(2);
+      EXPECT_LT(link.InitPrinter(&model, serial), 0) << c.trace;
+      EXPECT_FALSE(link.IsFound());
+      EXPECT_EQ(link.EnquiryCommand_TestPrinterBuffer(0xF1), 0);
+      EXPECT_EQ(localBus->Printer(1).Frames().size(), 0u);
+    }
     const std::string text = ReadAll(trace);
     std::fclose(trace);
     EXPECT_NE(text.find(c.trace), std::string::npos) << text;
