@@ -32,6 +32,9 @@ apptest::ScenarioRegistration holdScenario("RoadHold", apptest::Scenario{
     [](guitest::TestEnvironment& env) {
       WriteQueue(env.support(), "Plates");
       WriteQueue(env.support(), "Other");
+      // One device printer whose spooled jobs go to the queue "Other".
+      guitest::WriteFile(env.support() + "printerdesc",
+                         "Plate1\n0\nOther\n" + env.home() + "/spool\n");
       apptest::WriteSettings(env.home(),
                              "[Main]\nModeAutoPrinting=0\nLastQueue=Plates\n"
                              "[DEBUG]\nEnablePrinterScanThread=0\n");
@@ -213,6 +216,18 @@ TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventAndDeletedWhenItsRippingEnds) 
   ASSERT_TRUE(WaitForIdle());
   EXPECT_FALSE(wxFileName::FileExists(spooled));
   EXPECT_EQ(4u, FilesEndingIn(Jobs() + "spooled.ps[Other]", ".tif").size());
+}
+
+TEST(RoadHold, AJobPrintedToADevicePrinterArrivesThroughItsSpoolFolder) {
+  const std::string spool = Env().home() + "/spool/";
+  ASSERT_TRUE(PumpUntil([&] { return wxFileName::DirExists(wxString::FromUTF8(spool + ".ripping")); }, 10s))
+      << "the spooler watches the printer's folder from start-up on";
+  guitest::WriteFile(spool + "printed.ps", TwoPagePostScript());
+  ASSERT_TRUE(PumpUntil([] { return FilesEndingIn(Jobs() + "printed.ps[Other]", ".tif").size() == 4; }, 60s));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(spool + "printed.ps")));
+  EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(spool + ".ripping/printed.ps")))
+      << "deleted when its rasterising ended";
 }
 
 TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
