@@ -101,6 +101,7 @@ void CRipApp::SetInterpreterSearchPath() {
 }
 
 void CRipApp::WaitForSingleInstance() {
+  bool serving;
   {
     wxLogNull quiet;
     for (;;) {
@@ -110,10 +111,28 @@ void CRipApp::WaitForSingleInstance() {
       m_singleInstance.reset();
       wxSleep(kSingleInstancePollSeconds);
     }
+    serving = StartIpcServer();
   }
-  // The IPC server (command lines poked by other processes, service 4343 on
-  // 127.0.0.1) starts here once it is part of the program; until then none
-  // listens.
+  if (!serving)
+    wxLogError(_("RIP (server): failed to run single instance server on port: %s"), IpcService());
+}
+
+// Command lines poked by other processes of this computer.
+bool CRipApp::StartIpcServer() {
+  m_ipcServer = std::make_unique<CIServer>(
+      [this](wxCmdLineParser& parser) { RunParserCmd(&parser, true); });
+  if (m_ipcServer->Create(IpcService())) return true;
+  m_ipcServer.reset();
+  return false;
+}
+
+void CRipApp::StopIpcServer() {
+  if (!m_ipcServer) return;
+  if (CIServerConnection* connection = m_ipcServer->GetRegistered()) {
+    connection->Disconnect();
+    delete connection;
+  }
+  m_ipcServer.reset();
 }
 
 void CRipApp::InitTranslations() {
@@ -269,7 +288,7 @@ void CRipApp::ForgetMainFrame() {
 int CRipApp::OnExit() {
   m_spooler.ActionStop();
   m_singleInstance.reset();
-  // The IPC connection and server close here once they are part of the program.
+  StopIpcServer();
   DeleteTicket_SCAN();
 
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();

@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/snglinst.h>
 
+#include "IpcServer.h"
 #include "RipAppCore.h"
 #include "SpoolManager.h"
 
@@ -37,6 +38,9 @@ class CRipApp : public wxApp, public CRipAppCore {
   CRipFrame* GetMainFrame() const { return m_mainFrame; }
   // The frame calls this as it goes, so nothing reaches a gone window.
   void ForgetMainFrame();
+  // The single-instance IPC server; null without the single-instance
+  // check or when it could not be started.
+  CIServer* GetIpcServer() const { return m_ipcServer.get(); }
   // The spool-folder watchers of the device printers.
   CSpoolManager& GetSpoolManager() { return m_spooler; }
 
@@ -60,6 +64,8 @@ class CRipApp : public wxApp, public CRipAppCore {
   void ParseCommandLine();
   void SetInterpreterSearchPath();
   void WaitForSingleInstance();
+  bool StartIpcServer();
+  void StopIpcServer();
   void InitTranslations();
   void InitResources();
   void CreateMainFrame();
@@ -78,6 +84,7 @@ class CRipApp : public wxApp, public CRipAppCore {
   wxLocale m_locale;
   bool m_localeSet = true;
   std::unique_ptr<wxSingleInstanceChecker> m_singleInstance;
+  std::unique_ptr<CIServer> m_ipcServer;
   CSpoolManager m_spooler;
 };
 

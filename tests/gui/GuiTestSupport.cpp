@@ -42,7 +42,9 @@ void RestoreEnv(const char* name, const std::string& value) {
 }  // namespace
 
 TestEnvironment::TestEnvironment()
-    : m_oldHome(GetEnv("HOME")), m_oldSupport(GetEnv("VARNIXRIP_SUPPORT_DIR")) {
+    : m_oldHome(GetEnv("HOME")),
+      m_oldSupport(GetEnv("VARNIXRIP_SUPPORT_DIR")),
+      m_oldIpcService(GetEnv("VARNIXRIP_IPC_SERVICE")) {
   fs::create_directories(home());
   fs::create_directories(support());
   for (const char* folder : {"Resources", "Language", "Data"}) {
@@ -52,11 +54,14 @@ TestEnvironment::TestEnvironment()
   }
   setenv("HOME", home().c_str(), 1);
   setenv("VARNIXRIP_SUPPORT_DIR", support().c_str(), 1);
+  // Applications of tests running side by side each serve on a free port.
+  setenv("VARNIXRIP_IPC_SERVICE", "0", 1);
 }
 
 TestEnvironment::~TestEnvironment() {
   RestoreEnv("HOME", m_oldHome);
   RestoreEnv("VARNIXRIP_SUPPORT_DIR", m_oldSupport);
+  RestoreEnv("VARNIXRIP_IPC_SERVICE", m_oldIpcService);
 }
 
 CapturingLog::CapturingLog() : m_previous(wxLog::SetActiveTarget(this)) {}

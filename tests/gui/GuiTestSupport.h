@@ -25,8 +25,8 @@ class ScratchDir {
 };
 
 // Points HOME and VARNIXRIP_SUPPORT_DIR at folders inside a scratch
-// folder; the support folder gets the staged resources. Restores both
-// variables when it goes.
+// folder; the support folder gets the staged resources. The IPC service
+// becomes "0" (a free port). Restores the variables when it goes.
 class TestEnvironment {
  public:
   TestEnvironment();
@@ -36,7 +36,7 @@ class TestEnvironment {
 
  private:
   ScratchDir m_scratch;
-  std::string m_oldHome, m_oldSupport;
+  std::string m_oldHome, m_oldSupport, m_oldIpcService;
 };
 
 // Collects every log line while it is the active target.
