@@ -1,5 +1,8 @@
 // The single-instance IPC service of the running application, driven by a
 // client in another process as a second start of the program would.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -54,10 +57,12 @@ struct ClientResult {
 };
 
 // Runs the client while the application serves it.
-ClientResult RunClient(const std::string& topic, const std::string& kind, const std::string& item) {
+ClientResult RunClient(const std::string& topic, const std::string& kind, const std::string& item,
+                       const std::string& host = "localhost") {
   const int port = wxGetApp().GetIpcServer()->GetPort();
-  const std::string command = ShellQuoted(VARNIX_IPC_CLIENT) + " " + std::to_string(port) + " " +
-                              ShellQuoted(topic) + " " + kind + " " + ShellQuoted(item);
+  const std::string command = ShellQuoted(VARNIX_IPC_CLIENT) + " " + ShellQuoted(host) + " " +
+                              std::to_string(port) + " " + ShellQuoted(topic) + " " + kind + " " +
+                              ShellQuoted(item);
   auto client = std::async(std::launch::async, [command] {
     ClientResult result;
     FILE* pipe = popen(command.c_str(), "r");
@@ -126,6 +131,35 @@ TEST(Ipc, CommandLinesThatDoNotParseOrNameNoFileDoNothing) {
   EXPECT_EQ(log.find("Sending file <one>"), std::string::npos);
   EXPECT_EQ(log.find("Sending file <lost.ps>"), std::string::npos);
   EXPECT_EQ(log.find("Sending file <>"), std::string::npos);
+}
+
+// An IPv4 address of this computer other than the loopback one: a client
+// that connects to it comes, for the server, from the network.
+std::string NetworkAddress() {
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return std::string();
+  std::string found;
+  for (ifaddrs* i = interfaces; i && found.empty(); i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN];
+    const auto* address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+    if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) && std::string(text).rfind("127.", 0) != 0)
+      found = text;
+  }
+  freeifaddrs(interfaces);
+  return found;
+}
+
+TEST(Ipc, APokeFromTheNetworkSubmitsNothing) {
+  const std::string address = NetworkAddress();
+  if (address.empty()) GTEST_SKIP() << "this computer has no network address";
+  const std::string remote = Job("remote.ps");
+  EXPECT_EQ(RunClient(kIpcTopic, "poke", remote, address).code, 0);
+  const std::string local = Job("local.ps");
+  EXPECT_EQ(RunClient(kIpcTopic, "poke", local).code, 0);
+  ASSERT_TRUE(PumpUntil([&] { return LogText().find("Sending file <" + local) != std::string::npos; }));
+  EXPECT_EQ(LogText().find("Sending file <" + remote), std::string::npos);
+  EXPECT_FALSE(JobFolderExists("remote.ps[Default]"));
 }
 
 TEST(Ipc, OnlyItsOwnTopicIsAcceptedAndRequestsGetTheFixedAnswer) {
