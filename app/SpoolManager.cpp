@@ -1,6 +1,7 @@
 #include "SpoolManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -174,9 +175,13 @@ void CSpoolManager::SetEventTarget(wxEvtHandler* target) {
   m_target = target;
 }
 
-void CSpoolManager::Post(const wxString& path, const wxString& queue) {
+bool CSpoolManager::TakeSpooledFile(const wxString& source, const wxString& target,
+                                    const wxString& queue) {
+  // Under the lock, so that the target cannot go between the move and the
+  // report.
   std::lock_guard<std::mutex> lock(m_targetLock);
-  if (!m_target) return;
-  PostThreadEvent(m_target, ID_SPOOL_FILE_READY, path, kDeleteInputAfterRip,
+  if (!m_target || std::rename(source.fn_str(), target.fn_str()) != 0) return false;
+  PostThreadEvent(m_target, ID_SPOOL_FILE_READY, target, kDeleteInputAfterRip,
                   new wxString(queue.wc_str()));
+  return true;
 }

@@ -44,7 +44,7 @@ private:
   CSpoolThread* m_thread = nullptr;
 };
 
-// Main thread only, except Post(), which the spool threads call.
+// Main thread only, except TakeSpooledFile(), which the spool threads call.
 class CSpoolManager {
 public:
   // The poll interval of the spool threads.
@@ -91,10 +91,13 @@ public:
   // Where spooled files are reported (the main frame); null: nowhere. May
   // be changed while threads run: a frame that goes clears it first.
   void SetEventTarget(wxEvtHandler* target);
-  // Reports a file moved into a ripping folder: event 9999 with the ticket
-  // option that deletes the input after its rasterising (4), the path, and
-  // the job queue name as a new string in the client data.
-  void Post(const wxString& path, const wxString& queue);
+  // Moves a spooled file into its ripping folder and reports it: event
+  // 9999 with the ticket option that deletes the input after its
+  // rasterising (4), the moved file's path, and the job queue name as a new
+  // string in the client data. Without a target the file is not moved, so
+  // that it waits for a main frame instead of being lost in the ripping
+  // folder. False when it was not moved.
+  bool TakeSpooledFile(const wxString& source, const wxString& target, const wxString& queue);
 
 private:
   wxString PrinterDescPath() const;

@@ -86,23 +86,21 @@ wxThread::ExitCode CSpoolThread::Entry() {
 
 bool CSpoolThread::Scan() {
   for (;;) {
-    const wxString moved = MoveNextFile();
-    if (moved.empty()) return !TestDestroy();
-    m_manager->Post(moved, m_queue);
+    if (!MoveNextFile()) return !TestDestroy();
     // The next file follows after a short pause, without waiting a whole
     // interval.
     if (!Sleep(kMovePauseMs)) return false;
   }
 }
 
-wxString CSpoolThread::MoveNextFile() {
+bool CSpoolThread::MoveNextFile() {
   wxString folder = m_folder;
   if (!folder.EndsWith("/")) folder += "/";
   wxArrayString names;
   {
     wxLogNull quiet;  // nothing is logged while the folder is looked at
     wxDir dir(folder);
-    if (!dir.IsOpened()) return wxString();
+    if (!dir.IsOpened()) return false;
     wxString name;
     // Files only; hidden ones (".ripping" among them) are never taken.
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
@@ -114,10 +112,9 @@ wxString CSpoolThread::MoveNextFile() {
     const wxString target = ripping + name;
     if (wxFileName::Exists(target)) continue;  // the earlier job of that name is still there
     if (IsFileOpenAnywhere(source)) continue;  // still being written
-    if (std::rename(source.fn_str(), target.fn_str()) != 0) continue;
-    return target;
+    if (m_manager->TakeSpooledFile(source, target, m_queue)) return true;
   }
-  return wxString();
+  return false;
 }
 
 bool CSpoolThread::Sleep(int ms) {

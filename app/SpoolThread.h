@@ -32,9 +32,9 @@ protected:
 private:
   // Moves the spooled files one by one; false when the thread must end.
   bool Scan();
-  // The first file that could be moved into the ripping folder, moved;
-  // empty when there is none.
-  wxString MoveNextFile();
+  // Moves the first file that can be moved into the ripping folder and has
+  // it reported; false when there is none.
+  bool MoveNextFile();
   // Sleeps in short steps; false when the thread must end.
   bool Sleep(int ms);
 

@@ -181,13 +181,17 @@ TEST_F(SpoolTest, WaitingFilesFollowEachOtherTwoSecondsApart) {
   for (const char* name : {"a.ps", "b.ps", "c.ps"}) EXPECT_TRUE(Exists(Ripping(name)));
 }
 
-TEST_F(SpoolTest, NothingIsPostedWithoutAMainFrame) {
+TEST_F(SpoolTest, WithoutAMainFrameAFileWaitsInTheSpoolFolder) {
   manager.SetEventTarget(nullptr);
   WriteFile(Spooled("job.ps"), "%!PS\n");
   StartSpool();
-  for (int i = 0; i < 100 && !Exists(Ripping("job.ps")); ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(500ms);
+  // Moved without a report, nothing would ever submit or delete it.
+  EXPECT_TRUE(Exists(Spooled("job.ps")));
+  EXPECT_FALSE(Exists(Ripping("job.ps")));
+  manager.SetEventTarget(&sink);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);  // at the next scan
   EXPECT_TRUE(Exists(Ripping("job.ps")));
-  EXPECT_TRUE(sink.Files().empty());
 }
 
 TEST_F(SpoolTest, PausedSpoolsMoveNothingUntilStartedAgain) {
