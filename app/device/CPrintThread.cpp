@@ -22,6 +22,7 @@ namespace {
 constexpr int kPopOutEvent = 15553;  // posted by nobody; kept with its id
 constexpr int kTraceBits = TEST_MODE_PRINT_USB;
 constexpr unsigned char kCutMark[2] = {0x1B, 0x65};  // ESC e: end of the page data
+constexpr int kReplyOfAFailedSend = 99;  // no device reply: an undefined one
 
 const char* ActionName(int action) {
   static const char* const kNames[] = {
@@ -428,8 +429,12 @@ void PrintJob::ApplyStateRules() {
       Trace("eTestPrinterState1 = Printer Error\n");
       AskAboutAlarm();
       if (!thread_.IsErrCancelled() && record_.DiselectType == 2 && record_.PaperJam) {
+        try {
+          Usb()->RemoteCommand_PaperControl(2, 0xFF);
+        } catch (...) {
+          Verbose("Catch in paper out (jam)\n!");
+        }
         Verbose("Paper out (jam error)\n!");
-        Usb()->RemoteCommand_PaperControl(2, 0xFF);
       }
       action_ = eTestPrinterBuffer1;
       break;
@@ -490,7 +495,13 @@ void PrintJob::SendBlock() {
     tryouts_ = 0;
     return;
   }
-  const int reply = Usb()->DataCommand_PrintData(block_, static_cast<int>(count));
+  int reply;
+  try {
+    reply = Usb()->DataCommand_PrintData(block_, static_cast<int>(count));
+  } catch (...) {
+    Verbose("Catch in printing data\n!");
+    reply = kReplyOfAFailedSend;
+  }
   CountSent(blockStart_ + static_cast<int64_t>(count));
   if (reply != eReplyACK) Rewind();  // the device did not take the block: send it again
   switch (reply) {

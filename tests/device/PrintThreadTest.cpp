@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 
 using namespace varnix::emulator;
 using namespace device_test;
@@ -561,6 +562,24 @@ TEST_F(PrintThreadTraceTest, TestModeTracesCommandsAndReplies) {
   EXPECT_NE(log.find("= EXIT\n!"), std::string::npos);
   EXPECT_NE(log.find("=DATA COMMAND=[02h][01h][B8h:0Bh]"), std::string::npos);  // USB trace level 1
   EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "End of file!"));
+}
+
+TEST_F(PrintThreadTraceTest, AFailingPaperCommandIsCaughtAndTheJobGoesOn) {
+  printer->SetState(StateReply::WithAlarm(StateReply::PaperJam));
+  printer->SetFrameHook([](const RecordedFrame& frame) {
+    if (frame.kind == FrameKind::Remote && frame.code == '2') throw std::runtime_error("transfer broke down");
+  });
+  alerts->SetAnswerer([&](const varnix::AlertRequest&) {
+    printer->SetState(StateReply());
+    return ScriptedAlertService::Respond(varnix::eAlertDefault);
+  });
+  PrintJobHandoff handoff = DataFile(3000);
+  Start(handoff);
+  ASSERT_TRUE(Finished());
+  ExpectDone();
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_NE(DebugLog().find("Catch in paper out (jam)\n!Paper out (jam error)\n!"), std::string::npos)
+      << DebugLog();
 }
 
 }  // namespace
