@@ -148,6 +148,9 @@ void CRipFrame::CreateTasksListColumns() {
 }
 
 CRipFrame::~CRipFrame() {
+  // From here on a spooled file stays in its spool folder: reported to a
+  // window that is going, it would wait in the ripping folder for ever.
+  if (wxTheApp) wxGetApp().GetSpoolManager().SetEventTarget(nullptr);
   SaveGeometry();
   DeleteScanThread();
   // No worker thread may post to this window once it is gone.
