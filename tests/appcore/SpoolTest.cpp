@@ -203,6 +203,12 @@ TEST_F(SpoolTest, PausedSpoolsMoveNothingUntilStartedAgain) {
   EXPECT_TRUE(sink.Files().empty());
   EXPECT_EQ(manager.ActionStart(), 1);
   EXPECT_EQ(sink.WaitFor(1).size(), 1u);
+  // A paused thread still stops at once when its spool goes.
+  EXPECT_EQ(manager.ActionPause(), 1);
+  std::this_thread::sleep_for(200ms);
+  const auto stopping = Clock::now();
+  EXPECT_EQ(manager.ActionStop(), 0);
+  EXPECT_LT(Clock::now() - stopping, 1s);
 }
 
 TEST_F(SpoolTest, StartBuildsOneSpoolPerListedPrinter) {
