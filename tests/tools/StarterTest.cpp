@@ -1,0 +1,252 @@
+// orvostarter, the CUPS filter: run as CUPS runs it (as lp, umask 077, the
+// printer name as argv[0]) for the file names and the hand-over, and then
+// behind a private cupsd with jobs printed through CUPS.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cups/ipp.h>
+
+#include "MiniPdf.h"
+#include "PrivateCupsd.h"
+#include "ToolTestSupport.h"
+#include "jobfile.h"
+#include "printerdesc.h"
+#include "queuetools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tooltest::NamesIn;
+using tooltest::ReadText;
+using tooltest::StatOf;
+using tooltest::WriteText;
+using varnix::testing::ChildOptions;
+using varnix::testing::ChildResult;
+using varnix::testing::PrivateCupsd;
+using varnix::testing::RunChild;
+
+const char* const kJob = "%!PS-Adobe-3.0\n%%Title: test\nnewpath 72 72 moveto 144 144 lineto stroke\nshowpage\n%%EOF\n";
+
+class Starter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string skip = PrivateCupsd::ShouldSkip();
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const passwd* lp = getpwnam("lp");
+    const group* lpGroup = getgrnam("lp");
+    if (!lp || !lpGroup) GTEST_SKIP() << "no user lp";
+    m_lpUser = lp->pw_uid;
+    m_lpGroup = lpGroup->gr_gid;
+    m_cups = std::make_unique<PrivateCupsd>(ORVOSTARTER_PROGRAM, VARNIX_PPD_DIR);
+    m_input = m_cups->Base() + "/input.ps";
+    WriteText(m_input, kJob);
+    chmod(m_input.c_str(), 0644);
+  }
+
+  // An entry for the printer and its spool folder, as orvoprnaddc leaves them.
+  std::string AddPrinter(const std::string& name, const std::string& folderLine = "") {
+    const std::string folder = folderLine.empty() ? m_cups->SpoolParent() + "/" + name + "/" : folderLine;
+    if (folderLine.empty()) {
+      EXPECT_EQ(queuetools_prepare_spool_folder(folder.c_str(), getuid(), m_lpGroup), 0);
+    }
+    const printerdesc_entry entry = {const_cast<char*>(name.c_str()), 0, const_cast<char*>("Default"),
+                                     const_cast<char*>(folder.c_str())};
+    const std::string list = m_cups->Support() + "printerdesc";
+    EXPECT_EQ(printerdesc_append(list.c_str(), &entry), 0);
+    chmod(list.c_str(), 0644);
+    return folder;
+  }
+
+  // Runs the filter as CUPS does; an empty file runs it on standard input.
+  ChildResult Filter(const std::string& printer, const std::string& title, const std::string& file,
+                     const std::string& input = "", long long fileSizeLimit = 0) {
+    ChildOptions options;
+    options.argv0 = printer;
+    options.environment = {{"VARNIXRIP_SUPPORT_DIR", m_cups->Support()}};
+    options.user = m_lpUser;
+    options.group = m_lpGroup;
+    options.input = input;
+    options.fileSizeLimit = fileSizeLimit;
+    std::vector<std::string> arguments = {"17", "alice", title, "1", ""};
+    if (!file.empty()) arguments.push_back(file);
+    return RunChild(ORVOSTARTER_PROGRAM, arguments, options);
+  }
+
+  std::unique_ptr<PrivateCupsd> m_cups;
+  std::string m_input;
+  uid_t m_lpUser = 0;
+  gid_t m_lpGroup = 0;
+};
+
+TEST_F(Starter, NamesTheJobFileAfterItsTitle) {
+  std::string longUtf8;
+  for (int i = 0; i < 255; ++i) longUtf8 += "\xC3\xA4";
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {"Report", "Report.ps"},
+      {"Q3: sales", "Q3_ sales.ps"},
+      {".profile", "_profile.ps"},
+      {"a.b.c", "a.b.c.ps"},
+      {"../x", "_._x.ps"},
+      {"dir/file", "dir_file.ps"},
+      {"", "Unknown.ps"},
+      // The name keeps 255 characters, and with ".ps" that is too long for
+      // the file system: the job goes under "Untitled".
+      {std::string(300, 'a'), "Untitled.ps"},
+      {"Bericht M\xC3\xA4rz", "Bericht M\xC3\xA4rz.ps"},
+      {"Tab\there\x01 and\x7f", "Tab_here_ and_.ps"},
+      {"Line\nbreak", "Line_break.ps"},
+      {"ok\xFFrest", "ok.ps"},  // an invalid sequence ends the name
+      {"\xFF", "Unknown.ps"},
+      {longUtf8, "Untitled.ps"},
+      {std::string(251, 'b'), std::string(251, 'b') + ".ps"},
+  };
+  const std::string folder = AddPrinter("Press1");
+  for (const auto& [title, expected] : titles) {
+    const ChildResult result = Filter("Press1", title, m_input);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{expected}) << title;
+    const std::string job = folder + expected;
+    EXPECT_EQ(ReadText(job), kJob);
+    const struct stat info = StatOf(job);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(info.st_uid, m_lpUser);
+    fs::remove(job);
+  }
+}
+
+TEST(StarterFileName, KeepsAtMost255CharactersOfTheTitle) {
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {std::string(300, 'a'), std::string(255, 'a')},
+      {umlauts, umlauts.substr(0, 255 * 2)},
+      {"\xF0\x9F\x96\xA8 Plate", "\xF0\x9F\x96\xA8 Plate"},
+      {"Cut\xE2\x82", "Cut"},
+  };
+  for (const auto& [title, expected] : titles) {
+    char name[JOBFILE_NAME_SIZE];
+    filter_name(title.c_str(), name);
+    EXPECT_EQ(name, expected);
+  }
+}
+
+TEST_F(Starter, JobsOfOneTitleTakeFreeNamesAndNeverReplaceAFile) {
+  const std::string folder = AddPrinter("Press1");
+  // A link planted where the job would go points at a file the job must
+  // not reach.
+  const std::string victim = m_cups->Base() + "/victim";
+  WriteText(victim, "keep");
+  chmod(victim.c_str(), 0666);
+  fs::create_symlink(victim, folder + "Report.ps");
+  for (int i = 0; i < 3; ++i) {
+    const std::string input = m_cups->Base() + "/job" + std::to_string(i);
+    WriteText(input, "job " + std::to_string(i));
+    chmod(input.c_str(), 0644);
+    ASSERT_EQ(Filter("Press1", "Report", input).status, 0);
+  }
+  EXPECT_EQ(NamesIn(folder),
+            (std::vector<std::string>{"Report.ps", "Report_1_.ps", "Report_2_.ps", "Report_3_.ps"}));
+  EXPECT_EQ(ReadText(folder + "Report_1_.ps"), "job 0");
+  EXPECT_EQ(ReadText(folder + "Report_2_.ps"), "job 1");
+  EXPECT_EQ(ReadText(folder + "Report_3_.ps"), "job 2");
+  EXPECT_TRUE(S_ISLNK(StatOf(folder + "Report.ps").st_mode));
+  EXPECT_EQ(ReadText(victim), "keep");
+}
+
+TEST_F(Starter, CopiesStandardInputOrOnlyTheFile) {
+  const std::string folder = AddPrinter("Press1");
+  const std::string other = m_cups->Base() + "/stdin.ps";
+  WriteText(other, "from standard input");
+  ASSERT_EQ(Filter("Press1", "Piped", "", other).status, 0);
+  EXPECT_EQ(ReadText(folder + "Piped.ps"), "from standard input");
+  ASSERT_EQ(Filter("Press1", "Both", m_input, other).status, 0);
+  EXPECT_EQ(ReadText(folder + "Both.ps"), kJob);
+}
+
+TEST_F(Starter, FindsThePrinterWhateverTheCaseOfItsName) {
+  const std::string folder = AddPrinter("Press1");
+  ASSERT_EQ(Filter("PRESS1", "Report", m_input).status, 0);
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"Report.ps"});
+}
+
+TEST_F(Starter, AFailedJobLeavesNothingBehind) {
+  const std::string folder = AddPrinter("Press1");
+  // A file that cannot be opened, one that cannot be read, a write that
+  // fails half-way, an unknown printer.
+  std::string big(256 * 1024, 'x');
+  const std::string bigInput = m_cups->Base() + "/big.ps";
+  WriteText(bigInput, big);
+  chmod(bigInput.c_str(), 0644);
+  EXPECT_EQ(Filter("Press1", "Missing", m_cups->Base() + "/none.ps").status, 255);
+  EXPECT_EQ(Filter("Press1", "Folder", m_cups->Base()).status, 255);
+  EXPECT_EQ(Filter("Press1", "Big", bigInput, "", 64 * 1024).status, 255);
+  EXPECT_EQ(Filter("Press9", "Report", m_input).status, 255);
+  EXPECT_TRUE(NamesIn(folder).empty());
+}
+
+TEST_F(Starter, RefusesSpoolFoldersItMustNotWriteInto) {
+  // A link in place of the folder, an empty and a relative folder line:
+  // nothing is written, neither there nor in the working folder.
+  const std::string real = AddPrinter("Real");
+  fs::create_directory_symlink(real, m_cups->SpoolParent() + "/Linked");
+  AddPrinter("Linked", m_cups->SpoolParent() + "/Linked");
+  AddPrinter("Relative", "spool/");
+  // An entry without a folder line cannot be written by the module: plant it.
+  const std::string list = m_cups->Support() + "printerdesc";
+  WriteText(list, ReadText(list) + "Empty\n0\nDefault\n\n");
+  for (const char* printer : {"Linked", "Relative", "Empty"})
+    EXPECT_EQ(Filter(printer, "Report", m_input).status, 255) << printer;
+  EXPECT_TRUE(NamesIn(real).empty());
+}
+
+// The whole hand-over behind CUPS: documents printed with lp land in the
+// spool folder byte for byte.
+TEST_F(Starter, JobsPrintedThroughCupsLandInTheSpoolFolder) {
+  std::string why;
+  ASSERT_TRUE(m_cups->Start(&why)) << why;
+  const std::string folder = m_cups->SpoolParent() + "/Press1/";
+  const ChildResult added =
+      m_cups->Run(ORVOPRNADDC_PROGRAM, {"Press1", "0", "Default", folder});
+  ASSERT_EQ(added.status, 0) << added.output;
+
+  const std::string pdf = m_cups->Base() + "/job.pdf";
+  PdfPage page;
+  page.content = "0 0 1 rg 10 10 50 50 re f";
+  const std::string pdfBytes = makePdf({page});
+  WriteText(pdf, pdfBytes);
+  for (const char* title : {"Report", "Report", "Report", "Bericht M\xC3\xA4rz"}) {
+    const int job = m_cups->Print("Press1", title, m_input);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(m_cups->WaitForJob(job), IPP_JSTATE_COMPLETED) << m_cups->ErrorLog();
+  }
+  const int pdfJob = m_cups->Print("Press1", "Plate.pdf", pdf);
+  ASSERT_GT(pdfJob, 0);
+  EXPECT_EQ(m_cups->WaitForJob(pdfJob), IPP_JSTATE_COMPLETED);
+
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"Bericht M\xC3\xA4rz.ps", "Plate.pdf.ps",
+                                                       "Report.ps", "Report_1_.ps", "Report_2_.ps"}));
+  for (const char* name : {"Report.ps", "Report_1_.ps", "Report_2_.ps", "Bericht M\xC3\xA4rz.ps"}) {
+    EXPECT_EQ(ReadText(folder + name), kJob) << name;
+    EXPECT_EQ(StatOf(folder + name).st_mode & 07777, 0644u) << name;
+  }
+  EXPECT_EQ(ReadText(folder + "Plate.pdf.ps"), pdfBytes);
+
+  // A spool folder that has gone fails the job; CUPS keeps it as failed.
+  fs::remove_all(folder);
+  const int failed = m_cups->Print("Press1", "Lost", m_input);
+  ASSERT_GT(failed, 0);
+  const int state = m_cups->WaitForJob(failed);
+  EXPECT_TRUE(state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_ABORTED) << state;
+}
+
+}  // namespace

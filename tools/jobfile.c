@@ -1,0 +1,70 @@
+#define _GNU_SOURCE
+#include "jobfile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "utf8.h"
+
+void filter_name(const char* title, char* name) {
+  const char* at = title ? title : "";
+  size_t used = 0;
+  for (int count = 0; count < JOBFILE_NAME_CHARACTERS; ++count) {
+    unsigned long code;
+    const size_t length = varnix_utf8_next(at, &code);
+    if (length == 0) break;
+    if (varnix_utf8_is_control(code) || code == ':' || code == '/' || (count == 0 && code == '.')) {
+      name[used++] = '_';
+    } else {
+      memcpy(name + used, at, length);
+      used += length;
+    }
+    at += length;
+  }
+  if (used == 0) {
+    strcpy(name, "Unknown");
+    return;
+  }
+  name[used] = '\0';
+}
+
+int jobfile_create_temporary(int folder_fd, char* temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    snprintf(temporary, 64, ".orvostarter-%ld-%d.tmp", (long)getpid(), attempt);
+    const int fd = openat(folder_fd, temporary,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+/* Renames without replacing: renameat2 where the file system knows it,
+ * else a hard link and the removal of the old name. */
+static int move_without_replacing(int folder_fd, const char* from, const char* to) {
+  if (renameat2(folder_fd, from, folder_fd, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (linkat(folder_fd, from, folder_fd, to, 0) != 0) return errno;
+  unlinkat(folder_fd, from, 0);
+  return 0;
+}
+
+int jobfile_publish(int folder_fd, const char* temporary, const char* name) {
+  char candidate[JOBFILE_NAME_SIZE + 32];
+  const char* base = name;
+  for (;;) {
+    int error = EEXIST;
+    for (unsigned n = 0; error == EEXIST && n < 100000; ++n) {
+      if (n == 0)
+        snprintf(candidate, sizeof candidate, "%s.ps", base);
+      else
+        snprintf(candidate, sizeof candidate, "%s_%u_.ps", base, n);
+      error = move_without_replacing(folder_fd, temporary, candidate);
+    }
+    if (error == 0 || strncmp(base, "Untitled", 8) == 0) return error;
+    base = "Untitled";
+  }
+}

@@ -1,0 +1,41 @@
+/* How orvostarter hands a printed job to the spool folder: a hidden
+ * temporary file that only it can have made, renamed to a free name made
+ * from the job's title once it is complete. */
+#ifndef VARNIX_JOBFILE_H
+#define VARNIX_JOBFILE_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* At most this many characters of the title make the file name. */
+#define JOBFILE_NAME_CHARACTERS 255
+/* Room for a name: every character may take four bytes of UTF-8. */
+#define JOBFILE_NAME_SIZE (JOBFILE_NAME_CHARACTERS * 4 + 1)
+
+/* Turns a job title (UTF-8) into a file name without extension: at most
+ * 255 characters; ":", "/" and control characters become "_", as does a
+ * "." in the first place; an invalid sequence ends the name; an empty
+ * name is "Unknown". name has JOBFILE_NAME_SIZE bytes. */
+void filter_name(const char* title, char* name);
+
+/* Creates a hidden temporary file in the folder open as folder_fd,
+ * exclusively and without following a link, readable and writable by its
+ * owner alone. Its name goes to temporary (64 bytes). The descriptor, or
+ * -1 with errno set. */
+int jobfile_create_temporary(int folder_fd, char* temporary);
+
+/* Gives the temporary file the first free name of "<name>.ps",
+ * "<name>_1_.ps", "<name>_2_.ps" ... without ever replacing a file. When
+ * the name cannot be made (too long for the file system, for instance),
+ * the same with "Untitled" in its place, unless name already begins with
+ * "Untitled". 0, or the error number of the last attempt. */
+int jobfile_publish(int folder_fd, const char* temporary, const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

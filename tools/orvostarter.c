@@ -1,0 +1,96 @@
+/* orvostarter: the CUPS filter of the device print queues.
+ *
+ * CUPS runs it for each job: argv[0] the printer, argv[3] the title,
+ * argv[6] the job file (absent when the data comes on standard input). It
+ * writes the job, byte for byte, into the spool folder of the printer's
+ * entry in the printer list, where the application's spool watcher finds
+ * it. Exit status 0 when the job file is there; 255 otherwise, with
+ * nothing left behind, so that CUPS stops the job as failed. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "jobfile.h"
+#include "printerdesc.h"
+
+/* The printer's spool folder, open; -1 when the printer has no entry or its
+ * folder is not an absolute path of a folder. */
+static int open_spool_folder(const char* printer) {
+  char* path = printerdesc_default_path();
+  printerdesc_list list;
+  if (!path || printerdesc_read(path, &list) != 0) {
+    free(path);
+    return -1;
+  }
+  free(path);
+  const printerdesc_entry* entry = printerdesc_find(&list, printer);
+  int fd = -1;
+  if (entry && entry->folder[0] == '/')
+    fd = open(entry->folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  printerdesc_free(&list);
+  return fd;
+}
+
+/* Copies everything from input to output; 0 or an error number. */
+static int copy_all(int input, int output) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(input, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(output, buffer + done, (size_t)(got - done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += put;
+    }
+  }
+}
+
+/* Reads standard input to its end and throws it away. */
+static void drain_input(void) {
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(STDIN_FILENO, buffer, sizeof buffer)) != 0)
+    if (got < 0 && errno != EINTR) return;
+}
+
+int main(int argc, char** argv) {
+  const char* printer = argc > 0 ? argv[0] : "";
+  const char* title = argc > 3 ? argv[3] : "";
+  const char* file = argc > 6 ? argv[6] : NULL;
+
+  const int folder = open_spool_folder(printer);
+  if (folder < 0) return 255;
+  const int input = file ? open(file, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (input < 0) return 255;
+
+  char temporary[64];
+  const int output = jobfile_create_temporary(folder, temporary);
+  if (output < 0) return 255;
+  int error = copy_all(input, output);
+  if (file) {
+    close(input);
+    drain_input();
+  }
+  /* The desktop user reads the job; the folder lets it move and delete it. */
+  if (!error && fchmod(output, 0644) != 0) error = errno;
+  if (close(output) != 0 && !error) error = errno;
+
+  char name[JOBFILE_NAME_SIZE];
+  filter_name(title, name);
+  if (!error) error = jobfile_publish(folder, temporary, name);
+  if (error) {
+    unlinkat(folder, temporary, 0);
+    return 255;
+  }
+  return 0;
+}
