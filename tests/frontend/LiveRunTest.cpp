@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -210,6 +211,56 @@ TEST_P(LiveStop, PollAskingToStopEndsTheRunWithInterrupt) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, LiveStop, testing::Values(StopCase{"PostScript", false}, StopCase{"Pdf", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked for once a deadline has passed; remembers when it was first
+// asked for, so a test can measure how long the run went on after it.
+struct TimedStop {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point deadline;
+    static Clock::time_point asked;
+    static bool was_asked;
+
+    static void Arm(Clock::duration after) {
+        deadline = Clock::now() + after;
+        was_asked = false;
+    }
+    static int Poll() {
+        if (Clock::now() < deadline)
+            return 0;
+        if (!was_asked) {
+            asked = Clock::now();
+            was_asked = true;
+        }
+        return 1;
+    }
+};
+TimedStop::Clock::time_point TimedStop::deadline;
+TimedStop::Clock::time_point TimedStop::asked;
+bool TimedStop::was_asked = false;
+
+// 100,000 nested saves keep the PDF interpreter inside one content stream
+// (one PostScript operator) for minutes, out of reach of the PostScript
+// interpreter's own polling.
+TEST_F(LiveRun, StopEndsAPdfJobWithinASecondInsideALongContentStream) {
+    std::string content;
+    for (int i = 0; i < 100000; ++i)
+        content += "q\n";
+    const std::string job = WriteFile("nested.pdf", varnix_test::MakePdf(100, 150, {content}));
+    varnix_test::ResetRecord();
+    stdio_callbacks stdio = varnix_test::RecordingStdio();
+    process_callbacks callbacks = varnix_test::RecordingCallbacks();
+    callbacks.check_interrupts = TimedStop::Poll;
+
+    TimedStop::Arm(std::chrono::milliseconds(1500));
+    const int result = orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
+    const auto returned = TimedStop::Clock::now();
+
+    EXPECT_EQ(result, -6) << Transcript();
+    ASSERT_TRUE(TimedStop::was_asked);
+    const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(returned - TimedStop::asked);
+    EXPECT_LT(late.count(), 2000) << "the run went on for " << late.count() << " ms after the stop";
+    EXPECT_TRUE(EventsOfKind("begin").empty()) << "the stopped page must not be output";
+}
 
 TEST_F(LiveRun, ThreeRunsInOneProcessAllSucceed) {
     const std::string ps = WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1));
