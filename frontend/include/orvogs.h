@@ -116,17 +116,34 @@ typedef struct stdio_callbacks {
     int (*stderr_cb)(char *line, int length);
 } stdio_callbacks;
 
+/* Results of orvogs_process(). Any other value is a negative error code of
+ * the interpreter, passed on unchanged. */
+#define ORVOGS_OK 0
+/* The interpreter reported an error; its message arrives through stderr_cb. */
+#define ORVOGS_ERR_INTERPRETER 1
+/* resolution_x or resolution_y is 0 or below (or not a number); nothing ran. */
+#define ORVOGS_ERR_RESOLUTION 2
+/* No memory for the prologue. */
+#define ORVOGS_ERR_NO_MEMORY (-1)
+/* Stopped through check_interrupts, while running or while waiting for
+ * another call to end (the interpreter's interrupt code). */
+#define ORVOGS_STOPPED (-6)
+/* output_folder is longer than 4080 bytes; nothing ran. */
+#define ORVOGS_ERR_FOLDER_TOO_LONG (-15)
+
 /*
  * Rasterises job_file into output_folder. The caller sets the working
  * directory first (the interpreter opens its nominal output file "lll"
- * there) and keeps every argument alive for the call. Not re-entrant: one
- * call at a time per process. Callbacks run on the calling thread.
+ * there) and keeps every argument alive for the call. Callbacks run on the
+ * calling thread.
  *
- * Returns 0 when the job ran to its end, 1 when the interpreter reported an
- * error (its message arrives through stderr_cb), -1 when there was no
- * memory for the prologue, -15 when output_folder is too long (over 4080
- * bytes), -6 after a stop through check_interrupts, or another negative
- * interpreter error code unchanged.
+ * One job runs at a time per process: a call made while another runs waits
+ * for it to end and then runs its own job. While it waits it asks its own
+ * check_interrupts about every 100 ms; when that asks to stop, the call
+ * returns ORVOGS_STOPPED without running. The numeric locale (LC_NUMERIC)
+ * of the whole process is "C" while a job runs.
+ *
+ * Returns one of the codes above.
  */
 ORVOGS_API int orvogs_process(const char *job_file, const char *output_folder,
                               rip_params *params, process_callbacks *callbacks,

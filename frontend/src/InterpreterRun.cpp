@@ -14,8 +14,11 @@ namespace orvogs {
 namespace {
 
 static_assert(kInterpreterFatal == gs_error_Fatal && kInterpreterQuit == gs_error_Quit &&
-                  kInterpreterInfo == gs_error_Info && kRangeCheck == gs_error_rangecheck,
+                  kInterpreterInfo == gs_error_Info,
               "result mapping out of step with the interpreter's error numbers");
+// The header's codes that callers know as the interpreter's.
+static_assert(ORVOGS_STOPPED == gs_error_interrupt && ORVOGS_ERR_FOLDER_TOO_LONG == gs_error_rangecheck,
+              "header codes out of step with the interpreter's error numbers");
 
 // Only plain file paths: the interpreter treats "|..." and "%pipe%..." as
 // commands to run and "%...%" as its own devices.

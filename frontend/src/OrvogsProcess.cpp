@@ -8,16 +8,28 @@
 #include "InterpreterRun.h"
 #include "NumericLocale.h"
 #include "ResultCode.h"
+#include "RunTurn.h"
 #include "StreamCallbacks.h"
 #include "orvogs.h"
 
 namespace {
 
-constexpr int kNoMemory = -1;
-
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };
+
+// Parameters the interpreter cannot run with, as the header's codes; 0
+// when they are fine.
+int CheckParameters(const char* output_folder, const rip_params& params) {
+    // A resolution of 0 or below (or not a number) makes no page at all.
+    if (!(params.resolution_x > 0) || !(params.resolution_y > 0))
+        return ORVOGS_ERR_RESOLUTION;
+    // The device keeps the folder in a fixed field; a longer path would
+    // be cut and the output would land in some other folder.
+    if (std::strlen(output_folder) > orvogs::kMaxOutputFolderLength)
+        return ORVOGS_ERR_FOLDER_TOO_LONG;
+    return ORVOGS_OK;
+}
 
 int ProcessJob(const char* job_file, const char* output_folder, rip_params* params,
                process_callbacks* callbacks, stdio_callbacks* stdio) {
@@ -25,11 +37,7 @@ int ProcessJob(const char* job_file, const char* output_folder, rip_params* para
     orvogs::SetStdioCallbacks(stdio);
     std::unique_ptr<char, FreeText> prologue(collect_params(params));
     if (!prologue)
-        return kNoMemory;
-    // The device keeps the folder in a fixed field; a longer path would
-    // be cut and the output would land in some other folder.
-    if (std::strlen(output_folder) > orvogs::kMaxOutputFolderLength)
-        return orvogs::kRangeCheck;
+        return ORVOGS_ERR_NO_MEMORY;
     orvogs::ArgumentVector arguments(*params, prologue.get(), job_file, output_folder);
     orvogs::ClearLineBuffers();
     return orvogs::MapResult(orvogs::RunInterpreter(arguments, *params, callbacks));
@@ -40,9 +48,15 @@ int ProcessJob(const char* job_file, const char* output_folder, rip_params* para
 extern "C" ORVOGS_API int orvogs_process(const char* job_file, const char* output_folder,
                                          rip_params* params, process_callbacks* callbacks,
                                          stdio_callbacks* stdio) {
+    const int parameters = CheckParameters(output_folder, *params);
+    if (parameters != ORVOGS_OK)
+        return parameters;
     try {
+        const orvogs::RunTurn turn(callbacks);
+        if (!turn.Taken())
+            return ORVOGS_STOPPED;
         return ProcessJob(job_file, output_folder, params, callbacks, stdio);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return ORVOGS_ERR_NO_MEMORY;
     }
 }

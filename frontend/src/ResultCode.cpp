@@ -1,5 +1,7 @@
 #include "ResultCode.h"
 
+#include "orvogs.h"
+
 namespace orvogs {
 
 int RunOutcome(int init_code, int exit_code) {
@@ -8,9 +10,9 @@ int RunOutcome(int init_code, int exit_code) {
 
 int MapResult(int outcome) {
     if (outcome == 0 || outcome == kInterpreterQuit || outcome == kInterpreterInfo)
-        return 0;
+        return ORVOGS_OK;
     if (outcome == kInterpreterFatal)
-        return 1;
+        return ORVOGS_ERR_INTERPRETER;
     return outcome;
 }
 

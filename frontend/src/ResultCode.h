@@ -7,7 +7,6 @@ namespace orvogs {
 constexpr int kInterpreterFatal = -100;
 constexpr int kInterpreterQuit = -101;
 constexpr int kInterpreterInfo = -110;
-constexpr int kRangeCheck = -15;
 
 // The code of a run from its initialisation and exit codes: the exit code
 // counts only when the initialisation succeeded or quit.

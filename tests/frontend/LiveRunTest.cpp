@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -317,6 +318,31 @@ TEST_F(LiveRun, StoppedRunRestoresTheLocaleToo) {
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), comma.c_str());
     std::setlocale(LC_NUMERIC, "C");
 }
+
+struct ResolutionCase {
+    const char* name;
+    double x, y;
+};
+
+class LiveBadResolution : public LiveJobTest, public testing::WithParamInterface<ResolutionCase> {};
+
+// Not the code of an output folder that is too long: a caller must be able
+// to tell the two apart.
+TEST_P(LiveBadResolution, IsRefusedWithItsOwnCodeBeforeAnythingRuns) {
+    params_.resolution_x = GetParam().x;
+    params_.resolution_y = GetParam().y;
+    EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), ORVOGS_ERR_RESOLUTION);
+    EXPECT_TRUE(Record().events.empty());
+    EXPECT_TRUE(Record().stdout_lines.empty()) << Transcript();
+    EXPECT_EQ(Record().polls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, LiveBadResolution,
+                         testing::Values(ResolutionCase{"ZeroX", 0, 1200}, ResolutionCase{"ZeroY", 1200, 0},
+                                         ResolutionCase{"NegativeX", -1200, 1200},
+                                         ResolutionCase{"NegativeY", 72, -0.5},
+                                         ResolutionCase{"NotANumber", std::nan(""), 72}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LiveRun, MissingCallbackTablesAreAllowed) {
     const std::string job = WriteFile("one.ps", "%!PS\nshowpage\n");
