@@ -21,7 +21,7 @@ job="$(realpath "${1:-$top/rasteriser/samples/sample-job.ps}")"
 in_session="${VARNIX_MAIN_JOB_SESSION:-}"
 [ -n "$in_session" ] || "$top/scripts/bootstrap.sh" >&2
 
-app="$build/app/gui/VarnixRIP"
+app="${VARNIX_APP:-$build/app/gui/VarnixRIP}"
 [ -x "$app" ] || { echo "run-main-job: no VarnixRIP in $build" >&2; exit 1; }
 export VARNIXRIP_SUPPORT_DIR="${VARNIXRIP_SUPPORT_DIR:-$build/support/}"
 settings="$HOME/.VarnixRIP"

@@ -1,0 +1,56 @@
+# What `cmake --install` adds to the components' own install rules, so that
+# the installed system runs by itself: the shared libraries beside the
+# program (found through the run path, without LD_LIBRARY_PATH), the
+# interpreter library, the writable folders of the support folder and the
+# desktop entry. Included after every component folder.
+include(GNUInstallDirs)
+
+# The program's private libraries: libOrvoGS, libPlateprint and
+# liborvoGhostscript (whose start-up files, fonts and colour profiles are
+# compiled into it).
+set(VARNIX_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/varnixrip" CACHE STRING
+    "Folder of the program's shared libraries, below the prefix")
+file(RELATIVE_PATH _lib_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${VARNIX_INSTALL_LIBDIR}")
+
+if(TARGET VarnixRIP)
+  set_target_properties(VarnixRIP PROPERTIES INSTALL_RPATH "$ORIGIN/${_lib_from_bin}")
+endif()
+foreach(library OrvoGS Plateprint)
+  if(TARGET ${library})
+    set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${library} LIBRARY DESTINATION "${VARNIX_INSTALL_LIBDIR}" NAMELINK_SKIP)
+  endif()
+endforeach()
+if(TARGET orvoGhostscript)
+  # The library file and its soname link, as the build made them.
+  get_target_property(_orvogs_library orvoGhostscript IMPORTED_LOCATION)
+  file(GLOB _orvogs_files "${_orvogs_library}*")
+  install(FILES ${_orvogs_files} DESTINATION "${VARNIX_INSTALL_LIBDIR}")
+endif()
+
+# Queues, calibration curves and threshold files are edited by the users of
+# the group lpadmin (the machine's administrators); set-group-id keeps new
+# files in that group.
+string(REGEX REPLACE "/+$" "" _support "${VARNIXRIP_SUPPORT_DIR}")
+set(VARNIX_SHARED_GROUP "lpadmin" CACHE STRING
+    "Group whose members may edit queues, calibration curves and thresholds")
+install(DIRECTORY DESTINATION "${_support}/Queues")
+install(DIRECTORY DESTINATION "${_support}/Calibration")
+install(DIRECTORY DESTINATION "${_support}/Thresholds")
+install(CODE "
+  foreach(folder Queues Calibration Thresholds)
+    set(path \"\$ENV{DESTDIR}${_support}/\${folder}\")
+    execute_process(COMMAND chgrp -R \"${VARNIX_SHARED_GROUP}\" \"\${path}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(WARNING \"\${path}: the group ${VARNIX_SHARED_GROUP} could not be given\")
+    endif()
+    execute_process(COMMAND chmod 2775 \"\${path}\")
+    execute_process(COMMAND find \"\${path}\" -type f -exec chmod 664 {} +)
+  endforeach()
+")
+
+# The desktop entry, naming the installed program.
+set(VARNIX_INSTALLED_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/VarnixRIP")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/varnixrip.desktop.in"
+               "${CMAKE_BINARY_DIR}/varnixrip.desktop" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/varnixrip.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

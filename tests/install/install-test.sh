@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs the built system into a temporary folder (DESTDIR, so that not
+# a byte reaches the machine's own folders), checks what was installed and
+# runs the installed program on the sample job.
+#
+#   install-test.sh <build folder> <source folder>
+set -euo pipefail
+build="$1"
+top="$2"
+stage="$(mktemp -d "${TMPDIR:-/tmp}/varnix-install-XXXXXX")"
+trap 'rm -rf "$stage"' EXIT
+
+fail() { echo "install-test: $*" >&2; exit 1; }
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
+
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+prefix="$stage$(setting CMAKE_INSTALL_PREFIX)"
+support="$stage$(setting VARNIXRIP_SUPPORT_DIR)"
+support="${support%/}"
+filter_dir="$stage$(setting VARNIX_CUPS_FILTER_DIR)"
+program="$prefix/bin/VarnixRIP"
+
+# The program finds its libraries by its run path, inside the installation.
+[ -x "$program" ] || fail "no program at $program"
+libraries="$(env -u LD_LIBRARY_PATH ldd "$program")"
+if grep -q 'not found' <<<"$libraries"; then fail "unresolved libraries: $libraries"; fi
+for library in libOrvoGS libPlateprint liborvoGhostscript; do
+  grep -q "$library.* => $prefix/" <<<"$libraries" || fail "$library is not taken from $prefix: $libraries"
+done
+
+# The queue tools and their PPDs in the support folder, the filter where
+# CUPS runs it (root's, not writable by others), the polkit policy naming
+# the installed tools.
+for tool in orvoprnaddc orvoprnremc; do [ -x "$support/$tool" ] || fail "no $tool"; done
+for ppd in varnix100.ppd varnix100i.ppd varnix200.ppd; do
+  grep -q '^\*cupsFilter: "application/postscript 0 orvostarter"' "$support/PPDs/$ppd" || fail "$ppd"
+done
+[ "$(stat -c '%a %U' "$filter_dir/orvostarter")" = "755 root" ] || fail "filter permissions"
+policy="$stage$(setting VARNIX_POLKIT_ACTIONS_DIR)/com.tarnwell.varnixrip.policy"
+grep -qF "$(setting VARNIXRIP_SUPPORT_DIR | sed 's|/*$||')/orvoprnaddc</annotate>" "$policy" || fail "policy path"
+for folder in Queues Calibration Thresholds; do
+  mode="$(stat -c '%a' "$support/$folder")"
+  [ "$mode" = "2775" ] || fail "$folder has mode $mode"
+done
+[ -f "$prefix/share/applications/varnixrip.desktop" ] || fail "no desktop entry"
+
+# The installed program rasterises the sample job with the installed data.
+export HOME="$stage/home"
+mkdir -p "$HOME"
+export VARNIXRIP_SUPPORT_DIR="$support/"
+VARNIX_APP="$program" VARNIX_MAIN_JOB_SESSION=1 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/run-main-job.sh" >"$stage/run.log" 2>&1 ||
+  { cat "$stage/run.log"; fail "the installed program did not run"; }
+separations="$(find "$HOME/VarnixJobs" -name '*.tif' | wc -l)"
+if [ "$separations" -eq 0 ]; then
+  cat "$stage/run.log" "$HOME/Varnix.log" 2>/dev/null || true
+  fail "the installed program wrote no separations"
+fi
+echo "install-test: the installed program wrote $separations separations"
