@@ -1,10 +1,10 @@
 #include "CPrintThread.h"
 
-#include "CTarnBox.h"
 #include "CvUSB.h"
 #include "DeviceModels.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
+#include "TarnBoxQuestion.h"
 #include "TestMode.h"
 #include "ThreadEvents.h"
 

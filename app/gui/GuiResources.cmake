@@ -45,12 +45,13 @@ add_custom_command(
 # sources at build time; the German catalogues are ours, merged with the
 # fresh template so new texts show in English until they are translated;
 # the English catalogues are made from the templates.
+set(widgets_dir "${PROJECT_SOURCE_DIR}/app/widgets")
 set(framework_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/TarnArt.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/RoamFrame.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/NameTables.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SmallControls.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/SmallWindows.cpp)
+  ${widgets_dir}/TarnArt.cpp
+  ${widgets_dir}/RoamFrame.cpp
+  ${widgets_dir}/NameTables.cpp
+  ${widgets_dir}/SmallControls.cpp
+  ${widgets_dir}/SmallWindows.cpp)
 file(GLOB_RECURSE app_sources CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/app/*.cpp" "${PROJECT_SOURCE_DIR}/app/*.h")
 set(varnixrip_sources ${app_sources})
@@ -102,10 +103,15 @@ foreach(domain VarnixRIP Framework)
   list(APPEND gui_mo_files "${en_mo}" "${de_mo}")
 endforeach()
 
-# The texts of this folder alone: the German catalogues must cover them
-# (checked by a test, so a new window text cannot ship untranslated).
-file(GLOB gui_own_sources CONFIGURE_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+# The texts of the windows, the message boxes and the job road: the German
+# catalogues must cover them (checked by a test, so a new window text
+# cannot ship untranslated).
+set(gui_own_sources)
+foreach(folder gui widgets alerts jobroad)
+  file(GLOB folder_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
+  list(APPEND gui_own_sources ${folder_sources})
+endforeach()
 list(REMOVE_ITEM gui_own_sources ${framework_sources})
 list(SORT gui_own_sources)
 set(gui_own_pot "${CMAKE_CURRENT_BINARY_DIR}/po/gui-VarnixRIP.pot")

@@ -1,12 +1,10 @@
-// The message box whose button titles the caller can replace ("Retry" and
-// "Abort", "Save Changes" and "Discard Changes", ...). It is shown as an
-// alert through the alert service, so that a question can be asked from
-// any thread.
+// The question of a message box without the box: the print thread asks its
+// Retry/Abort question with it, and CTarnBox shows its own through it.
 #pragma once
 
 #include "AlertService.h"
 
-#include <wx/msgdlg.h>
+#include <wx/string.h>
 
 // What a CTarnBox asks: a plain value that any thread may build and ask
 // with TarnBoxQuestion::Ask, without making a window object.
@@ -33,28 +31,3 @@ struct TarnBoxAlert {
   int answers[4];
 };
 TarnBoxAlert MapTarnBoxQuestion(const TarnBoxQuestion& question);
-
-class CTarnBox : public wxMessageDialog {
- public:
-  CTarnBox(wxWindow* parent, const wxString& message, const wxString& caption, long style,
-           const wxPoint& pos);
-
-  void SetButtonText_Yes(wxString text);
-  void SetButtonText_No(wxString text);
-  void SetButtonText_Cancel(wxString text);
-  void SetButtonText_Ok(wxString text);
-
-  int ShowModal() override;
-
-  // The question as it stands, for asking it elsewhere.
-  TarnBoxQuestion Question() const;
-
- private:
-  long m_style;  // the caller's bits; the base keeps a copy it may adjust
-  wxString m_yesText;
-  wxString m_noText;
-  wxString m_cancelText;
-  wxString m_okText;
-
-  wxDECLARE_CLASS(CTarnBox);
-};

@@ -1,5 +1,6 @@
-#include "CTarnBox.h"
+#include "TarnBoxQuestion.h"
 
+#include <wx/defs.h>
 #include <wx/intl.h>
 
 using varnix::AlertLevel;
@@ -12,15 +13,6 @@ AlertLevel LevelOf(long style) {
   if (style & wxICON_INFORMATION) return AlertLevel::Note;
   if (style & wxICON_QUESTION) return AlertLevel::Caution;
   return AlertLevel::Plain;
-}
-
-// The message dialog base insists on Yes and No together and on no OK
-// beside them; the box itself keeps the caller's bits.
-long BaseDialogStyle(long style) {
-  if (style & (wxYES | wxNO)) return (style | wxYES_NO) & ~wxOK;
-  style &= ~wxNO_DEFAULT;
-  if (!(style & wxCANCEL)) style &= ~wxCANCEL_DEFAULT;
-  return style;
 }
 
 }  // namespace
@@ -72,30 +64,3 @@ int TarnBoxQuestion::Ask() const {
   if (!varnix::CurrentAlertService()->Show(alert.request, &response)) return wxID_CANCEL;
   return alert.answers[response];
 }
-
-wxIMPLEMENT_CLASS(CTarnBox, wxMessageDialog);
-
-CTarnBox::CTarnBox(wxWindow* parent, const wxString& message, const wxString& caption,
-                   long style, const wxPoint& pos)
-    : wxMessageDialog(parent, message, caption, BaseDialogStyle(style), pos),
-      m_style(style),
-      m_yesText(_("Yes")),
-      m_noText(_("No")),
-      m_cancelText(_("Cancel")),
-      m_okText(_("OK")) {}
-
-void CTarnBox::SetButtonText_Yes(wxString text) { m_yesText = text; }
-void CTarnBox::SetButtonText_No(wxString text) { m_noText = text; }
-void CTarnBox::SetButtonText_Cancel(wxString text) { m_cancelText = text; }
-void CTarnBox::SetButtonText_Ok(wxString text) { m_okText = text; }
-
-TarnBoxQuestion CTarnBox::Question() const {
-  TarnBoxQuestion question(GetMessage(), GetCaption(), m_style);
-  question.yesText = m_yesText;
-  question.noText = m_noText;
-  question.cancelText = m_cancelText;
-  question.okText = m_okText;
-  return question;
-}
-
-int CTarnBox::ShowModal() { return Question().Ask(); }
