@@ -19,9 +19,12 @@ extern "C" {
 /* Results of plateprint(). Every failure closes what it opened; a print file
  * created before the failure stays on disk as described for each code. */
 #define PLATEPRINT_OK 0
-/* The TIFF cannot be opened; no print file is created. */
+/* The TIFF cannot be opened, or it is not a page of one sample of one bit
+ * per pixel (8-bit, 16-bit, RGB, two samples ...); no print file is created. */
 #define PLATEPRINT_ERR_TIFF_OPEN (-2)
-/* The print file cannot be created. */
+/* The print file cannot be created, or print_path names the input TIFF
+ * itself (also through a link or another spelling of the path), which is
+ * left untouched. */
 #define PLATEPRINT_ERR_PRINT_FILE_CREATE (-3)
 /* The TIFF's resolution is not 1200 x 1200 or 1200 x 600 dpi, or it has none;
  * the print file stays, empty. */
@@ -31,7 +34,9 @@ extern "C" {
 /* The printable width, page length or top offset does not fit the 16-bit
  * fields of the header (or is negative); the print file stays, empty. */
 #define PLATEPRINT_ERR_FIELD_RANGE (-6)
-/* A row of the TIFF cannot be decoded; the print file stays, incomplete. */
+/* A row of the TIFF cannot be decoded, or libtiff reports damaged data
+ * while decoding it ("Line length mismatch", "Premature EOL", "Bad code
+ * word"); the print file stays, incomplete. */
 #define PLATEPRINT_ERR_TIFF_READ (-7)
 /* The print file cannot be written completely (disk full, I/O error); what
  * was written stays, incomplete. */

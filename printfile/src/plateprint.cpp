@@ -49,7 +49,8 @@ int convert(const char* tiff_path, const char* print_path, const MediaLayout& la
     TiffPageReader tiff;
     if (!tiff_path || !tiff.open(tiff_path)) return PLATEPRINT_ERR_TIFF_OPEN;
     PrintFileWriter out;
-    if (!print_path || !out.create(print_path)) return PLATEPRINT_ERR_PRINT_FILE_CREATE;
+    if (!print_path || tiff.isSameFile(print_path) || !out.create(print_path))
+        return PLATEPRINT_ERR_PRINT_FILE_CREATE;
 
     float x_resolution = 0, y_resolution = 0;
     if (!tiff.readResolution(x_resolution, y_resolution) ||

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -82,6 +84,55 @@ TEST(UnreadableTiff, GivesTiffOpenErrorAndCreatesNoPrintFile) {
         EXPECT_FALSE(fs::exists(folder / "page.prt")) << name;
     }
 }
+
+struct SampleCase {
+    const char* name;
+    std::uint16_t bits_per_sample;
+    std::uint16_t samples_per_pixel;
+    std::uint16_t photometric;
+};
+
+void PrintTo(const SampleCase& c, std::ostream* out) { *out << c.name; }
+
+class NotOneBitPage : public ::testing::TestWithParam<SampleCase> {};
+
+// Its bytes would go to the plate as if they were dots.
+TEST_P(NotOneBitPage, GivesTiffOpenErrorAndCreatesNoPrintFile) {
+    const SampleCase& c = GetParam();
+    ScratchFolder folder;
+    const fs::path tiff = folder / "page.tif";
+    {
+        TIFF* out = TIFFOpen(tiff.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        const std::uint32_t width = 64, height = 8;
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, c.bits_per_sample);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, c.samples_per_pixel);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, c.photometric);
+        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (c.samples_per_pixel == 2) {
+            const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(out, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        }
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, 1200.0f);
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, 1200.0f);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(out)), 0x5A);
+        for (std::uint32_t y = 0; y < height; ++y) ASSERT_EQ(TIFFWriteScanline(out, row.data(), y, 0), 1);
+        TIFFClose(out);
+    }
+    PlateprintCall call;
+    EXPECT_EQ(runWithoutLeaks(call, tiff, folder / "page.prt"), PLATEPRINT_ERR_TIFF_OPEN);
+    EXPECT_FALSE(fs::exists(folder / "page.prt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotOneBitPage,
+    ::testing::Values(SampleCase{"Gray8", 8, 1, PHOTOMETRIC_MINISWHITE},
+                      SampleCase{"Gray16", 16, 1, PHOTOMETRIC_MINISBLACK},
+                      SampleCase{"Rgb", 8, 3, PHOTOMETRIC_RGB},
+                      SampleCase{"TwoSamplesOfOneBit", 1, 2, PHOTOMETRIC_MINISWHITE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnwritablePrintFile, GivesCreateErrorAndClosesTheTiff) {
     ScratchFolder folder;
@@ -194,6 +245,124 @@ TEST(DamagedTiff, GivesReadErrorNotAPrintFileWithMissingRows) {
               PLATEPRINT_ERR_TIFF_READ);
     EXPECT_TRUE(fs::exists(folder / "page.prt"));
 }
+
+// Collects what libtiff says while it reads a file.
+struct Complaints {
+    std::vector<std::string> messages;
+    static int note(TIFF*, void* self, const char*, const char* format, va_list arguments) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        static_cast<Complaints*>(self)->messages.push_back(text);
+        return 1;
+    }
+    bool mention(const std::string& text) const {
+        for (const std::string& message : messages)
+            if (message.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Reads every row with plain libtiff: whether all rows "decode", and what
+// libtiff complained about on the way.
+bool decodesEveryRow(const fs::path& path, Complaints& complaints) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetWarningHandlerExtR(options, Complaints::note, &complaints);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, Complaints::note, &complaints);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) return false;
+    bool all = true;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+    std::uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    for (std::uint32_t y = 0; y < height; ++y) all = all && TIFFReadScanline(tiff, row.data(), y, 0) == 1;
+    TIFFClose(tiff);
+    return all;
+}
+
+struct DamageCase {
+    const char* name;
+    std::size_t strip_byte;  // offset into the G4 data of the one strip
+    std::uint8_t value;
+    const char* complaint;   // what libtiff says about the damaged rows
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedG4Rows : public ::testing::TestWithParam<DamageCase> {};
+
+// G4 data that libtiff decodes with only a complaint, handing out rows of
+// wrong dots as if they were fine.
+TEST_P(DamagedG4Rows, GiveReadErrorThoughLibtiffDecodesThem) {
+    const DamageCase& c = GetParam();
+    ScratchFolder folder;
+    const fs::path tiff = folder / "page.tif";
+    Bitmap stripes = filledBitmap(64, 16, 0x0F);
+    for (std::uint32_t y = 1; y < stripes.height; y += 2) std::fill_n(stripes.row(y), 8, 0xF0);
+    writeTiff(tiff, stripes);
+    std::vector<std::uint8_t> bytes = readBytes(tiff);
+    ASSERT_EQ(bytes[0], 'I') << "a little-endian TIFF with its strip right after the header expected";
+    bytes.at(8 + c.strip_byte) = c.value;
+    std::ofstream(tiff, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    Complaints complaints;
+    ASSERT_TRUE(decodesEveryRow(tiff, complaints)) << "the fixture must decode";
+    ASSERT_TRUE(complaints.mention(c.complaint)) << "the fixture must draw the complaint";
+
+    PlateprintCall call;
+    EXPECT_EQ(runWithoutLeaks(call, tiff, folder / "page.prt"), PLATEPRINT_ERR_TIFF_READ);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedG4Rows,
+    ::testing::Values(DamageCase{"LineLengthMismatch", 0, 0xFF, "Line length mismatch"},
+                      DamageCase{"PrematureEol", 12, 0x00, "Premature EOL"},
+                      DamageCase{"BadCodeWord", 1, 0x00, "Bad code word"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SamePathCase {
+    const char* name;
+    // Makes, in the folder holding page.tif, a print path that ends at it.
+    std::function<fs::path(const fs::path& folder)> print_path;
+};
+
+void PrintTo(const SamePathCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintPathIsTheTiff : public ::testing::TestWithParam<SamePathCase> {};
+
+// Creating the print file would truncate the page it is made from.
+TEST_P(PrintPathIsTheTiff, GivesCreateErrorAndLeavesTheTiffAsItWas) {
+    ScratchFolder folder;
+    const fs::path tiff = folder / "page.tif";
+    writeTiff(tiff, randomBitmap(64, 8, 7));
+    const std::vector<std::uint8_t> before = readBytes(tiff);
+    const fs::path print = GetParam().print_path(folder.path());
+    PlateprintCall call;
+    EXPECT_EQ(runWithoutLeaks(call, tiff, print), PLATEPRINT_ERR_PRINT_FILE_CREATE) << print;
+    EXPECT_EQ(readBytes(tiff), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintPathIsTheTiff,
+    ::testing::Values(
+        SamePathCase{"SamePath", [](const fs::path& f) { return f / "page.tif"; }},
+        SamePathCase{"OtherSpelling", [](const fs::path& f) { return f / "." / ".." / f.filename() / "page.tif"; }},
+        SamePathCase{"SymbolicLink",
+                     [](const fs::path& f) {
+                         fs::create_symlink("page.tif", f / "link.prt");
+                         return f / "link.prt";
+                     }},
+        SamePathCase{"LinkedFolder",
+                     [](const fs::path& f) {
+                         fs::create_directory_symlink(f, f / "again");
+                         return f / "again" / "page.tif";
+                     }},
+        SamePathCase{"HardLink",
+                     [](const fs::path& f) {
+                         fs::create_hard_link(f / "page.tif", f / "hard.prt");
+                         return f / "hard.prt";
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Caps the address space at what the process holds plus 64 MiB; run only
 // in a death-test child.
