@@ -41,21 +41,12 @@ void CRipAppCore::CloseLog() { m_log.Close(); }
 
 void CRipAppCore::SaveSettings(wxConfigBase& config) const {
   WriteSettings(config);
-  if (m_currentQueue) config.Write("/Main/LastQueue", m_currentQueue->GetName());
+  if (const CQueueDocument* queue = m_queues.Current())
+    config.Write("/Main/LastQueue", queue->GetName());
 }
 
 wxString CRipAppCore::ReadLastQueueName(wxConfigBase& config) {
   return config.Read("/Main/LastQueue", "Default");
-}
-
-wxString CRipAppCore::GetCurrentQueueName() const {
-  return m_currentQueue ? m_currentQueue->GetName() : wxString();
-}
-
-void CRipAppCore::FreeQueues() {
-  m_currentQueue = nullptr;
-  for (CQueueDocument* queue : m_queues) delete queue;
-  m_queues.Clear();
 }
 
 CRipAppCore& GetAppCore() {

@@ -16,6 +16,7 @@
 #include "DeviceAccess.h"
 #include "DeviceTypeReader.h"
 #include "QueueDocument.h"
+#include "QueueList.h"
 #include "TicketScheduler.h"
 
 class CRipAppCore : public CAppSettings, public CDeviceAccess, public CTicketScheduler {
@@ -41,16 +42,18 @@ public:
   // "/Main/LastQueue": the queue made current at start-up ("Default").
   static wxString ReadLastQueueName(wxConfigBase& config);
 
+  // The queues and the current queue (see CQueueList). Main thread only.
+  CQueueList& GetQueueList() { return m_queues; }
   // The loaded queue documents, keyed by their file path, in load order;
-  // owned here. Main thread only.
-  CQueueDocumentList* GetQueuesDocumentsList() { return &m_queues; }
+  // owned by the queue list.
+  CQueueDocumentList* GetQueuesDocumentsList() { return m_queues.Documents(); }
   // The queue chosen in the main window, an element of the list, or null.
-  CQueueDocument* GetCurrentQueue() const { return m_currentQueue; }
-  void SetCurrentQueue(CQueueDocument* queue) { m_currentQueue = queue; }
+  CQueueDocument* GetCurrentQueue() const { return m_queues.Current(); }
+  void SetCurrentQueue(CQueueDocument* queue) { m_queues.SetCurrent(queue); }
   // The current queue's name, or empty when there is none.
-  wxString GetCurrentQueueName() const;
+  wxString GetCurrentQueueName() const { return m_queues.CurrentName(); }
   // Shut-down: frees every queue document; no queue is current afterwards.
-  void FreeQueues();
+  void FreeQueues() { m_queues.Clear(); }
 
   // The RIP-device descriptions of "Devices.xml", or null when the file was
   // missing at start-up (the rasterising thread then refuses every job).
@@ -62,8 +65,7 @@ public:
 private:
   CAppLog m_log;
   std::unique_ptr<CDeviceTypeReader> m_devices;
-  CQueueDocumentList m_queues{wxKEY_STRING};
-  CQueueDocument* m_currentQueue = nullptr;
+  CQueueList m_queues;
 };
 
 // The one application core; aborts the program when there is none.

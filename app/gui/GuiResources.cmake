@@ -103,11 +103,11 @@ foreach(domain VarnixRIP Framework)
   list(APPEND gui_mo_files "${en_mo}" "${de_mo}")
 endforeach()
 
-# The texts of the windows, the message boxes and the job road: the German
-# catalogues must cover them (checked by a test, so a new window text
+# The texts of the windows, the message boxes, the job road and the core:
+# the German catalogues must cover them (checked by a test, so a new text
 # cannot ship untranslated).
 set(gui_own_sources)
-foreach(folder gui widgets alerts jobroad)
+foreach(folder gui widgets alerts jobroad core)
   file(GLOB folder_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
   list(APPEND gui_own_sources ${folder_sources})

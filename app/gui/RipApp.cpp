@@ -4,7 +4,6 @@
 
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/image.h>
@@ -199,43 +198,16 @@ void CRipApp::LoadDeviceDescriptions() {
 }
 
 void CRipApp::LoadQueues(wxConfigBase& config) {
-  wxArrayString files;
-  if (wxFileName::DirExists(GetPathQueues()))
-    wxDir::GetAllFiles(GetPathQueues(), &files, "*.ini",
-                       wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-  // A fixed order, so that the first queue loaded is the same on every start.
-  files.Sort();
-  if (files.empty()) {
+  if (GetQueueList().Load(GetPathQueues()) == 0) {
     wxLogMessage(_("Unable to find queues at path:\n<%s>."), GetPathQueues());
     CreateDefaultQueue();
     return;
-  }
-  for (const wxString& path : files) {
-    auto* queue = new CQueueDocument;
-    if (!queue->LoadQueue(path)) {
-      wxLogMessage(_("Unable to load the queue:\n<%s>."), path);
-      delete queue;
-      continue;
-    }
-    GetQueuesDocumentsList()->Append(path, queue);
-    if (!GetCurrentQueue()) SetCurrentQueue(queue);
   }
   LogStartupWarnings();
   SelectLastQueue(config);
 }
 
-bool CRipApp::CreateDefaultQueue() {
-  const wxString path = GetPathQueues() + "Default" + ".ini";
-  auto* queue = new CQueueDocument;
-  if (!queue->CreateNewQueue() || !queue->SaveAs(path)) {
-    delete queue;
-    return false;
-  }
-  GetQueuesDocumentsList()->Append(path, queue);
-  wxLogMessage(_("Default queue was created:\n<%s>."), path);
-  SetCurrentQueue(queue);
-  return true;
-}
+bool CRipApp::CreateDefaultQueue() { return GetQueueList().CreateDefault() != nullptr; }
 
 void CRipApp::LogStartupWarnings() {
   if (GetNoScan()) wxLogWarning(_("Scan thread disabled!"));
@@ -249,11 +221,7 @@ void CRipApp::SelectLastQueue(wxConfigBase& config) {
   if (CQueueDocument* queue = FindQueue(last)) SetCurrentQueue(queue);
 }
 
-CQueueDocument* CRipApp::FindQueue(const wxString& name) {
-  for (CQueueDocument* queue : *GetQueuesDocumentsList())
-    if (queue->GetName() == name) return queue;
-  return nullptr;
-}
+CQueueDocument* CRipApp::FindQueue(const wxString& name) { return GetQueueList().Find(name); }
 
 wxBitmap CRipApp::GetBitmapResourceByName(const wxString& name) {
   return twBitmapForImageName(name);

@@ -35,16 +35,12 @@
 // ---- queue choice -----------------------------------------------------------------
 
 void CRipFrame::ReloadQueueList() {
-  CRipApp& app = wxGetApp();
-  CQueueDocumentList* queues = app.GetQueuesDocumentsList();
-  if (!queues) return;
-  // With no queue listed there is nothing to change to.
-  if (!queues->IsEmpty() && !queues->Find(app.GetCurrentQueue()))
-    app.SetCurrentQueue(queues->GetFirst()->GetData());
+  CQueueList& queues = wxGetApp().GetQueueList();
+  queues.KeepCurrentListed();
   if (!m_choiceQueue) return;
   m_choiceQueue->Clear();
-  for (CQueueDocument* queue : *queues) m_choiceQueue->Append(queue->GetName(), queue);
-  if (app.GetCurrentQueue()) m_choiceQueue->SetStringSelection(app.GetCurrentQueueName());
+  for (CQueueDocument* queue : *queues.Documents()) m_choiceQueue->Append(queue->GetName(), queue);
+  if (queues.Current()) m_choiceQueue->SetStringSelection(queues.CurrentName());
 }
 
 // ---- worker threads ---------------------------------------------------------------
