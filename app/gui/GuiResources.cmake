@@ -107,7 +107,7 @@ endforeach()
 # the German catalogues must cover them (checked by a test, so a new text
 # cannot ship untranslated).
 set(gui_own_sources)
-foreach(folder gui widgets alerts jobroad core)
+foreach(folder gui widgets dialogs alerts jobroad core)
   file(GLOB folder_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
   list(APPEND gui_own_sources ${folder_sources})

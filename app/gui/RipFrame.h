@@ -190,6 +190,11 @@ class CRipFrame : public wxFrame {
   void SetExpandState(int state);
   void ExpandJobs(bool expand);
   bool IsTaskRunning() const;
+  // While a RIP or print job runs, asks whether to quit anyway.
+  bool MayQuit();
+  // "Quit Now" of the settings dialog: closes the window as its close box
+  // does, once MayQuit agrees.
+  void QuitAfterAsking();
 
   // Job road (RipFrameJobs.cpp, RipFrameTree.cpp).
   void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,

@@ -8,6 +8,7 @@
 
 #include "About.h"
 #include "DeviceTypeReader.h"
+#include "EditSettings.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -148,8 +149,13 @@ void CRipFrame::OnXdToolAbortUpdate(wxUpdateUIEvent& event) { OnXdMenuAbortUpdat
 // ---- dialogs ----------------------------------------------------------------------
 
 void CRipFrame::OnPreferencesClick(wxCommandEvent& /*event*/) {
-  // The settings dialog (id ID_DIALOG_SETTINGS, "RIP Settings", 600 by 350)
-  // opens here once it is part of the program.
+  TSettingsDialogData data;
+  data.settings = &wxGetApp();
+  // Closed once the dialog has ended, asking first while jobs run.
+  data.quitNow = [this] { CallAfter([this] { QuitAfterAsking(); }); };
+  CEditSettings dialog(nullptr, data, ID_DIALOG_SETTINGS, _("RIP Settings"), wxDefaultPosition,
+                       wxSize(600, 350), CEditSettings::kStyle);
+  dialog.ShowModal();
 }
 
 void CRipFrame::OnXdMenuPrintmanClick(wxCommandEvent& /*event*/) {
@@ -188,12 +194,18 @@ bool CRipFrame::IsTaskRunning() const {
   return app.GetCurTicket_RIP() != nullptr || app.GetCurTicket_PRINT() != nullptr;
 }
 
+bool CRipFrame::MayQuit() {
+  return !IsTaskRunning() ||
+         wxMessageBox(_("Some task(s) in progress.\nQuit anyway?"), _("Varnix RIP"),
+                      wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
 void CRipFrame::OnExitClick(wxCommandEvent& /*event*/) {
-  if (IsTaskRunning() &&
-      wxMessageBox(_("Some task(s) in progress.\nQuit anyway?"), _("Varnix RIP"),
-                   wxYES_NO | wxICON_QUESTION, this) != wxYES)
-    return;
-  Destroy();
+  if (MayQuit()) Destroy();
+}
+
+void CRipFrame::QuitAfterAsking() {
+  if (MayQuit()) Close(false);
 }
 
 void CRipFrame::OnExitUpdate(wxUpdateUIEvent& event) { event.Skip(); }

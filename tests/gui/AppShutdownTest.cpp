@@ -4,7 +4,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,9 @@
 #include <wx/msgdlg.h>
 
 #include "AppTestSupport.h"
-#include "JobThread.h"
+#include "BusyJob.h"
 #include "RipApp.h"
 #include "RipFrame.h"
-#include "ThreadEvents.h"
-#include "Ticket.h"
 
 extern char** environ;
 
@@ -117,27 +114,6 @@ TEST(Settings, WindowGeometrySurvivesCloseAndReopen) {
 
 // ---- worker threads and the log at shut-down -------------------------------------
 
-// A rasterising job stand-in: posts status texts to the window until it is
-// cancelled, then ends.
-class BusyJob : public CJobThread {
- public:
-  explicit BusyJob(wxEvtHandler* target) : m_target(target) {}
-  std::atomic<int> posts{0};
-
- protected:
-  ExitCode Entry() override {
-    while (!IsCancelled()) {
-      PostThreadEvent(m_target, ID_RIP_STATUS_OUT, "Ripping...", 0, nullptr);
-      ++posts;
-      wxMilliSleep(5);
-    }
-    return nullptr;
-  }
-
- private:
-  wxEvtHandler* m_target;
-};
-
 std::shared_ptr<CJobLink> g_busyLink;
 
 apptest::ScenarioRegistration shutdown("Shutdown", apptest::Scenario{
@@ -151,15 +127,8 @@ apptest::ScenarioRegistration shutdown("Shutdown", apptest::Scenario{
     }});
 
 TEST(Shutdown, ClosingTheWindowStopsRunningJobsFirst) {
-  auto* job = new BusyJob(&Frame());
-  ASSERT_EQ(wxTHREAD_NO_ERROR, job->Create());
-  auto* ticket = new CTicket_RIP;
-  ticket->SetThread(job);
-  g_busyLink = ticket->GetJobLink();
-  wxGetApp().GetTickets_RIP()->Append(ticket);
-  wxGetApp().RunNextTicket_RIP();
-  ASSERT_EQ(ticket, wxGetApp().GetCurTicket_RIP());
-  while (job->posts < 3) wxMilliSleep(5);
+  g_busyLink = apptest::StartBusyRipTicket(&Frame());
+  ASSERT_NE(nullptr, g_busyLink);
 
   wxString message;
   class Yes : public wxExpectModalBase<wxMessageDialog> {
@@ -196,14 +165,8 @@ class DialogCounter : public wxModalDialogHook {
 };
 
 TEST(CloseBox, ClosingByTheCloseBoxNeverAsksAndStopsTheJobs) {
-  auto* job = new BusyJob(&Frame());
-  ASSERT_EQ(wxTHREAD_NO_ERROR, job->Create());
-  auto* ticket = new CTicket_RIP;
-  ticket->SetThread(job);
-  auto link = ticket->GetJobLink();
-  wxGetApp().GetTickets_RIP()->Append(ticket);
-  wxGetApp().RunNextTicket_RIP();
-  while (job->posts < 3) wxMilliSleep(5);
+  auto link = apptest::StartBusyRipTicket(&Frame());
+  ASSERT_NE(nullptr, link);
 
   DialogCounter dialogs;
   EXPECT_TRUE(Frame().Close());

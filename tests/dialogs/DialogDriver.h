@@ -1,0 +1,48 @@
+// Drives a real dialog the way its user does: inside its modal loop, by
+// the events its controls send when they are used.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+namespace dialogtest {
+
+// Shows the dialog modally and runs the steps inside its modal loop; a
+// dialog the steps leave open is cancelled. Answers what ShowModal gave.
+int RunModal(wxDialog& dialog, const std::function<void(wxDialog&)>& steps);
+
+// Runs the steps inside the modal loop of the next dialog of that class
+// that is shown (for a dialog that a command opens); cancels it when the
+// steps leave it open.
+void WhenShown(const wxClassInfo* dialogClass, std::function<void(wxDialog&)> steps);
+
+// The user's actions on the control with that id. Click fails the test
+// (and does nothing) when the button is disabled.
+void Click(wxWindow& dialog, int id);
+void Choose(wxWindow& dialog, int id, int item);
+void Type(wxWindow& dialog, int id, const wxString& text);
+void SpinTo(wxWindow& dialog, int id, int value);
+// Whether the control is enabled after the dialog's update rules ran.
+bool IsEnabled(wxWindow& dialog, int id);
+
+// Answers the toolkit's message boxes with one button and keeps their
+// texts; other dialogs are shown as usual.
+class MessageBoxAnswerer : public wxModalDialogHook {
+ public:
+  explicit MessageBoxAnswerer(int answer = wxID_OK) : m_answer(answer) { Register(); }
+  ~MessageBoxAnswerer() override { Unregister(); }
+  void SetAnswer(int answer) { m_answer = answer; }
+  std::vector<wxString> messages;
+
+ protected:
+  int Enter(wxDialog* dialog) override;
+  void Exit(wxDialog*) override {}
+
+ private:
+  int m_answer;
+};
+
+}  // namespace dialogtest
