@@ -1,6 +1,10 @@
 // The single-instance IPC service: a command line of the program's own form,
 // poked into the running instance by another process, has its file
 // submitted like one named at start-up.
+//
+// The service is the toolkit's IPC over a Unix-domain socket in a folder
+// only the user can enter: nothing of it listens on a network port, and
+// only the user's own processes reach it.
 #pragma once
 #include <functional>
 #include <set>
@@ -10,8 +14,19 @@
 
 // The only topic a connection may ask for.
 extern const char* const kIpcTopic;
-// The service (TCP port): "4343", or VARNIXRIP_IPC_SERVICE from the
-// environment (tests give "0", any free port, to run side by side).
+
+// The longest command line a poke may carry, in bytes: a path as long as the
+// system allows, a queue name as long as a file name, their quotes and the
+// blank between them. A longer one is refused.
+extern const size_t kMaxPokedCommandLine;
+
+// The folder of the service's socket, for the user alone: "VarnixRIP" in
+// $XDG_RUNTIME_DIR, else ".VarnixRIP-ipc" in the home folder.
+wxString IpcPrivateFolder();
+
+// The service: the path of its socket. By default the socket named after
+// the topic in IpcPrivateFolder(); VARNIXRIP_IPC_SERVICE gives another path
+// (tests run side by side), or without a "/" another name in that folder.
 wxString IpcService();
 
 class CIServerConnection;
@@ -25,10 +40,16 @@ public:
   explicit CIServer(CommandHandler handler);
   ~CIServer() override;
 
+  // Listens on the socket at path. Makes the private folder when the path
+  // lies in it; replaces a stale socket left by a crashed instance, never
+  // one that a running server answers on. When it does not listen, why
+  // tells the reason where one is known.
+  bool Listen(const wxString& path, wxString* why);
+
   wxConnectionBase* OnAcceptConnection(const wxString& topic) override;
 
-  // The port it listens on; 0 when it does not.
-  int GetPort() const;
+  // The socket it listens on; empty when it does not.
+  wxString GetSocketPath() const;
   // The registered connection: the first one accepted while none was.
   CIServerConnection* GetRegistered() const { return m_registered; }
 
@@ -49,6 +70,7 @@ private:
 
 class CIServerConnection : public wxTCPConnection {
 public:
+  // The toolkit sizes the connection's buffer to what arrives.
   explicit CIServerConnection(CIServer* server);
   ~CIServerConnection() override;
 
@@ -63,9 +85,5 @@ public:
 
 private:
   friend class CIServer;
-  // The peer is on this computer (the toolkit's server listens on every
-  // interface; only local processes may submit files).
-  bool FromThisComputer() const;
-
   CIServer* m_server;
 };

@@ -101,6 +101,7 @@ void CRipApp::SetInterpreterSearchPath() {
 
 void CRipApp::WaitForSingleInstance() {
   bool serving;
+  wxString why;
   {
     wxLogNull quiet;
     for (;;) {
@@ -110,17 +111,18 @@ void CRipApp::WaitForSingleInstance() {
       m_singleInstance.reset();
       wxSleep(kSingleInstancePollSeconds);
     }
-    serving = StartIpcServer();
+    serving = StartIpcServer(&why);
   }
-  if (!serving)
-    wxLogError(_("RIP (server): failed to run single instance server on port: %s"), IpcService());
+  if (serving) return;
+  wxLogError(_("RIP (server): failed to run single instance server on port: %s"), IpcService());
+  if (!why.empty()) wxLogError("%s", why);
 }
 
-// Command lines poked by other processes of this computer.
-bool CRipApp::StartIpcServer() {
+// Command lines poked by other processes of this user.
+bool CRipApp::StartIpcServer(wxString* why) {
   m_ipcServer = std::make_unique<CIServer>(
       [this](wxCmdLineParser& parser) { RunParserCmd(&parser, true); });
-  if (m_ipcServer->Create(IpcService())) return true;
+  if (m_ipcServer->Listen(IpcService(), why)) return true;
   m_ipcServer.reset();
   return false;
 }

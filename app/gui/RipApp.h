@@ -64,7 +64,7 @@ class CRipApp : public wxApp, public CRipAppCore {
   void ParseCommandLine();
   void SetInterpreterSearchPath();
   void WaitForSingleInstance();
-  bool StartIpcServer();
+  bool StartIpcServer(wxString* why);
   void StopIpcServer();
   void InitTranslations();
   void InitResources();

@@ -44,7 +44,8 @@ void RestoreEnv(const char* name, const std::string& value) {
 TestEnvironment::TestEnvironment()
     : m_oldHome(GetEnv("HOME")),
       m_oldSupport(GetEnv("VARNIXRIP_SUPPORT_DIR")),
-      m_oldIpcService(GetEnv("VARNIXRIP_IPC_SERVICE")) {
+      m_oldIpcService(GetEnv("VARNIXRIP_IPC_SERVICE")),
+      m_oldRuntime(GetEnv("XDG_RUNTIME_DIR")) {
   fs::create_directories(home());
   fs::create_directories(support());
   for (const char* folder : {"Resources", "Language", "Data"}) {
@@ -54,14 +55,23 @@ TestEnvironment::TestEnvironment()
   }
   setenv("HOME", home().c_str(), 1);
   setenv("VARNIXRIP_SUPPORT_DIR", support().c_str(), 1);
-  // Applications of tests running side by side each serve on a free port.
-  setenv("VARNIXRIP_IPC_SERVICE", "0", 1);
+  // Applications of tests running side by side each serve on a socket of
+  // their own, in the place the program chooses; a short folder, as socket
+  // paths are short.
+  char runtime[] = "/tmp/vrip-run-XXXXXX";
+  if (!mkdtemp(runtime)) throw std::runtime_error("mkdtemp failed");
+  m_runtime = runtime;
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  unsetenv("VARNIXRIP_IPC_SERVICE");
 }
 
 TestEnvironment::~TestEnvironment() {
   RestoreEnv("HOME", m_oldHome);
   RestoreEnv("VARNIXRIP_SUPPORT_DIR", m_oldSupport);
   RestoreEnv("VARNIXRIP_IPC_SERVICE", m_oldIpcService);
+  RestoreEnv("XDG_RUNTIME_DIR", m_oldRuntime);
+  std::error_code ignored;
+  fs::remove_all(m_runtime, ignored);
 }
 
 CapturingLog::CapturingLog() : m_previous(wxLog::SetActiveTarget(this)) {}

@@ -25,18 +25,21 @@ class ScratchDir {
 };
 
 // Points HOME and VARNIXRIP_SUPPORT_DIR at folders inside a scratch
-// folder; the support folder gets the staged resources. The IPC service
-// becomes "0" (a free port). Restores the variables when it goes.
+// folder; the support folder gets the staged resources. XDG_RUNTIME_DIR
+// becomes a fresh folder of its own (where the IPC socket goes) and
+// VARNIXRIP_IPC_SERVICE is unset. Restores the variables when it goes.
 class TestEnvironment {
  public:
   TestEnvironment();
   ~TestEnvironment();
   std::string home() const { return m_scratch.Sub("home"); }
   std::string support() const { return m_scratch.Sub("support") + "/"; }
+  const std::string& runtime() const { return m_runtime; }
 
  private:
   ScratchDir m_scratch;
-  std::string m_oldHome, m_oldSupport, m_oldIpcService;
+  std::string m_runtime;
+  std::string m_oldHome, m_oldSupport, m_oldIpcService, m_oldRuntime;
 };
 
 // Collects every log line while it is the active target.
