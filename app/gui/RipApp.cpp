@@ -248,6 +248,11 @@ int CRipApp::RunParserCmd(wxCmdLineParser* parser, bool fromIpc) {
   return 0;
 }
 
+void CRipApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                               const wxChar* msg) {
+  wxLogError(_("Internal check failed in %s (%s:%d): %s %s"), func, file, line, cond, msg);
+}
+
 // ---- shut-down --------------------------------------------------------------
 
 void CRipApp::ForgetMainFrame() {

@@ -29,6 +29,11 @@ class CRipApp : public wxApp, public CRipAppCore {
 
   bool OnInit() override;
   int OnExit() override;
+  // A failed assertion of the toolkit (or ours) is logged, from any thread:
+  // a box would wait for a click that nobody gives at an unattended RIP.
+  // Tests that install an assertion handler of their own still get it.
+  void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                       const wxChar* msg) override;
 
   // The loaded queue named exactly so (case counts), or null.
   CQueueDocument* FindQueue(const wxString& name);

@@ -12,10 +12,12 @@
 #include <wx/listimpl.cpp>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sstream.h>
 #include <wx/wfstream.h>
 
 #include "AtomicFile.h"
 #include "CNumbers.h"
+#include "IniSections.h"
 
 WX_DEFINE_LIST(CQueueDocumentList);
 
@@ -67,7 +69,8 @@ const char kDefaultOutPlugin[] = "Z-PDFXM";
 // form gives the key's default.
 class QueueFileReader {
  public:
-  explicit QueueFileReader(wxInputStream& stream) : m_config(stream, wxConvAuto()) {
+  // text: of twQueueFileText.
+  explicit QueueFileReader(const wxString& text) : m_text(text), m_config(m_text, wxConvUTF8) {
     m_config.SetExpandEnvVars(false);  // texts are read back exactly as written
   }
 
@@ -96,6 +99,7 @@ class QueueFileReader {
   }
 
  private:
+  wxStringInputStream m_text;
   wxFileConfig m_config;
 };
 
@@ -104,7 +108,9 @@ class QueueFileReader {
 // language setting reads the same under another.
 class QueueFileWriter {
  public:
-  explicit QueueFileWriter(wxInputStream& previousFile) : m_config(previousFile, wxConvAuto()) {
+  // previousFile: the text of the file it replaces, of twQueueFileText.
+  explicit QueueFileWriter(const wxString& previousFile)
+      : m_text(previousFile), m_config(m_text, wxConvUTF8) {
     m_config.SetExpandEnvVars(false);
   }
 
@@ -134,6 +140,7 @@ class QueueFileWriter {
   }
 
  private:
+  wxStringInputStream m_text;
   wxFileConfig m_config;
 };
 
@@ -264,6 +271,19 @@ void WriteCurve(QueueFileWriter& file, const TCurvePoint (&curve)[TQueueSettings
 }
 
 // The file's bytes as a stream; an empty stream when the file does not exist.
+// The text of a queue file for its reader or writer. A section that
+// repeats the name of an earlier one is left out, so the first holds;
+// path names the file in the log, none when empty.
+wxString QueueFileText(wxInputStream& stream, const wxString& path) {
+  std::vector<TRepeatedSection> repeated;
+  const wxString text = twDropRepeatedSections(twReadIniText(stream), &repeated);
+  if (!path.empty())
+    for (const TRepeatedSection& section : repeated)
+      wxLogWarning(_("Queue file <%s>: the section %s in line %lu repeats an earlier one and is not read."),
+                   path, section.header, static_cast<unsigned long>(section.line));
+  return text;
+}
+
 std::unique_ptr<wxInputStream> OpenQueueFile(const wxString& path) {
   if (!wxFileName::FileExists(path)) return std::make_unique<wxMemoryInputStream>("", 0);
   return std::make_unique<wxFileInputStream>(path);
@@ -280,7 +300,7 @@ bool CQueueDocument::LoadQueue(const wxString& path) {
   if (!wxFileName::FileExists(path)) return false;
   wxFileInputStream stream(path);
   if (!stream.IsOk()) return false;  // the stream has logged why
-  const QueueFileReader file(stream);
+  const QueueFileReader file(QueueFileText(stream, path));
 
   m_path = path;
   SetNameFromPath();
@@ -294,8 +314,7 @@ bool CQueueDocument::LoadQueue(const wxString& path) {
 
 bool CQueueDocument::Save() {
   std::unique_ptr<wxInputStream> previous = OpenQueueFile(m_path);
-  wxMemoryInputStream empty("", 0);
-  QueueFileWriter file(previous->IsOk() ? *previous : empty);
+  QueueFileWriter file(previous->IsOk() ? QueueFileText(*previous, wxString()) : wxString());
   file.RemoveAllGroups();
   file.Text("/Queue/Description", m_name);
   WriteSeparations(file, m_data->m_separations);

@@ -451,6 +451,61 @@ TEST(QueueFile, AbsurdSeparationCountsAreCapped) {
   }
 }
 
+// A repeated section header once stopped start-up behind one assertion box
+// per repeat, and merged the two sections' keys.
+TEST(QueueFile, OfRepeatedSectionsTheFirstIsReadAndTheOthersAreLogged) {
+  const struct {
+    const char* repeat;  // the header of the second "Separation_0"
+  } cases[] = {{"[Separation_0]"}, {"  [separation_0]  ; again"}, {"[/Separation_0]"},
+               {"[Separation_0//]"}, {"[Sep\\aration_0]"}, {"[Other/../Separation_0]"}};
+  ScratchFolder folder;
+  for (const auto& c : cases) {
+    const std::string text = std::string("[Separations]\nCount=2\n"
+                                         "[Separation_0]\nInk_Name=First\nInk_Angle=15\n"
+                                         "[Separation_1]\nInk_Name=Second\n") +
+                             c.repeat + "\nInk_Name=Repeat\nInk_Cyan=50\n[Separation_1]\nInk_Angle=45\n"
+                                        "[PrintParameters]\nNegate=1\n";
+    const wxString path = folder.Write("repeat.ini", text);
+    LogCapture log;
+    CQueueDocument doc;
+    ASSERT_TRUE(doc.LoadQueue(path)) << c.repeat;
+    ASSERT_EQ(doc.GetInksCount(), 2);
+    EXPECT_EQ(Ink(doc, 0).m_name, "First") << c.repeat;
+    EXPECT_EQ(Ink(doc, 0).m_angle, 15);
+    EXPECT_EQ(Ink(doc, 0).m_cyan, 0);
+    EXPECT_EQ(Ink(doc, 1).m_name, "Second");
+    EXPECT_EQ(Ink(doc, 1).m_angle, 0);
+    EXPECT_TRUE(doc.GetNegate());  // a section after the repeats is read
+    ASSERT_EQ(log.all.size(), 2u) << c.repeat;
+    EXPECT_NE(log.all[0].Find(wxString::FromUTF8(c.repeat).Strip(wxString::both)), wxNOT_FOUND) << log.all[0];
+    EXPECT_NE(log.all[0].Find("in line 8 "), wxNOT_FOUND) << log.all[0];
+    EXPECT_NE(log.all[1].Find("[Separation_1] in line 11 "), wxNOT_FOUND) << log.all[1];
+
+    // Saving writes each section once, quietly.
+    log.all.clear();
+    ASSERT_TRUE(doc.Save());
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(saved.find("[Separation_0]"), saved.rfind("[Separation_0]")) << saved;
+    EXPECT_EQ(saved.find("Repeat"), std::string::npos);
+    EXPECT_TRUE(log.all.empty());
+  }
+}
+
+TEST(QueueFile, SectionsOfOtherNamesAndTheRootAreAllRead) {
+  ScratchFolder folder;
+  const wxString path = folder.Write("distinct.ini",
+                                     "[]\n[Separations]\nCount=2\n[Separation_0]\nInk_Name=A\n"
+                                     "[Separation_0/x]\nk=1\n[/]\n[Separation_00]\nk=2\n"
+                                     "[Separation_1]\nInk_Name=B\n");
+  LogCapture log;
+  CQueueDocument doc;
+  ASSERT_TRUE(doc.LoadQueue(path));
+  ASSERT_EQ(doc.GetInksCount(), 2);
+  EXPECT_EQ(Ink(doc, 0).m_name, "A");
+  EXPECT_EQ(Ink(doc, 1).m_name, "B");
+  EXPECT_TRUE(log.all.empty()) << log.all[0];
+}
+
 TEST(QueueFile, SaveWritesEachEntrysOwnIndex) {
   ScratchFolder folder;
   CQueueDocument doc;
