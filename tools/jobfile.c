@@ -42,13 +42,11 @@ int jobfile_create_temporary(int folder_fd, char* temporary) {
   return -1;
 }
 
-/* Renames without replacing: renameat2 where the file system knows it,
- * else a hard link and the removal of the old name. */
-static int move_without_replacing(int folder_fd, const char* from, const char* to) {
-  if (renameat2(folder_fd, from, folder_fd, to, RENAME_NOREPLACE) == 0) return 0;
+int jobfile_move_without_replacing(int from_fd, const char* from, int to_fd, const char* to) {
+  if (renameat2(from_fd, from, to_fd, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (linkat(folder_fd, from, folder_fd, to, 0) != 0) return errno;
-  unlinkat(folder_fd, from, 0);
+  if (linkat(from_fd, from, to_fd, to, 0) != 0) return errno;
+  unlinkat(from_fd, from, 0);
   return 0;
 }
 
@@ -62,7 +60,7 @@ int jobfile_publish(int folder_fd, const char* temporary, const char* name) {
         snprintf(candidate, sizeof candidate, "%s.ps", base);
       else
         snprintf(candidate, sizeof candidate, "%s_%u_.ps", base, n);
-      error = move_without_replacing(folder_fd, temporary, candidate);
+      error = jobfile_move_without_replacing(folder_fd, temporary, folder_fd, candidate);
     }
     if (error == 0 || strncmp(base, "Untitled", 8) == 0) return error;
     base = "Untitled";

@@ -27,6 +27,12 @@ void filter_name(const char* title, char* name);
  * -1 with errno set. */
 int jobfile_create_temporary(int folder_fd, char* temporary);
 
+/* Renames from (in the folder open as from_fd) to to (in the folder open as
+ * to_fd) unless to exists: renameat2 where the file system knows it, else
+ * a hard link and the removal of the old name. 0 or an error number,
+ * EEXIST when to is taken. */
+int jobfile_move_without_replacing(int from_fd, const char* from, int to_fd, const char* to);
+
 /* Gives the temporary file the first free name of "<name>.ps",
  * "<name>_1_.ps", "<name>_2_.ps" ... without ever replacing a file. When
  * the name cannot be made (too long for the file system, for instance),

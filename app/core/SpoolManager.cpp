@@ -1,5 +1,9 @@
 #include "SpoolManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,28 +11,28 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/textfile.h>
+#include <wx/intl.h>
 
 #include "JobThread.h"
 #include "SmbFile.h"
 #include "SpoolThread.h"
 #include "SupportFolder.h"
 #include "ThreadEvents.h"
+#include "printerdesc.h"
 
 namespace {
 
 const int kDeleteInputAfterRip = 4;  // the ticket option of a spooled file
 
-// A text in the C library's multibyte encoding, cut to fit the field.
-void CopyField(char* field, std::size_t size, const wxString& text) {
-  const wxCharBuffer bytes = text.mb_str(wxConvLibc);
-  const char* source = bytes.data() ? bytes.data() : "";
-  const std::size_t length = std::min(std::strlen(source), size - 1);
-  std::memcpy(field, source, length);
+// UTF-8 text cut to fit the field, never inside a character.
+void CopyField(char* field, std::size_t size, const char* text) {
+  std::size_t length = std::min(std::strlen(text), size - 1);
+  while (length > 0 && length < std::strlen(text) && (text[length] & 0xC0) == 0x80) --length;
+  std::memcpy(field, text, length);
   field[length] = '\0';
 }
 
-wxString FromField(const char* field) { return wxString(field, wxConvLibc); }
+wxString FromField(const char* field) { return wxString::FromUTF8(field); }
 
 }  // namespace
 
@@ -68,33 +72,29 @@ CSpoolManager::CSpoolManager(const wxString& printerDesc, const std::string& sam
 
 CSpoolManager::~CSpoolManager() { ActionStop(); }
 
-wxString CSpoolManager::PrinterDescPath() const {
-  if (!m_printerDesc.empty()) return m_printerDesc;
-  return wxString::FromUTF8(varnix::SupportPath("printerdesc"));
-}
 
 std::vector<PrinterInfo> CSpoolManager::ReadPrinterList(const wxString& path) {
+  const std::string file =
+      path.empty() ? varnix::SupportPath("printerdesc") : std::string(path.utf8_str());
+  printerdesc_list list;
   std::vector<PrinterInfo> printers;
-  if (!wxFileName::FileExists(path)) return printers;
-  wxTextFile file;
-  {
-    wxLogNull quiet;
-    if (!file.Open(path)) return printers;
-  }
-  const std::size_t lines = file.GetLineCount() / 4 * 4;
-  for (std::size_t i = 0; i < lines; i += 4) {
+  if (printerdesc_read(file.c_str(), &list) != 0) return printers;
+  for (std::size_t i = 0; i < list.count; ++i) {
     PrinterInfo printer{};
-    CopyField(printer.name, sizeof printer.name, file[i]);
-    printer.model = std::atoi(file[i + 1].mb_str(wxConvLibc));
-    CopyField(printer.queue, sizeof printer.queue, file[i + 2]);
-    CopyField(printer.folder, sizeof printer.folder, file[i + 3]);
+    CopyField(printer.name, sizeof printer.name, list.entries[i].name);
+    printer.model = list.entries[i].model;
+    CopyField(printer.queue, sizeof printer.queue, list.entries[i].queue);
+    CopyField(printer.folder, sizeof printer.folder, list.entries[i].folder);
     printers.push_back(printer);
   }
+  printerdesc_free(&list);
   return printers;
 }
 
+std::vector<PrinterInfo> CSpoolManager::ListPrinters() const { return ReadPrinterList(m_printerDesc); }
+
 int CSpoolManager::ListPrintersC(PrinterInfo* records) const {
-  const std::vector<PrinterInfo> printers = ReadPrinterList(PrinterDescPath());
+  const std::vector<PrinterInfo> printers = ListPrinters();
   if (records) std::copy(printers.begin(), printers.end(), records);
   return static_cast<int>(printers.size());
 }
@@ -107,7 +107,7 @@ std::unique_ptr<CSpoolData> CSpoolManager::MakeSpool(const PrinterInfo& printer)
 int CSpoolManager::ActionStart() {
   if (!m_hasList) {
     m_hasList = true;
-    for (const PrinterInfo& printer : ReadPrinterList(PrinterDescPath())) {
+    for (const PrinterInfo& printer : ListPrinters()) {
       m_spools.push_back(MakeSpool(printer));
       m_spools.back()->Start(this);
     }
@@ -141,10 +141,13 @@ int CSpoolManager::AddSpool(const wxString& name, const wxString& folder, const 
 
 int CSpoolManager::RemoveSpool(const wxString& name) {
   for (auto spool = m_spools.begin(); spool != m_spools.end(); ++spool) {
-    if ((*spool)->GetName() != name) continue;
-    const wxCharBuffer printer = name.mb_str(wxConvLibc);
-    if (RemovePrinter(printer.data() ? printer.data() : "", m_samba) < 0) return 0;
+    if (!(*spool)->GetName().IsSameAs(name, false)) continue;
+    const wxString key = (*spool)->GetName();
     m_spools.erase(spool);  // stops and joins its thread
+    // Most systems share no printer through Samba: no configuration, or one
+    // the user may not write, is no reason to keep watching the folder.
+    const wxCharBuffer printer = key.mb_str(wxConvLibc);
+    RemovePrinter(printer.data() ? printer.data() : "", m_samba);
     return 1;
   }
   return 0;
@@ -175,12 +178,32 @@ void CSpoolManager::SetEventTarget(wxEvtHandler* target) {
   m_target = target;
 }
 
-bool CSpoolManager::TakeSpooledFile(const wxString& source, const wxString& target,
-                                    const wxString& queue) {
+bool CSpoolManager::TakeSpooledFile(const wxString& source, const wxString& ripping,
+                                    const wxString& name, const wxString& queue) {
   // Under the lock, so that the target cannot go between the move and the
   // report.
   std::lock_guard<std::mutex> lock(m_targetLock);
-  if (!m_target || std::rename(source.fn_str(), target.fn_str()) != 0) return false;
+  if (!m_target) return false;
+  // Never a link, and never blocking on a FIFO put in the file's place.
+  const int fd = open(source.fn_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(fd);
+    return false;
+  }
+  const wxString target = MoveUnderFreeName(source, ripping, name);
+  close(fd);
+  if (target.empty()) return false;
+  // Whoever writes into the spool folder could have swapped the file
+  // between the look and the move; in the ripping folder it is out of
+  // their reach.
+  struct stat moved;
+  if (lstat(target.fn_str(), &moved) != 0 || moved.st_dev != opened.st_dev ||
+      moved.st_ino != opened.st_ino) {
+    MoveSpooledFileToFailed(target, _("it was replaced while it was taken"));
+    return false;
+  }
   PostThreadEvent(m_target, ID_SPOOL_FILE_READY, target, kDeleteInputAfterRip,
                   new wxString(queue.wc_str()));
   return true;

@@ -70,9 +70,11 @@ public:
   // spool of that name exists (case does not count), else 0.
   int AddSpool(const wxString& name, const wxString& folder, const wxString& queue, int model,
                int run);
-  // Removes the printer's share from the Samba configuration and, when that
-  // worked, stops and removes its spool: 1. 0 when no spool has the name
-  // (case counts) or the configuration could not be edited.
+  // Stops and removes the spool of that name (case does not count) and
+  // removes the printer's share from the Samba configuration where there is
+  // one: 1, or 0 when no spool has the name. The spool goes whatever
+  // happens to the share, so that a printer added again under that name
+  // gets a watcher on its new folder.
   int RemoveSpool(const wxString& name);
 
   int GetCount() const { return static_cast<int>(m_spools.size()); }
@@ -82,25 +84,32 @@ public:
   int GetSpoolState(const wxString& name) const;
   int GetTimeOutMs() const { return kTimeOutMs; }
 
-  // The printer list: complete entries of four lines (name, model, job
-  // queue, spool folder); a trailing incomplete entry is left out.
-  static std::vector<PrinterInfo> ReadPrinterList(const wxString& path);
+  // The printer list ("printerdesc" in the support folder when path is
+  // empty): complete entries of four lines (name, model, job queue, spool
+  // folder); a trailing incomplete entry is left out. Texts are UTF-8, cut
+  // to their fields at a character's end.
+  static std::vector<PrinterInfo> ReadPrinterList(const wxString& path = wxString());
+  // The manager's printer list, read once.
+  std::vector<PrinterInfo> ListPrinters() const;
   // The number of entries; with records (room for that many) fills them.
   int ListPrintersC(PrinterInfo* records) const;
 
   // Where spooled files are reported (the main frame); null: nowhere. May
   // be changed while threads run: a frame that goes clears it first.
   void SetEventTarget(wxEvtHandler* target);
-  // Moves a spooled file into its ripping folder and reports it: event
-  // 9999 with the ticket option that deletes the input after its
-  // rasterising (4), the moved file's path, and the job queue name as a new
-  // string in the client data. Without a target the file is not moved, so
-  // that it waits for a main frame instead of being lost in the ripping
-  // folder. False when it was not moved.
-  bool TakeSpooledFile(const wxString& source, const wxString& target, const wxString& queue);
+  // Moves a spooled file (source, named name) into the ripping folder under
+  // a free name and reports it: event 9999 with the ticket option that
+  // deletes the input after its rasterising (4), the moved file's path, and
+  // the job queue name as a new string in the client data. Only a regular
+  // file is taken, opened without following a link and without blocking;
+  // one that another process swaps for something else on the way goes to
+  // the ".failed" folder. Without a target the file is not moved, so that
+  // it waits for a main frame instead of being lost in the ripping folder.
+  // False when it was not moved and reported.
+  bool TakeSpooledFile(const wxString& source, const wxString& ripping, const wxString& name,
+                       const wxString& queue);
 
 private:
-  wxString PrinterDescPath() const;
   std::unique_ptr<CSpoolData> MakeSpool(const PrinterInfo& printer);
 
   wxString m_printerDesc;

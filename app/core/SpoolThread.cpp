@@ -1,13 +1,14 @@
 #include "SpoolThread.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include <wx/dir.h>
+#include <wx/intl.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -16,16 +17,65 @@
 #include "RipAppCore.h"
 #include "SpoolManager.h"
 #include "TestMode.h"
+#include "jobfile.h"
 
-wxString SpoolRippingFolder(const wxString& spoolFolder) {
-  wxString folder = spoolFolder;
-  if (!folder.EndsWith("/")) folder += "/";
-  return folder + ".ripping/";
+namespace {
+
+wxString WithSeparator(const wxString& folder) { return folder.EndsWith("/") ? folder : folder + "/"; }
+
+}  // namespace
+
+wxString SpoolRippingFolder(const wxString& spoolFolder) { return WithSeparator(spoolFolder) + ".ripping/"; }
+
+wxString SpoolFailedFolder(const wxString& spoolFolder) { return WithSeparator(spoolFolder) + ".failed/"; }
+
+wxArrayString ListSpooledFiles(const wxString& folder) {
+  wxArrayString names;
+  DIR* listing = opendir(folder.fn_str());
+  if (!listing) return names;
+  const int folderFd = dirfd(listing);
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat info;
+    if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      names.Add(wxString(entry->d_name, *wxConvFileName));
+  }
+  closedir(listing);
+  return names;
+}
+
+wxString MoveUnderFreeName(const wxString& source, const wxString& folder, const wxString& name) {
+  const wxString target = WithSeparator(folder);
+  // The extension stays last, so that the job keeps its kind.
+  const int dot = name.Find('.', true);
+  const wxString stem = dot > 0 ? name.Left(dot) : name;
+  const wxString extension = dot > 0 ? name.Mid(dot) : wxString();
+  for (int n = 0; n < 10000; ++n) {
+    const wxString candidate = n == 0 ? name : wxString::Format("%s_%d_%s", stem, n, extension);
+    const int error = jobfile_move_without_replacing(AT_FDCWD, source.fn_str(), AT_FDCWD,
+                                                     (target + candidate).fn_str());
+    if (error == 0) return target + candidate;
+    if (error != EEXIST) return wxString();
+  }
+  return wxString();
+}
+
+wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& why) {
+  // The ripping folder's parent is the spool folder.
+  const wxFileName file(rippingFile);
+  wxFileName spool = wxFileName::DirName(file.GetPath());
+  spool.RemoveLastDir();
+  const wxString failed = SpoolFailedFolder(spool.GetFullPath());
+  mkdir(failed.fn_str(), 0700);
+  const wxString moved = MoveUnderFreeName(rippingFile, failed, file.GetFullName());
+  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."),
+               file.GetFullName(), why, moved.empty() ? rippingFile : moved);
+  return moved;
 }
 
 bool IsFileOpenAnywhere(const wxString& path) {
   struct stat file;
-  if (stat(path.fn_str(), &file) != 0) return false;
+  if (lstat(path.fn_str(), &file) != 0) return false;
   DIR* processes = opendir("/proc");
   if (!processes) return false;
   bool open = false;
@@ -68,8 +118,11 @@ wxThread::ExitCode CSpoolThread::Entry() {
   const wxString ripping = SpoolRippingFolder(m_folder);
   if (!m_folder.empty() && (!wxFileName::DirExists(m_folder) || !wxFileName::DirExists(ripping))) {
     wxLogNull quiet;  // not reported: the moves fail and are tried again
-    wxFileName::Mkdir(ripping, 0777, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(m_folder, 0777, wxPATH_MKDIR_FULL);
+    // The jobs taken from the folder are the user's alone.
+    wxFileName::Mkdir(ripping, 0700);
   }
+  if (!m_folder.empty()) ReportLeftovers(ripping);
   try {
     for (;;) {
       if (m_manager && !TestDestroy() && !m_folder.empty() && wxFileName::DirExists(m_folder) &&
@@ -84,6 +137,14 @@ wxThread::ExitCode CSpoolThread::Entry() {
   return 0;
 }
 
+void CSpoolThread::ReportLeftovers(const wxString& ripping) const {
+  // A job whose rasterising never ended (the program was stopped) leaves
+  // its file behind; nothing submits it again by itself.
+  for (const wxString& name : ListSpooledFiles(ripping))
+    wxLogWarning(_("The spooled file <%s> of the printer <%s> was left unfinished by an earlier run."),
+                 ripping + name, m_name);
+}
+
 bool CSpoolThread::Scan() {
   for (;;) {
     if (!MoveNextFile()) return !TestDestroy();
@@ -94,25 +155,12 @@ bool CSpoolThread::Scan() {
 }
 
 bool CSpoolThread::MoveNextFile() {
-  wxString folder = m_folder;
-  if (!folder.EndsWith("/")) folder += "/";
-  wxArrayString names;
-  {
-    wxLogNull quiet;  // nothing is logged while the folder is looked at
-    wxDir dir(folder);
-    if (!dir.IsOpened()) return false;
-    wxString name;
-    // Files only; hidden ones (".ripping" among them) are never taken.
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
-      names.Add(name);
-  }
+  const wxString folder = WithSeparator(m_folder);
   const wxString ripping = SpoolRippingFolder(m_folder);
-  for (const wxString& name : names) {
+  for (const wxString& name : ListSpooledFiles(folder)) {
     const wxString source = folder + name;
-    const wxString target = ripping + name;
-    if (wxFileName::Exists(target)) continue;  // the earlier job of that name is still there
     if (IsFileOpenAnywhere(source)) continue;  // still being written
-    if (m_manager->TakeSpooledFile(source, target, m_queue)) return true;
+    if (m_manager->TakeSpooledFile(source, ripping, name, m_queue)) return true;
   }
   return false;
 }

@@ -27,6 +27,7 @@
 #include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SpoolThread.h"
 #include "SharedRoutines.h"
 #include "SmallWindows.h"
 #include "TestMode.h"
@@ -430,9 +431,17 @@ void CRipFrame::SubmitJob(const wxString& path, CQueueDocument& queue, const wxS
 void CRipFrame::OnOpenFileFromEvent(wxCommandEvent& event) {
   std::unique_ptr<wxString> queueName(static_cast<wxString*>(event.GetClientData()));
   event.SetClientData(nullptr);
-  if (event.GetString().empty() || !queueName || queueName->empty()) return;
+  const wxString spooled = event.GetString();
+  if (spooled.empty()) return;
+  // A printer whose queue has gone would leave its file in the ripping
+  // folder for ever.
+  if (!queueName || queueName->empty() || !wxGetApp().FindQueue(*queueName)) {
+    const wxString queue = queueName ? *queueName : wxString();
+    MoveSpooledFileToFailed(spooled, wxString::Format(_("its queue <%s> does not exist"), queue));
+    return;
+  }
   wxArrayString files;
-  files.Add(event.GetString());
+  files.Add(spooled);
   OpenFile(files, *queueName, event.GetInt());
 }
 

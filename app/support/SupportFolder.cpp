@@ -1,18 +1,17 @@
 #include "SupportFolder.h"
 
 #include <cstdlib>
+#include <memory>
 
-#ifndef VARNIXRIP_DEFAULT_SUPPORT_DIR
-#define VARNIXRIP_DEFAULT_SUPPORT_DIR "/Library/Application Support/VarnixRIP/"
-#endif
+#include "printerdesc.h"
 
 namespace varnix {
 
 std::string SupportFolder() {
-  const char* env = std::getenv("VARNIXRIP_SUPPORT_DIR");
-  std::string folder = (env && *env) ? env : VARNIXRIP_DEFAULT_SUPPORT_DIR;
-  if (folder.back() != '/') folder += '/';
-  return folder;
+  // One lookup for every program: the queue tools and the CUPS filter use
+  // the same C function.
+  std::unique_ptr<char, decltype(&std::free)> folder(varnix_support_path(nullptr), &std::free);
+  return folder ? folder.get() : "/";
 }
 
 std::string SupportPath(const std::string& relative) {

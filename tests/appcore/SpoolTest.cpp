@@ -8,9 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "SpoolManager.h"
 #include "SpoolThread.h"
@@ -59,6 +66,34 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<SpooledFile> m_files;
+};
+
+// Collects the log lines, also those of the spool threads (which the
+// toolkit hands over when the log is flushed on the main thread).
+class LogLines : public wxLog {
+public:
+  LogLines() : m_previous(wxLog::SetActiveTarget(this)) {}
+  ~LogLines() override { wxLog::SetActiveTarget(m_previous); }
+  bool Contains(const std::string& text) {
+    for (const wxString& line : m_lines)
+      if (line.utf8_string().find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 250; ++i) {
+      wxLog::FlushActive();
+      if (Contains(text)) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+protected:
+  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { m_lines.push_back(message); }
+
+private:
+  wxLog* m_previous;
+  std::vector<wxString> m_lines;
 };
 
 class SpoolTest : public ::testing::Test {
@@ -111,6 +146,14 @@ TEST(PrinterList, OverlongLinesAreCutToTheirField) {
   EXPECT_EQ(std::string(printers[0].name), std::string(255, 'n'));
   EXPECT_EQ(std::string(printers[0].queue), std::string(255, 'q'));
   EXPECT_EQ(std::string(printers[0].folder), std::string(1023, 'f'));
+
+  // A cut never splits a character.
+  std::string umlauts;
+  for (int i = 0; i < 200; ++i) umlauts += "\xC3\xA4";
+  WriteFile(path, umlauts + "\n1\nQ\n/f\n");
+  const std::vector<PrinterInfo> cut = CSpoolManager::ReadPrinterList(wxString::FromUTF8(path));
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(std::string(cut[0].name), umlauts.substr(0, 254));
 }
 
 TEST(SpoolRippingFolder, SameWithOrWithoutTheSeparator) {
@@ -154,18 +197,102 @@ TEST_F(SpoolTest, AFileStillBeingWrittenStaysUntilItIsClosed) {
   EXPECT_TRUE(Exists(Ripping("job.ps")));
 }
 
-TEST_F(SpoolTest, ANameStillInTheRippingFolderWaits) {
-  wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0755, wxPATH_MKDIR_FULL);
+TEST_F(SpoolTest, ANameStillInTheRippingFolderGivesTheNewFileAFreeOne) {
+  // An earlier job of that name is still there (or was left by a run that
+  // ended): the new one must not wait behind it for ever.
+  wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0700, wxPATH_MKDIR_FULL);
   WriteFile(Ripping("job.ps"), "old");
+  WriteFile(Ripping("job_1_.ps"), "older");
   WriteFile(Spooled("job.ps"), "new");
   StartSpool();
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(sink.Files().empty());
+  std::vector<SpooledFile> files = sink.WaitFor(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, wxString::FromUTF8(Ripping("job_2_.ps")));
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "old");
-  // The earlier job is rasterised and deleted: the new one follows.
-  std::remove(Ripping("job.ps").c_str());
-  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
-  EXPECT_EQ(ReadAll(Ripping("job.ps")), "new");
+  EXPECT_EQ(ReadAll(Ripping("job_1_.ps")), "older");
+  EXPECT_EQ(ReadAll(Ripping("job_2_.ps")), "new");
+}
+
+TEST_F(SpoolTest, TakesOnlyRegularFilesAndNeverBlocksOnOneThatIsNot) {
+  // A link (to a file of the user's), a FIFO (an open would wait for a
+  // writer), a socket, a hidden file and a folder stay where they are; the
+  // regular file behind them is taken.
+  const std::string secret = folder.File("secret.ps");
+  WriteFile(secret, "mine");
+  ASSERT_EQ(symlink(secret.c_str(), Spooled("a-link.ps").c_str()), 0);
+  ASSERT_EQ(mkfifo(Spooled("b-fifo.ps").c_str(), 0666), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Spooled("c-socket.ps");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteFile(Spooled(".d-hidden.ps"), "%!PS\n");
+  wxFileName::Mkdir(wxString::FromUTF8(Spooled("e-folder")), 0755);
+  WriteFile(Spooled("f-job.ps"), "%!PS\n");
+  const std::vector<std::string> others = {"a-link.ps", "b-fifo.ps", "c-socket.ps", ".d-hidden.ps", "e-folder"};
+
+  EXPECT_EQ(ListSpooledFiles(wxString::FromUTF8(spool)), wxArrayString(1, wxString("f-job.ps")));
+  StartSpool();
+  std::vector<SpooledFile> files = sink.WaitFor(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, wxString::FromUTF8(Ripping("f-job.ps")));
+  std::this_thread::sleep_for(3500ms);  // another scan
+  EXPECT_EQ(sink.Files().size(), 1u);
+  for (const std::string& name : others) {
+    struct stat info;
+    EXPECT_EQ(lstat(Spooled(name).c_str(), &info), 0) << name;
+    EXPECT_FALSE(Exists(Ripping(name))) << name;
+  }
+  EXPECT_EQ(ReadAll(secret), "mine");
+  close(listener);
+}
+
+TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreReported) {
+  // A file left in the ripping folder by an earlier run.
+  wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0700, wxPATH_MKDIR_FULL);
+  WriteFile(Ripping("left.ps"), "%!PS\n");
+  LogLines log;
+  StartSpool();
+  ASSERT_TRUE(log.WaitFor("left.ps"));
+  EXPECT_TRUE(log.Contains("The spooled file <" + Ripping("left.ps") +
+                           "> of the printer <Plate1> was left unfinished by an earlier run."));
+
+  const std::string fresh = folder.File("Fresh");
+  ASSERT_EQ(manager.AddSpool("Plate2", wxString::FromUTF8(fresh), "Plates", 0, 1), 0);
+  for (int i = 0; i < 100 && !Exists(fresh + "/.ripping"); ++i) std::this_thread::sleep_for(20ms);
+  struct stat info;
+  ASSERT_EQ(stat((fresh + "/.ripping").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
+  TestFolder folder;
+  const std::string spool = folder.File("Spool");
+  wxFileName::Mkdir(wxString::FromUTF8(spool + "/.ripping"), 0700, wxPATH_MKDIR_FULL);
+  wxFileName::Mkdir(wxString::FromUTF8(spool + "/.failed"), 0700, wxPATH_MKDIR_FULL);
+  WriteFile(spool + "/.failed/Report.ps", "earlier");
+  WriteFile(spool + "/.ripping/Report.ps", "%!PS\n");
+  LogLines log;
+  const wxString moved = MoveSpooledFileToFailed(wxString::FromUTF8(spool + "/.ripping/Report.ps"), "why");
+  EXPECT_EQ(moved, wxString::FromUTF8(spool + "/.failed/Report_1_.ps"));
+  EXPECT_EQ(ReadAll(spool + "/.failed/Report_1_.ps"), "%!PS\n");
+  EXPECT_EQ(ReadAll(spool + "/.failed/Report.ps"), "earlier");
+  EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(spool + "/.ripping/Report.ps")));
+  wxLog::FlushActive();
+  EXPECT_TRUE(log.Contains("The spooled file <Report.ps> cannot become a job: why. It was moved to <" +
+                           spool + "/.failed/Report_1_.ps>."));
+
+  // Names without an extension, or only one, get their number at the end.
+  WriteFile(spool + "/plain", "1");
+  WriteFile(spool + "/.ripping/plain", "0");
+  EXPECT_EQ(MoveUnderFreeName(wxString::FromUTF8(spool + "/plain"), wxString::FromUTF8(spool + "/.ripping"), "plain"),
+            wxString::FromUTF8(spool + "/.ripping/plain_1_"));
+  WriteFile(spool + "/a.b.ps", "1");
+  WriteFile(spool + "/.ripping/a.b.ps", "0");
+  EXPECT_EQ(MoveUnderFreeName(wxString::FromUTF8(spool + "/a.b.ps"), wxString::FromUTF8(spool + "/.ripping/"), "a.b.ps"),
+            wxString::FromUTF8(spool + "/.ripping/a.b_1_.ps"));
 }
 
 TEST_F(SpoolTest, WaitingFilesFollowEachOtherTwoSecondsApart) {
@@ -241,18 +368,33 @@ TEST_F(SpoolTest, AddingAndRemovingSpools) {
   EXPECT_EQ(manager.GetSpoolState("Plate1"), 3);
   EXPECT_EQ(manager.GetSpoolState("plate1"), 0);
 
-  // The key is compared exactly.
-  EXPECT_EQ(manager.RemoveSpool("plate1"), 0);
-  // Without a Samba configuration the spool stays.
-  EXPECT_EQ(manager.RemoveSpool("Plate1"), 0);
-  EXPECT_EQ(manager.GetCount(), 1);
-  // With one, the printer's share goes with its spool.
-  WriteFile(folder.File("smb.conf"), "[global]\nworkgroup = X\n[Plate1]\ncomment = Varnix 100\n");
+  // Names compare without regard to case; the spool goes also without a
+  // Samba configuration, stopping its thread.
   manager.ActionStart();
   EXPECT_TRUE(manager.GetItem("Plate1")->HasThread());
-  EXPECT_EQ(manager.RemoveSpool("Plate1"), 1);
+  EXPECT_EQ(manager.RemoveSpool("PLATE1"), 1);
   EXPECT_EQ(manager.GetCount(), 0);
+  EXPECT_EQ(manager.RemoveSpool("Plate1"), 0);
+  // With a configuration, the printer's share goes with its spool.
+  WriteFile(folder.File("smb.conf"), "[global]\nworkgroup = X\n[Plate1]\ncomment = Varnix 100\n");
+  EXPECT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(spool), "Plates", 0, 1), 0);
+  EXPECT_EQ(manager.RemoveSpool("Plate1"), 1);
   EXPECT_EQ(ReadAll(folder.File("smb.conf")), "[global]\nworkgroup = X\n");
+}
+
+TEST_F(SpoolTest, APrinterDeletedAndAddedAgainWatchesItsNewFolder) {
+  StartSpool();
+  ASSERT_EQ(manager.RemoveSpool("Plate1"), 1);
+  const std::string moved = folder.File("Moved");
+  ASSERT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(moved), "Other", 0, 1), 0);
+  for (int i = 0; i < 100 && !Exists(moved + "/.ripping"); ++i) std::this_thread::sleep_for(20ms);
+  WriteFile(Spooled("old.ps"), "%!PS\n");
+  WriteFile(moved + "/new.ps", "%!PS\n");
+  std::vector<SpooledFile> files = sink.WaitFor(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, wxString::FromUTF8(moved + "/.ripping/new.ps"));
+  EXPECT_EQ(files[0].queue, "Other");
+  EXPECT_TRUE(Exists(Spooled("old.ps")));
 }
 
 }  // namespace

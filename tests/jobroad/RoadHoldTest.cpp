@@ -198,23 +198,37 @@ TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
   EXPECT_EQ(0, Frame().m_gaugeInterpretation->GetValue());
 }
 
-TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventAndDeletedWhenItsRippingEnds) {
-  const wxString spooled = WriteJob("spooled.ps", TwoPagePostScript());
-  auto post = [&](const wxString& path, wxString* queue) {
+TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventOrKeptAsideWithoutItsQueue) {
+  // Spooled files as the spool thread leaves them in the ripping folder.
+  const std::string spool = Env().home() + "/spool/";
+  for (const char* name : {"spooled.ps", "none.ps", "empty.ps", "gone.ps"})
+    guitest::WriteFile(spool + ".ripping/" + name, TwoPagePostScript());
+  auto post = [&](const char* name, wxString* queue) {
     wxCommandEvent event(wxEVT_MENU, ID_SPOOL_FILE_READY);
-    event.SetString(path);
+    event.SetString(wxString::FromUTF8(spool + ".ripping/" + name));
     event.SetInt(TICKET_DELETE_INPUT);
     event.SetClientData(queue);
     wxQueueEvent(&Frame(), event.Clone());
   };
-  post(spooled, nullptr);
-  post(spooled, new wxString());
+  post("none.ps", nullptr);
+  post("empty.ps", new wxString());
+  post("gone.ps", new wxString("Gone"));
   apptest::Pump();
-  EXPECT_TRUE(Rows().empty()) << "a spooled file needs a queue name";
-  post(spooled, new wxString("Other"));
+  EXPECT_TRUE(Rows().empty()) << "a spooled file needs a queue";
+  // Without one it would wait in the ripping folder for ever.
+  for (const char* name : {"none.ps", "empty.ps", "gone.ps"}) {
+    EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(spool + ".ripping/" + name))) << name;
+    EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(spool + ".failed/" + name))) << name;
+  }
+  EXPECT_TRUE(LogText().Contains("The spooled file <gone.ps> cannot become a job: its queue <Gone> "
+                                 "does not exist. It was moved to <" +
+                                 wxString::FromUTF8(spool) + ".failed/gone.ps>."))
+      << LogText();
+
+  post("spooled.ps", new wxString("Other"));
   ASSERT_TRUE(PumpUntil([] { return !Rows().empty(); }, 10s));
   ASSERT_TRUE(WaitForIdle());
-  EXPECT_FALSE(wxFileName::FileExists(spooled));
+  EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(spool + ".ripping/spooled.ps")));
   EXPECT_EQ(4u, FilesEndingIn(Jobs() + "spooled.ps[Other]", ".tif").size());
 }
 
