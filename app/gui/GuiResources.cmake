@@ -103,9 +103,9 @@ foreach(domain VarnixRIP Framework)
   list(APPEND gui_mo_files "${en_mo}" "${de_mo}")
 endforeach()
 
-# The texts of the windows, the message boxes, the job road and the core:
-# the German catalogues must cover them (checked by a test, so a new text
-# cannot ship untranslated).
+# The texts of the windows, the dialogs, the message boxes, the job road and
+# the core: the German catalogues must cover them (checked by a test, so a
+# new text cannot ship untranslated).
 set(gui_own_sources)
 foreach(folder gui widgets dialogs alerts jobroad core)
   file(GLOB folder_sources CONFIGURE_DEPENDS

@@ -45,6 +45,9 @@ bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
   m_cmdLineResult = -1;
+  // A file named on the command line is relative to this folder; the
+  // rasterising thread later works in the jobs folder.
+  m_startFolder = wxGetCwd();
   ParseCommandLine();
   SetInterpreterSearchPath();
   ReadDebugSwitches(*OpenSettingsFile());
@@ -237,6 +240,18 @@ int CRipApp::RunParserCmd(wxCmdLineParser* parser, bool fromIpc) {
     // The process's own arguments arrive in the locale's encoding.
     file = wxString(file.mb_str(), *wxConvFileName);
     queue = wxString(queue.mb_str(), *wxConvFileName);
+  }
+  if (!file.empty() && !wxIsAbsolutePath(file)) {
+    // Over IPC the sender's folder is not known: a relative name would be
+    // taken in whatever folder this program happens to work in.
+    if (fromIpc) {
+      wxLogWarning(_("The file <%s> sent to the running program is not a full path; it is not submitted."),
+                   file);
+      return 0;
+    }
+    wxFileName absolute(file);
+    absolute.MakeAbsolute(m_startFolder);
+    file = absolute.GetFullPath();
   }
   // Paths are logged as plain text: they may hold "%".
   wxLogMessage("%s", wxString::Format("Sending file <%s> to queue <%s>!", file, queue));

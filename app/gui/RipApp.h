@@ -84,6 +84,7 @@ class CRipApp : public wxApp, public CRipAppCore {
   void ReleaseDeviceConnection();
 
   int m_cmdLineResult = -1;
+  wxString m_startFolder;  // the working folder at start-up
   std::unique_ptr<wxCmdLineParser> m_cmdLineParser;
   CRipFrame* m_mainFrame = nullptr;
   wxLocale m_locale;

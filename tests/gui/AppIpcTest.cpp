@@ -336,6 +336,17 @@ TEST(Ipc, APokedFileIsSubmittedToTheNamedQueue) {
   EXPECT_TRUE(PumpUntil([] { return JobFolderExists("my job.ps[Plates]"); }));
 }
 
+TEST(Ipc, ARelativeFileNameIsRefusedWithALogLine) {
+  // The sender's folder is not known here: the name would be taken in the
+  // program's own working folder.
+  EXPECT_EQ(RunClient(kIpcTopic, "poke", "relative.ps Plates").code, 0);
+  const std::string line =
+      "The file <relative.ps> sent to the running program is not a full path; it is not submitted.";
+  ASSERT_TRUE(PumpUntil([&] { return LogText().find(line) != std::string::npos; })) << LogText();
+  EXPECT_EQ(LogText().find("Sending file <relative.ps>"), std::string::npos);
+  EXPECT_FALSE(JobFolderExists("relative.ps[Plates]"));
+}
+
 TEST(Ipc, AFileNameAloneGoesWithAnEmptyQueueName) {
   const std::string path = Job("alone.ps");
   EXPECT_EQ(RunClient(kIpcTopic, "poke", path).code, 0);

@@ -44,6 +44,34 @@ CRipFrame& Frame() { return apptest::MainFrame(); }
 
 wxArrayString ChoiceItems(wxChoice* choice) { return choice->GetStrings(); }
 
+// ---- a relative file name on the command line --------------------------------
+
+ScenarioRegistration relativeArgument("RelativeArgument", Scenario{
+    {"start job.ps", "Default"},
+    [](guitest::TestEnvironment& env) {
+      const std::string start = env.home() + "/start";
+      guitest::WriteFile(start + "/start job.ps", "%!PS\n0 0 1 0 setcmykcolor 72 72 144 144 rectfill showpage\n");
+      std::filesystem::current_path(start);
+    },
+    nullptr});
+
+TEST(RelativeArgument, IsTakenInTheFolderTheProgramStartedIn) {
+  // The rasterising thread works in the jobs folder, where the name alone
+  // would find nothing.
+  const std::string path = Env().home() + "/start/start job.ps";
+  const std::string jobFolder = Env().home() + "/VarnixJobs/start job.ps[Default]";
+  bool found = false;
+  for (int i = 0; i < 600 && !found; ++i) {
+    apptest::Pump();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(jobFolder, error))
+      found = found || entry.path().extension() == ".tif";
+    if (!found) wxMilliSleep(100);
+  }
+  EXPECT_TRUE(found) << LogText();
+  EXPECT_NE(LogText().find("Sending file <" + path + "> to queue <Default>!"), std::string::npos);
+}
+
 // ---- first start: no queue, no settings ------------------------------------
 
 const int kLogLimit = 10240;
