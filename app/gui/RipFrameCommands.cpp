@@ -9,10 +9,12 @@
 #include "About.h"
 #include "DeviceTypeReader.h"
 #include "EditSettings.h"
+#include "PrinterManDialog.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallWindows.h"
+#include "SupportFolder.h"
 #include "ThreadEvents.h"
 #include "Ticket.h"
 
@@ -161,8 +163,21 @@ void CRipFrame::OnPreferencesClick(wxCommandEvent& /*event*/) {
 void CRipFrame::OnXdMenuPrintmanClick(wxCommandEvent& /*event*/) {
   if (m_printersManagerOpen) return;
   m_printersManagerOpen = true;
-  // The printer manager (id ID_DIALOG_PRINTERS_MANAGER, "Printers Manager",
-  // 600 by 400) is shown modally here once it is part of the program.
+  CRipApp& app = wxGetApp();
+  PrinterManData data;
+  for (auto* node = app.GetQueuesDocumentsList()->GetFirst(); node; node = node->GetNext())
+    data.queueNames.Add(node->GetData()->GetName());
+  if (app.GetCurrentQueue()) data.currentQueue = app.GetCurrentQueue()->GetName();
+  data.deviceModelId = app.GetPrinterModel_Safe();
+  data.jobsFolder = app.GetPathTempFiles();
+  data.homeFolder = wxGetHomeDir();
+  data.spoolStateAtOpening = app.GetSpoolState();
+  data.spools = &app.GetSpoolManager();
+  data.toolsFolder = varnix::SupportFolder();
+  CPrinterManDialog dialog(this, data, varnix::GetPrivilegedLauncher(), ID_DIALOG_PRINTERS_MANAGER,
+                           _("Printers Manager"), wxDefaultPosition, wxSize(600, 400),
+                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  dialog.ShowModal();
   m_printersManagerOpen = false;
 }
 
