@@ -54,3 +54,17 @@ set(VARNIX_INSTALLED_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/VarnixRIP")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/varnixrip.desktop.in"
                "${CMAKE_BINARY_DIR}/varnixrip.desktop" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/varnixrip.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+
+# The list of every installed file (what CMake writes to install_manifest.txt
+# in the build folder), kept in the support folder for the uninstaller.
+install(CODE "
+  set(_manifest \"${_support}/install_manifest.txt\")
+  set(_files \${CMAKE_INSTALL_MANIFEST_FILES})
+  list(APPEND _files \"\${_manifest}\")
+  if(DEFINED ENV{DESTDIR})
+    list(TRANSFORM _files REPLACE \"^\$ENV{DESTDIR}\" \"\")
+  endif()
+  list(REMOVE_DUPLICATES _files)
+  list(JOIN _files \"\\n\" _text)
+  file(WRITE \"\$ENV{DESTDIR}\${_manifest}\" \"\${_text}\\n\")
+")

@@ -43,6 +43,15 @@ for folder in Queues Calibration Thresholds; do
   [ "$mode" = "2775" ] || fail "$folder has mode $mode"
 done
 [ -f "$prefix/share/applications/varnixrip.desktop" ] || fail "no desktop entry"
+# The list of installed files, for the uninstaller: real paths, no staging.
+manifest="$support/install_manifest.txt"
+for path in "$(setting CMAKE_INSTALL_PREFIX)/bin/VarnixRIP" "$(setting VARNIX_CUPS_FILTER_DIR)/orvostarter" \
+            "${support#"$stage"}/orvoprnremc" "${support#"$stage"}/install_manifest.txt"; do
+  grep -qxF "$path" "$manifest" || fail "$path is not in $manifest"
+done
+while read -r path; do
+  [ -e "$stage$path" ] || fail "$path is listed but not installed"
+done <"$manifest"
 
 # The installed program rasterises the sample job with the installed data.
 export HOME="$stage/home"
