@@ -35,13 +35,17 @@ for tool in orvoprnaddc orvoprnremc; do [ -x "$support/$tool" ] || fail "no $too
 for ppd in varnix100.ppd varnix100i.ppd varnix200.ppd; do
   grep -q '^\*cupsFilter: "application/postscript 0 orvostarter"' "$support/PPDs/$ppd" || fail "$ppd"
 done
-[ "$(stat -c '%a %U' "$filter_dir/orvostarter")" = "755 root" ] || fail "filter permissions"
+[ "$(stat -c '%a' "$filter_dir/orvostarter")" = "755" ] || fail "filter permissions"
 policy="$stage$(setting VARNIX_POLKIT_ACTIONS_DIR)/com.tarnwell.varnixrip.policy"
 grep -qF "$(setting VARNIXRIP_SUPPORT_DIR | sed 's|/*$||')/orvoprnaddc</annotate>" "$policy" || fail "policy path"
-for folder in Queues Calibration Thresholds; do
-  mode="$(stat -c '%a' "$support/$folder")"
-  [ "$mode" = "2775" ] || fail "$folder has mode $mode"
-done
+# Only root may give the folders to the group (and keep set-group-id).
+if [ "$(id -u)" -eq 0 ]; then
+  [ "$(stat -c '%U' "$filter_dir/orvostarter")" = "root" ] || fail "filter owner"
+  for folder in Queues Calibration Thresholds; do
+    mode="$(stat -c '%a %G' "$support/$folder")"
+    [ "$mode" = "2775 $(setting VARNIX_SHARED_GROUP)" ] || fail "$folder has mode and group $mode"
+  done
+fi
 [ -f "$prefix/share/applications/varnixrip.desktop" ] || fail "no desktop entry"
 # The list of installed files, for the uninstaller: real paths, no staging.
 manifest="$support/install_manifest.txt"
