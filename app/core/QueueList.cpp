@@ -82,7 +82,11 @@ wxString CQueueList::PathForName(const wxString& name) const {
 
 CQueueList::NameCheck CQueueList::CheckName(const wxString& name) const {
   if (name.empty()) return NameCheck::Empty;
-  if (name.find('/') != wxString::npos) return NameCheck::NotAFileName;
+  if (name == "." || name == "..") return NameCheck::NotAFileName;
+  for (const wxUniChar c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return NameCheck::NotAFileName;
+  if (name.StartsWith(".")) return NameCheck::LeadingDot;
+  if (wxString(name + kQueueExtension).utf8_str().length() > kMaxFileNameBytes) return NameCheck::TooLong;
   for (const CQueueDocument* queue : m_documents)
     if (queue->GetName().IsSameAs(name, false)) return NameCheck::Taken;
   return NameCheck::Ok;
@@ -96,13 +100,14 @@ CQueueDocument* CQueueList::Add(std::unique_ptr<CQueueDocument> queue, const wxS
   return queue.release();
 }
 
-bool CQueueList::Rename(CQueueDocument* queue, const wxString& name) {
+bool CQueueList::Rename(CQueueDocument* queue, const wxString& name, bool* oldFileRemoved) {
   if (!Contains(queue) || CheckName(name) != NameCheck::Ok) return false;
   const wxString oldPath = queue->GetPath();
   const wxString newPath = PathForName(name);
   // The queue is safe in its new file before the old one goes.
   if (!queue->SaveAs(newPath)) return false;
-  RemoveQueueFile(oldPath);
+  const bool removed = RemoveQueueFile(oldPath);
+  if (oldFileRemoved) *oldFileRemoved = removed;
   m_documents.DeleteObject(queue);
   m_documents.Append(newPath, queue);
   return true;

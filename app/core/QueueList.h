@@ -10,10 +10,13 @@
 //   Find(name)        the first queue named exactly so (case counts), or null.
 //   PathForName(name) the file of a queue of that name: queues folder +
 //                     name + ".ini" (to test the disk before asking).
-//   CheckName(name)   whether a queue may take that name: not empty, no
-//                     "/" (the file stays inside the queues folder), and
-//                     no listed queue of that name in any letter case (two
-//                     files differing only in case are one file on a
+//   CheckName(name)   whether a queue may take that name: not empty; a
+//                     plain file name (no "/" or "\", no control
+//                     character, not "." or "..", so the file stays inside
+//                     the queues folder); not hidden (no leading "."); short
+//                     enough for a file name with ".ini"; and no listed
+//                     queue of that name in any letter case (two files
+//                     differing only in case are one file on a
 //                     case-insensitive disk).
 //   Add(doc, name)    saves the new document as PathForName(name), then
 //                     appends it; null, with the document freed and
@@ -21,8 +24,8 @@
 //                     fails.
 //   Rename(q, name)   writes q to the new file first; only once that has
 //                     succeeded deletes the old file (a failed delete is
-//                     logged and the rename stands) and moves q to the end
-//                     of the list. False, with nothing changed, when the
+//                     logged, told through the optional flag, and the
+//                     rename stands) and moves q to the end of the list. False, with nothing changed, when the
 //                     name is refused or the new file cannot be written.
 //   Delete(q)         deletes q's file first; only then takes q out of the
 //                     list and frees it. When q was current, the first
@@ -41,7 +44,9 @@
 class CQueueList {
 public:
   // Why a name is refused (CheckName).
-  enum class NameCheck { Ok, Empty, NotAFileName, Taken };
+  enum class NameCheck { Ok, Empty, NotAFileName, LeadingDot, TooLong, Taken };
+  // The longest file name the file systems take, in bytes.
+  static constexpr std::size_t kMaxFileNameBytes = 255;
 
   CQueueList();
   ~CQueueList();
@@ -74,7 +79,8 @@ public:
   NameCheck CheckName(const wxString& name) const;
 
   CQueueDocument* Add(std::unique_ptr<CQueueDocument> queue, const wxString& name);
-  bool Rename(CQueueDocument* queue, const wxString& name);
+  // oldFileRemoved (optional) tells whether the old file went.
+  bool Rename(CQueueDocument* queue, const wxString& name, bool* oldFileRemoved = nullptr);
   bool Delete(CQueueDocument* queue);
 
   // The current queue, an element of the list, or null.

@@ -10,6 +10,7 @@
 #include <wx/icon.h>
 #include <wx/treebase.h>
 
+#include "QueueEditorData.h"
 #include "RipFrameIds.h"
 
 class wxChoice;
@@ -80,6 +81,9 @@ class CRipFrame : public wxFrame {
   // Job road (submission and printing); see the handlers below.
   bool OpenFile(wxArrayString& files, const wxString& queueName, int options);
   bool PrintFile(const wxString& path, const wxString& queueName, int options);
+  // What the queue editor is handed: the application's queues and
+  // descriptions, and this window's job submission for its test page.
+  TQueueEditorData QueueEditorData();
 
   // ---- controls (null until CreateControls makes them) ----
   wxMenu* m_menuController = nullptr;

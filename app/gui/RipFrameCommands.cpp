@@ -8,6 +8,7 @@
 
 #include "About.h"
 #include "DeviceTypeReader.h"
+#include "EditQueue.h"
 #include "EditSettings.h"
 #include "PrinterManDialog.h"
 #include "QueueDocument.h"
@@ -182,16 +183,40 @@ void CRipFrame::OnXdMenuPrintmanClick(wxCommandEvent& /*event*/) {
 }
 
 void CRipFrame::OnXdMenuitemQueueEditClick(wxCommandEvent& /*event*/) {
-  CDeviceTypeReader* devices = wxGetApp().GetDevicesReader();
+  CRipApp& app = wxGetApp();
+  CDeviceTypeReader* devices = app.GetDevicesReader();
   if (!devices || !devices->IsOk()) {
     wxMessageBox("Device description file is not found or corrupted.", "Edit Queue",
                  wxOK | wxCENTRE, nullptr);
     return;
   }
-  // The queue editor (id ID_DIALOG_EDIT_QUEUE, "Edit Queue", 800 by 550)
-  // is shown modally here once it is part of the program; it may add,
-  // remove and rename queues, so the choice is filled again.
+  {
+    CEditQueue editor(this, QueueEditorData(), ID_DIALOG_EDIT_QUEUE, _("Edit Queue"),
+                      wxDefaultPosition, wxSize(800, 550),
+                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    if (editor.GetHandle()) editor.ShowModal();
+  }
+  // The editor may have added, removed and renamed queues.
   ReloadQueueList();
+}
+
+TQueueEditorData CRipFrame::QueueEditorData() {
+  CRipApp& app = wxGetApp();
+  TQueueEditorData data;
+  data.queues = &app.GetQueueList();
+  data.devices = app.GetDevicesReader();
+  data.measureUnits = app.GetMeasureUnits();
+  data.thresholdsFolder = app.GetPathThresholds();
+  data.mediaSizesFile = app.GetMediaSizesFilename();
+  data.mediaTypesFile = app.GetMediaTypesFilename();
+  data.trapSetFolder = app.GetPathTrapSetFiles();
+  data.testPageFile = wxString::FromUTF8(varnix::SupportPath("Data/VarnixTestPage.pdf"));
+  data.printerListFile = wxString::FromUTF8(varnix::SupportPath("printerdesc"));
+  data.printerModel = [] { return wxGetApp().GetPrinterModel_Safe(); };
+  data.submitJob = [this](wxArrayString& files, const wxString& queueName, int options) {
+    return OpenFile(files, queueName, options);
+  };
+  return data;
 }
 
 void CRipFrame::OnXdMenuitemQueueEditUpdate(wxUpdateUIEvent& event) { event.Skip(); }

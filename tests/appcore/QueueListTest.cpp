@@ -157,9 +157,21 @@ TEST_F(QueueListTest, FindTakesTheExactNameButNamesAreRefusedInAnyCase) {
                {"Plates", CQueueList::NameCheck::Taken},
                {"PLATES", CQueueList::NameCheck::Taken},
                {"Plates 2", CQueueList::NameCheck::Ok},
-               {"..", CQueueList::NameCheck::Ok}};
-  for (const auto& c : cases) EXPECT_EQ(c.check, list.CheckName(c.name)) << c.name;
+               {"..", CQueueList::NameCheck::NotAFileName},
+               {".", CQueueList::NameCheck::NotAFileName},
+               {"Back\\Slash", CQueueList::NameCheck::NotAFileName},
+               {"Tab\tIn", CQueueList::NameCheck::NotAFileName},
+               {"Line\nBreak", CQueueList::NameCheck::NotAFileName},
+               {".Hidden", CQueueList::NameCheck::LeadingDot},
+               {"Dots..Inside", CQueueList::NameCheck::Ok},
+               {"Café", CQueueList::NameCheck::Ok}};
+  for (const auto& c : cases) EXPECT_EQ(c.check, list.CheckName(wxString::FromUTF8(c.name))) << c.name;
   EXPECT_EQ(QueueFile("Plates 2.ini"), list.PathForName("Plates 2"));
+
+  // The file name "<name>.ini" must fit in 255 bytes; "é" takes two.
+  EXPECT_EQ(CQueueList::NameCheck::Ok, list.CheckName(wxString(251, 'x')));
+  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(252, 'x')));
+  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(250, 'x') + wxString::FromUTF8("é")));
 }
 
 TEST_F(QueueListTest, AddSavesFirstAndAppendsOnlyWhatWasSaved) {
@@ -199,7 +211,9 @@ TEST_F(QueueListTest, RenameWritesTheNewFileBeforeTheOldGoesAndMovesTheQueueToTh
   CQueueList list;
   list.Load(Queues());
   CQueueDocument* a = list.Find("A");
-  ASSERT_TRUE(list.Rename(a, "Z"));
+  bool oldFileRemoved = false;
+  ASSERT_TRUE(list.Rename(a, "Z", &oldFileRemoved));
+  EXPECT_TRUE(oldFileRemoved);
   EXPECT_EQ(wxString("Z"), a->GetName());
   EXPECT_EQ((std::vector<wxString>{"B", "C", "Z"}), Names(list));
   EXPECT_EQ(QueueFile("Z.ini"), Keys(list).back());
@@ -234,7 +248,9 @@ TEST_F(QueueListTest, ARenameThatCannotWriteKeepsEverythingAndAFailedDeleteIsRep
   list.SetFolder(Queues());
   MakeUndeletable(QueueFile("A.ini"));
   LogLines log;
-  EXPECT_TRUE(list.Rename(a, "Z"));
+  bool oldFileRemoved = true;
+  EXPECT_TRUE(list.Rename(a, "Z", &oldFileRemoved));
+  EXPECT_FALSE(oldFileRemoved);
   EXPECT_TRUE(log.Has("Unable to delete the file <" + QueueFile("A.ini") + ">!"));
   EXPECT_EQ((std::vector<wxString>{"B", "Z"}), Names(list));
   EXPECT_EQ(101, Frequency(QueueFile("Z.ini")));

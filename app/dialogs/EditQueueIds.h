@@ -1,0 +1,80 @@
+// Window ids of the queue editor (14000 to 14127). The settings dialog
+// numbers its own controls from 14000 too, so each dialog keeps its ids in
+// an enum of its own; the two windows never share an event table.
+#pragma once
+
+enum TEditQueueId {
+  ID_XQ_BUTTON_SEP_ADD = 14000,  // "Add Separation"
+  ID_XQ_BUTTON_SEP_REM = 14001,  // "Remove Separation"
+  // The combo box of the separation grid's Print and Angle cell editors.
+  // The grid makes that control itself; the editor renumbers it so that
+  // a chosen item reaches the dialog's table under an id of its own.
+  ID_XQ_GRID_CELL_COMBO = 14002,
+  ID_XQ_DIALOG = 14006,  // the editor itself, as the main window opens it
+  ID_XQ_SPLITTER = 14019,
+  ID_XQ_PANEL_QUEUES = 14020,
+  ID_XQ_LISTBOX_QUEUES = 14022,
+  ID_XQ_BUTTON_QUEUE_ADD = 14023,  // "New"
+  ID_XQ_BUTTON_QUEUE_DUP = 14024,  // "Save As..."
+  ID_XQ_BUTTON_QUEUE_REN = 14025,  // "Rename"
+  ID_XQ_BUTTON_QUEUE_REM = 14026,  // "Delete"
+  ID_XQ_NOTEBOOK = 14027,
+  ID_XQ_PAGE_INK = 14028,            // "Ink Settings"
+  ID_XQ_CHOICE_DEVICE = 14029,       // "Screening Style:"
+  ID_XQ_SPINCTRL_LINEFEED = 14030,   // "Line Feed Adjustment:"
+  ID_XQ_GRID_SEPARATIONS = 14032,
+  ID_XQ_COMBOBOX_RESX = 14034,
+  ID_XQ_COMBOBOX_FREQ = 14035,       // "Frequency (LPI):"
+  ID_XQ_CHECKBOX_OVERRIDE = 14036,   // "Override Job Screening"
+  ID_XQ_CHOICE_MEDIATYPE = 14039,    // "Media Type:"
+  ID_XQ_PAGE_LAYOUT = 14040,         // "Layout"
+  ID_XQ_STATICBOX_MEDIASIZE = 14041,
+  ID_XQ_CHOICE_MEDIASIZE = 14042,    // "Media:"
+  ID_XQ_STATICBOX_CUSTOMSIZE = 14043,
+  ID_XQ_STATIC_MEDIAW = 14044,
+  ID_XQ_TEXTCTRL_MEDIAW = 14045,
+  ID_XQ_STATIC_MEDIAW_UNIT = 14046,
+  ID_XQ_STATIC_MEDIAH = 14047,
+  ID_XQ_TEXTCTRL_MEDIAH = 14048,
+  ID_XQ_STATIC_MEDIAH_UNIT = 14049,
+  ID_XQ_STATICBOX_POSITIONING = 14050,
+  ID_XQ_PANEL_CLICK1 = 14051,  // placed by the offsets
+  ID_XQ_PANEL_CLICK2 = 14052,  // centred
+  ID_XQ_PANEL_CLICK3 = 14053,  // centred horizontally
+  ID_XQ_PANEL_CLICK4 = 14054,  // centred vertically
+  ID_XQ_STATIC_OFFSETW = 14055,
+  ID_XQ_TEXTCTRL_OFFSETW = 14056,
+  ID_XQ_STATIC_OFFSETW_UNIT = 14057,
+  ID_XQ_STATIC_OFFSETH = 14058,
+  ID_XQ_TEXTCTRL_OFFSETH = 14059,
+  ID_XQ_STATIC_OFFSETH_UNIT = 14060,
+  ID_XQ_COMBOBOX_RESY = 14061,
+  ID_XQ_CHOICE_TIO_OUTPLUGIN = 14062,
+  ID_XQ_CHOICE_TIO_TRAPSET = 14063,
+  ID_XQ_PAGE_PRINT = 14064,  // "Print Parameters"
+  ID_XQ_CHOICE_RESX = 14065,
+  ID_XQ_CHOICE_RESY = 14066,
+  ID_XQ_CHECKBOX_NEGATE = 14067,
+  ID_XQ_CHECKBOX_MIRROR = 14068,
+  ID_XQ_CHOICE_ROTATE = 14069,
+  ID_XQ_STATICBOX_OUTPUT = 14070,
+  ID_XQ_CHECKBOX_DELETEAFTER = 14071,
+  ID_XQ_BUTTON_PRINT_TEST_PAGE = 14072,
+  ID_XQ_TEXTCTRL_TIO_TRAPSET_DESC = 14073,
+  ID_XQ_RADIOBUTTON_TIO_BATCH_AUTO = 14074,
+  ID_XQ_PAGE_CALIBRATION = 14075,  // "Calibration"
+  ID_XQ_SLIDER_FIRST = 14076,      // curve point i: 14076 + i, i = 0..20
+  ID_XQ_SLIDER_LAST = 14096,
+  ID_XQ_CHECKBOX_POINT_FIRST = 14097,  // curve point i: 14097 + i
+  ID_XQ_CHECKBOX_POINT_LAST = 14117,
+  ID_XQ_BUTTON_SAVE_CURVE_AS = 14118,
+  ID_XQ_BUTTON_LOAD_CURVE_FROM = 14119,
+  ID_XQ_BUTTON_RESET_CURVE = 14120,
+  ID_XQ_CHOICE_CURVE_VALUEX = 14121,
+  ID_XQ_TEXTCTRL_CURVE_VALUEY = 14122,
+  ID_XQ_BUTTON_OK = 14123,
+  ID_XQ_BUTTON_APPLY = 14124,  // "Save"
+  ID_XQ_BUTTON_CANCEL = 14125,
+  ID_XQ_RADIOBUTTON_TIO_INTERACTIVE = 14126,
+  ID_XQ_CHECKBOX_TIO_START_ITRAP = 14127,
+};

@@ -1,0 +1,574 @@
+// What holds the queue editor together: the queue list with New, Save As,
+// Rename and Delete, switching queues, loading the pages' controls from the
+// private copy, the checks before storing, OK, Save and Cancel, and the
+// window's stored geometry.
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/listbox.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "AppSettings.h"
+#include "CTarnBox.h"
+#include "DeviceTypeReader.h"
+#include "DialogGeometry.h"
+#include "EditQueue.h"
+#include "QueueEditorChecks.h"
+#include "QueueList.h"
+#include "SeparationGrid.h"
+#include "SmallControls.h"
+
+namespace {
+
+// Device names of the descriptions that are shown translated.
+const char* const kTranslatedDeviceNames[] = {wxTRANSLATE("Separated"), wxTRANSLATE("Grayscale"),
+                                              wxTRANSLATE("Grayscale (OrvoDither)")};
+
+wxString DeviceDisplayName(const wxString& name) {
+  for (const char* known : kTranslatedDeviceNames)
+    if (name == known) return wxGetTranslation(known);
+  return name;
+}
+
+// The window geometry and the sash, in the settings file.
+const char* const kPositionX = "/EditQueue/PositionX";
+const char* const kPositionY = "/EditQueue/PositionY";
+const char* const kWidth = "/EditQueue/Width";
+const char* const kHeight = "/EditQueue/Height";
+const char* const kSash = "/EditQueue/Sash";
+
+constexpr double kMillimetresPerInch = 25.4;
+
+}  // namespace
+
+// ---- set-up ----------------------------------------------------------------------------
+
+void CEditQueue::InitDialogExtra() {
+  m_bitmapCenterNSel = GetBitmapResource("Images/Centering/centerN_s.png");
+  m_bitmapCenterN = GetBitmapResource("Images/Centering/centerN.png");
+  m_bitmapCenterSel = GetBitmapResource("Images/Centering/center_s.png");
+  m_bitmapCenter = GetBitmapResource("Images/Centering/center.png");
+  m_bitmapCenterWSel = GetBitmapResource("Images/Centering/centerW_s.png");
+  m_bitmapCenterW = GetBitmapResource("Images/Centering/centerW.png");
+  m_bitmapCenterHSel = GetBitmapResource("Images/Centering/centerH_s.png");
+  m_bitmapCenterH = GetBitmapResource("Images/Centering/centerH.png");
+
+  m_sourceQueue = nullptr;
+  for (int i = 0; i < kCurvePoints; ++i) {
+    m_curveChecks[i] = wxDynamicCast(FindWindow(ID_XQ_CHECKBOX_POINT_FIRST + i), wxCheckBox);
+    m_curveSliders[i] = wxDynamicCast(FindWindow(ID_XQ_SLIDER_FIRST + i), wxSlider);
+  }
+  m_choiceCurveValueX = wxDynamicCast(FindWindow(ID_XQ_CHOICE_CURVE_VALUEX), wxChoice);
+  m_textCurveValueY = wxDynamicCast(FindWindow(ID_XQ_TEXTCTRL_CURVE_VALUEY), wxTextCtrl);
+
+  m_separationTable = new CSeparationTable;
+
+  // The item of a device is at its position in the descriptions.
+  m_choiceDevice->Clear();
+  wxArrayString names;
+  m_devices->GetDevicesArray(nullptr, nullptr, &names);
+  for (const wxString& name : names) m_choiceDevice->Append(DeviceDisplayName(name));
+
+  LoadQueuesList();
+  LoadMediaSizes();
+  LoadPrinterMediaTypes();
+  InitDialogControls();
+  SetUpSeparationGrid();
+
+  if (m_curveSliders[0])
+    m_pageCalibration->SetScrollRate(std::max(1, m_curveSliders[0]->GetSize().x), 3);
+
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  const wxRect stored(int(config->ReadLong(kPositionX, 0)), int(config->ReadLong(kPositionY, 40)),
+                      int(config->ReadLong(kWidth, 777)), int(config->ReadLong(kHeight, 550)));
+  twApplyStoredGeometry(this, stored);
+}
+
+void CEditQueue::LoadQueuesList() {
+  m_queues = m_data.queues;
+  m_sourceQueue = m_queues->Current();
+  if (!m_queues->Contains(m_sourceQueue)) m_sourceQueue = m_queues->First();
+
+  m_queueCopy = std::make_unique<CQueueDocument>();
+  if (m_sourceQueue) m_queueCopy->CopyValuesFromDocument(m_sourceQueue);
+  m_queueCopy->m_modified = false;
+  if (m_separationTable) m_separationTable->ChangeList(m_queueCopy->GetSeparations());
+
+  FillQueueListBox();
+}
+
+void CEditQueue::FillQueueListBox() {
+  m_listQueues->Clear();
+  for (CQueueDocument* queue : *m_queues->Documents()) m_listQueues->Append(queue->GetName(), queue);
+  SelectSourceItem();
+  if (m_listQueues->GetCount() > 0) m_listQueues->SetFirstItem(0);
+}
+
+int CEditQueue::ItemOfQueue(const CQueueDocument* queue) const {
+  for (unsigned i = 0; i < m_listQueues->GetCount(); ++i)
+    if (m_listQueues->GetClientData(i) == queue) return int(i);
+  return wxNOT_FOUND;
+}
+
+void CEditQueue::SelectSourceItem() {
+  const int item = ItemOfQueue(m_sourceQueue);
+  if (item != wxNOT_FOUND)
+    m_listQueues->SetSelection(item);
+  else
+    m_listQueues->SetSelection(wxNOT_FOUND);
+}
+
+// The choice item of the copy's device: the device whose value code the
+// queue stores, found among the descriptions (never an index taken from the
+// file, which may name no item or the wrong one).
+int CEditQueue::DeviceItemOfCopy() const {
+  wxArrayInt values;
+  m_devices->GetDevicesArray(nullptr, &values, nullptr);
+  for (size_t i = 0; i < values.size(); ++i)
+    if (values[i] == m_queueCopy->GetDevice()) return int(i);
+  return wxNOT_FOUND;
+}
+
+void CEditQueue::InitDialogControls() {
+  if (!m_devices || !m_devices->IsOk() || !m_queueCopy) return;
+  CQueueDocument& copy = *m_queueCopy;
+  const bool millimetres = m_data.measureUnits == kUnitMm;
+
+  {
+    std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+    m_splitter->SetSashPosition(int(config->ReadLong(kSash, 150)), true);
+  }
+
+  const int device = copy.GetDevice();
+  const int deviceItem = DeviceItemOfCopy();
+  if (deviceItem == wxNOT_FOUND)
+    wxMessageBox(_("Unsupported device in queue file! Please select a supported device."),
+                 _("Edit Queue..."), wxOK | wxICON_WARNING, this);
+  m_choiceDevice->SetSelection(deviceItem);
+
+  RefreshFrequency(device);
+  RefreshResolutions(device);
+  RefreshAdditionalParameters(device);
+  SetRecommendedAngles(0, nullptr);
+
+  m_checkOverride->SetValue(copy.GetOverrideJobScreening());
+
+  if (millimetres) {
+    for (int id : {ID_XQ_STATIC_MEDIAW_UNIT, ID_XQ_STATIC_MEDIAH_UNIT, ID_XQ_STATIC_OFFSETW_UNIT,
+                   ID_XQ_STATIC_OFFSETH_UNIT})
+      if (wxWindow* label = FindWindow(id)) label->SetLabel(_("Mm"));
+  }
+
+  const CMediaSize* media = nullptr;
+  int mediaItem = wxNOT_FOUND;
+  for (unsigned i = 0; i < m_choiceMediaSize->GetCount() && mediaItem == wxNOT_FOUND; ++i) {
+    const auto* entry = m_choiceMediaSize->HasClientUntypedData()
+                            ? static_cast<const CMediaSize*>(m_choiceMediaSize->GetClientData(i))
+                            : nullptr;
+    if (entry && entry->m_id == copy.GetMediaType()) {
+      mediaItem = int(i);
+      media = entry;
+    }
+  }
+  m_choiceMediaSize->SetSelection(mediaItem);
+
+  int mediaTypeItem = wxNOT_FOUND;
+  for (unsigned i = 0; i < m_choiceMediaType->GetCount() && mediaTypeItem == wxNOT_FOUND; ++i) {
+    const auto* entry = m_choiceMediaType->HasClientUntypedData()
+                            ? static_cast<const CMediaTypeData*>(m_choiceMediaType->GetClientData(i))
+                            : nullptr;
+    if (entry && entry->m_id == copy.GetPrintMediaTypeId()) mediaTypeItem = int(i);
+  }
+  m_choiceMediaType->SetSelection(mediaTypeItem);
+
+  m_spinLineFeed->SetValue(copy.GetPrintMediaLineFeed());
+
+  // Setting the texts runs the fields' handlers, which store the shown
+  // values back into the copy (changes below 0.001 inch are none).
+  const double scale = millimetres ? kMillimetresPerInch : 1.0;
+  double width = copy.GetMediaSizeX() * scale;
+  double height = copy.GetMediaSizeY() * scale;
+  if (millimetres && copy.GetMediaType() != GetMediaTypeCustom() && media) {
+    width = media->m_size.width;
+    height = media->m_size.height;
+  }
+  m_textMediaW->Enable(true);
+  m_textMediaH->Enable(true);
+  m_textMediaW->SetValue(wxString::Format("%g", width));
+  m_textMediaH->SetValue(wxString::Format("%g", height));
+  m_textOffsetW->SetValue(wxString::Format("%g", copy.GetPositioningOffsetX() * scale));
+  m_textOffsetH->SetValue(wxString::Format("%g", copy.GetPositioningOffsetY() * scale));
+
+  m_checkNegate->SetValue(copy.GetNegate());
+  m_checkMirror->SetValue(copy.GetMirror());
+  m_checkDeleteAfter->SetValue(copy.GetDeleteAfter());
+
+  for (auto [choice, dpi] : {std::pair<wxChoice*, int>{m_choiceResX, copy.GetResolutionX()},
+                             std::pair<wxChoice*, int>{m_choiceResY, copy.GetResolutionY()}}) {
+    const int item = choice->FindString(wxString::Format("%d", dpi), true);
+    if (item != wxNOT_FOUND) choice->SetSelection(item);
+  }
+
+  // A rotation the choice does not offer (automatic, or a hand-edited
+  // value) selects nothing; the stored value stays as it is.
+  const int rotation = copy.GetRotateType();
+  m_choiceRotate->SetSelection(rotation >= 0 && unsigned(rotation) < m_choiceRotate->GetCount()
+                                   ? rotation
+                                   : wxNOT_FOUND);
+
+  RecalcPositioningImage();
+  RecalcRotationImage();
+  m_pageLayoutGrid->Layout();
+
+  RecalcTumbsFrom(-1);
+  UpdateNonControlTumbs(-1);
+
+  if (m_listQueues->GetCount() > 0) m_listQueues->SetFirstItem(0);
+}
+
+// ---- storing ---------------------------------------------------------------------------
+
+bool CEditQueue::ValidateSettings() {
+  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
+  const int model = m_data.printerModel ? m_data.printerModel() : 0;
+  const wxString message = CheckQueueSettings(*m_queueCopy, m_mediaSizes.get(), *m_devices, model);
+  if (message.empty()) return true;
+  wxMessageBox(message, _("Edit Queue..."), wxOK | wxICON_ERROR, this);
+  return false;
+}
+
+bool CEditQueue::StoreCopy() {
+  if (!m_sourceQueue || !m_queueCopy) return false;
+  // Keep the source's values, so that a queue whose file cannot be written
+  // stays as its file has it.
+  CQueueDocument saved;
+  saved.CopyValuesFromDocument(m_sourceQueue);
+  m_sourceQueue->CopyValuesFromDocument(m_queueCopy.get());
+  if (!m_sourceQueue->Save()) {
+    m_sourceQueue->CopyValuesFromDocument(&saved);
+    m_sourceQueue->m_modified = false;
+    ShowSaveFailure(m_sourceQueue->GetPath());
+    return false;
+  }
+  m_queueCopy->m_modified = false;
+  return true;
+}
+
+void CEditQueue::ShowSaveFailure(const wxString& path) {
+  wxMessageBox(wxString::Format(_("The queue could not be saved to\n<%s>.\nCheck that the Queues "
+                                  "folder may be written."),
+                                path),
+               _("Edit Queue..."), wxOK | wxICON_ERROR, this);
+}
+
+bool CEditQueue::AskToSaveFirst(const wxString& caption) {
+  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
+  if (wxMessageBox(_("Current queue was modified.\nWould you like to save it?"), caption,
+                   wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    return true;
+  return ValidateSettings() && StoreCopy();
+}
+
+void CEditQueue::RefillCopyFrom(CQueueDocument* queue, const char* failureCode) {
+  try {
+    if (m_gridSeparations && m_gridSeparations->GetTable()) {
+      SettleGridCursor();
+      m_separationTable->ClearSoft();
+    }
+    m_queueCopy->CopyValuesFromDocument(queue);
+    m_queueCopy->m_modified = false;
+    if (m_gridSeparations && m_gridSeparations->GetTable()) {
+      m_separationTable->ChangeList(m_queueCopy->GetSeparations());
+      SetRecommendedAngles(0, nullptr);
+      m_gridSeparations->ForceRefresh();
+    }
+  } catch (...) {
+    wxLogError("%s", failureCode);
+  }
+}
+
+// ---- queue names -------------------------------------------------------------------------
+
+bool CEditQueue::AskQueueName(const wxString& caption, const wxString& message, wxWindow* parent,
+                              wxString* name) {
+  for (;;) {
+    wxString answer = wxGetTextFromUser(message, caption, _("Queue"), parent);
+    answer.Trim(true).Trim(false);
+    if (answer.empty()) return false;
+
+    wxString refusal;
+    switch (m_queues->CheckName(answer)) {
+      case CQueueList::NameCheck::Ok:
+        if (!wxFileName::Exists(m_queues->PathForName(answer))) {
+          *name = answer;
+          return true;
+        }
+        break;
+      case CQueueList::NameCheck::Taken:
+        break;
+      case CQueueList::NameCheck::LeadingDot:
+        refusal = _("A queue name may not begin with \".\": its file would be hidden.");
+        break;
+      case CQueueList::NameCheck::TooLong:
+        refusal = _("The queue name is too long for a file name.");
+        break;
+      default:
+        refusal = _("A queue name is a file name: it may not contain \"/\", \"\\\" or control "
+                    "characters, nor be \".\" or \"..\".");
+        break;
+    }
+    if (!refusal.empty()) {
+      wxMessageBox(refusal, caption, wxOK | wxICON_EXCLAMATION, this);
+      continue;
+    }
+    if (wxMessageBox(wxString::Format(_("Queue <%s> already exists!\nEnter new name?"), answer),
+                     caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+      return false;
+  }
+}
+
+// ---- the queue list -------------------------------------------------------------------------
+
+void CEditQueue::OnXqListboxSelected(wxCommandEvent& event) {
+  const int item = event.GetSelection();
+  if (item == wxNOT_FOUND) {
+    SelectSourceItem();
+    return;
+  }
+  auto* chosen = static_cast<CQueueDocument*>(m_listQueues->GetClientData(unsigned(item)));
+  if (!chosen || chosen == m_sourceQueue) return;
+  if (!AskToSaveFirst(_("Close Queue"))) {
+    SelectSourceItem();
+    return;
+  }
+  m_sourceQueue = chosen;
+  RefillCopyFrom(chosen, "error#810");
+  chosen->m_modified = false;
+  InitDialogControls();
+  SelectSourceItem();
+}
+
+void CEditQueue::OnXqListboxUpdate(wxUpdateUIEvent& event) { event.Skip(); }
+
+void CEditQueue::AppendAndSelect(CQueueDocument* queue) {
+  m_listQueues->SetSelection(m_listQueues->Append(queue->GetName(), queue));
+}
+
+void CEditQueue::OnXqButtonQueueAddClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy) return;
+  const wxString caption = _("Add Queue");
+  if (!AskToSaveFirst(caption)) return;
+  wxString name;
+  if (!AskQueueName(caption, _("Enter new queue name"), nullptr, &name)) return;
+
+  auto queue = std::make_unique<CQueueDocument>();
+  queue->CreateNewQueue();
+  CQueueDocument* added = m_queues->Add(std::move(queue), name);
+  if (!added) {
+    ShowSaveFailure(m_queues->PathForName(name));
+    return;
+  }
+  wxLogMessage(_("New queue was created:\n<%s>."), added->GetPath());
+  m_sourceQueue = added;
+  RefillCopyFrom(added, "error#811");
+  AppendAndSelect(added);
+  InitDialogControls();
+}
+
+void CEditQueue::OnXqButtonQueueAddUpdate(wxUpdateUIEvent& event) { event.Skip(); }
+
+void CEditQueue::OnXqButtonQueueDupClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy) return;
+  const wxString caption = _("Save queue as...");
+  if (!AskToSaveFirst(caption)) return;
+  // The new queue takes the edited values, so they must be fit to store.
+  if (!ValidateSettings()) return;
+  wxString name;
+  if (!AskQueueName(caption, _("Enter new queue name"), this, &name)) return;
+
+  auto queue = std::make_unique<CQueueDocument>();
+  queue->CopyValuesFromDocument(m_queueCopy.get());
+  CQueueDocument* added = m_queues->Add(std::move(queue), name);
+  if (!added) {
+    ShowSaveFailure(m_queues->PathForName(name));
+    return;
+  }
+  wxLogMessage(_("Queue was duplicated to:\n<%s>."), added->GetPath());
+  m_sourceQueue = added;
+  RefillCopyFrom(added, "error#813");
+  AppendAndSelect(added);
+  InitDialogControls();
+}
+
+void CEditQueue::OnXqButtonQueueDupUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_listQueues->GetSelection() != wxNOT_FOUND);
+}
+
+// Asks before a change that leaves printers without their job queue;
+// true when there is none or the user goes on.
+bool CEditQueue::ConfirmPrintersLoseQueue(const wxString& question, const wxString& caption) {
+  const wxArrayString printers = PrintersUsingQueue(m_data.printerListFile, m_sourceQueue->GetName());
+  if (printers.empty()) return true;
+  const wxString message = wxString::Format(
+      wxPLURAL("Printer <%s> sends its jobs to queue <%s>.", "Printers <%s> send their jobs to queue <%s>.",
+               printers.size()),
+      wxJoin(printers, ',', 0), m_sourceQueue->GetName());
+  return wxMessageBox(message + "\n" + question, caption, wxYES_NO | wxICON_EXCLAMATION, this) == wxYES;
+}
+
+void CEditQueue::OnXdButtonQueueRenClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy || !m_sourceQueue) return;
+  const wxString caption = _("Rename queue...");
+  if (!AskToSaveFirst(caption)) return;
+  if (!ConfirmPrintersLoseQueue(_("Renamed, the queue no longer takes their jobs. Rename it anyway?"),
+                                caption))
+    return;
+  wxString name;
+  if (!AskQueueName(caption, _("Enter queue name"), this, &name)) return;
+
+  const wxString oldPath = m_sourceQueue->GetPath();
+  bool oldFileRemoved = true;
+  if (!m_queues->Rename(m_sourceQueue, name, &oldFileRemoved)) {
+    ShowSaveFailure(m_queues->PathForName(name));
+    return;
+  }
+  wxLogMessage(_("Queue was renamed to:\n<%s>."), m_sourceQueue->GetPath());
+  if (!oldFileRemoved)
+    wxMessageBox(wxString::Format(_("The queue was renamed, but its old file could not be "
+                                    "deleted:\n<%s>\nIt will be loaded as a queue of its own at "
+                                    "the next start."),
+                                  oldPath),
+                 caption, wxOK | wxICON_WARNING, this);
+
+  const int item = ItemOfQueue(m_sourceQueue);
+  if (item != wxNOT_FOUND) m_listQueues->Delete(unsigned(item));
+  AppendAndSelect(m_sourceQueue);
+  InitDialogControls();
+}
+
+void CEditQueue::OnXdButtonQueueRenUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_listQueues->GetSelection() != wxNOT_FOUND);
+}
+
+void CEditQueue::OnXqButtonQueueRemClick(wxCommandEvent& /*event*/) {
+  if (!m_sourceQueue) return;
+  const wxString caption = _("Delete Queue");
+  const wxString name = m_sourceQueue->GetName();
+  const wxArrayString printers = PrintersUsingQueue(m_data.printerListFile, name);
+  if (printers.empty()) {
+    if (wxMessageBox(wxString::Format(_("Delete queue <%s>?"), name), caption,
+                     wxYES_NO | wxICON_QUESTION, this) == wxNO)
+      return;
+  } else if (!ConfirmPrintersLoseQueue(_("Delete the queue anyway?"), caption)) {
+    return;
+  }
+
+  const wxString path = m_sourceQueue->GetPath();
+  if (!m_queues->Delete(m_sourceQueue)) {
+    wxMessageBox(wxString::Format(_("The queue file could not be deleted:\n<%s>"), path), caption,
+                 wxOK | wxICON_ERROR, this);
+    return;
+  }
+  // The list has made its first queue current if the deleted one was.
+  m_sourceQueue = m_queues->First();
+  if (m_sourceQueue) RefillCopyFrom(m_sourceQueue, "error#812");
+  InitDialogControls();
+  FillQueueListBox();
+}
+
+void CEditQueue::OnXqButtonQueueRemUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queues && m_queues->Count() > 1 && m_listQueues->GetSelection() != wxNOT_FOUND);
+}
+
+// ---- OK, Save, Cancel, closing ----------------------------------------------------------------
+
+void CEditQueue::OnXqButtonOkClick(wxCommandEvent& /*event*/) {
+  if (!ValidateSettings() || !StoreCopy()) return;
+  Finish(wxOK);
+}
+
+void CEditQueue::Finish(int result) {
+  SetReturnCode(result);
+  EndDialog(result);
+}
+
+void CEditQueue::OnXqButtonOkUpdate(wxUpdateUIEvent& event) { event.Skip(); }
+
+void CEditQueue::OnXqButtonApplyClick(wxCommandEvent& /*event*/) {
+  if (ValidateSettings()) StoreCopy();
+}
+
+void CEditQueue::OnXqButtonApplyUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queueCopy && m_queueCopy->m_modified);
+}
+
+bool CEditQueue::AskToClose() {
+  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
+  CTarnBox box(this, _("The queue was modified!\nWould you like to save your changes before quitting?"),
+               _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
+  box.SetButtonText_Yes(_("Save Changes"));
+  box.SetButtonText_No(_("Discard Changes"));
+  switch (box.ShowModal()) {
+    case wxID_YES: return ValidateSettings() && StoreCopy();
+    case wxID_NO: return true;
+    default: return false;
+  }
+}
+
+void CEditQueue::OnXqButtonCancelClick(wxCommandEvent& /*event*/) {
+  if (AskToClose()) Finish(wxCANCEL);
+}
+
+void CEditQueue::OnXqButtonCancelUpdate(wxUpdateUIEvent& event) { event.Skip(); }
+
+void CEditQueue::OnCloseWindow(wxCloseEvent& event) {
+  if (event.CanVeto() && !AskToClose()) {
+    event.Veto();
+    return;
+  }
+  Finish(wxCANCEL);
+}
+
+// ---- destruction -------------------------------------------------------------------------------
+
+CEditQueue::~CEditQueue() {
+  if (!m_splitter) return;  // never created
+  {
+    std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+    const wxPoint position = GetPosition();
+    const wxSize size = GetSize();
+    config->Write(kPositionX, long(position.x));
+    config->Write(kPositionY, long(position.y));
+    config->Write(kWidth, long(size.x));
+    config->Write(kHeight, long(size.y));
+  }
+  StoreSeparationGridWidths();
+
+  // The grid outlives this object by a moment: let its table view nothing.
+  if (m_separationTable && m_gridSeparations && m_gridSeparations->GetTable()) {
+    m_separationTable->ClearSoft();
+    m_separationTable->ChangeList(nullptr);
+  }
+  m_queueCopy.reset();
+  for (wxChoice* choice : {m_choiceMediaSize, m_choiceMediaType})
+    if (choice && choice->HasClientUntypedData())
+      for (unsigned i = 0; i < choice->GetCount(); ++i) choice->SetClientData(i, nullptr);
+  m_mediaSizes.reset();
+  m_mediaTypes.reset();
+
+  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
+  config->Write(kSash, long(m_splitter->GetSashPosition()));
+}

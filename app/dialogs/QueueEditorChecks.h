@@ -1,0 +1,24 @@
+// The queue editor's checks that need no window: whether a queue's values
+// may be stored, and which printers send their jobs to a queue.
+#pragma once
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class CDeviceTypeReader;
+class CMediaSizeReader;
+class CQueueDocument;
+
+// Why the queue's values cannot be stored: one text per failed check, in
+// the order media width, media height, frequency, horizontal resolution,
+// vertical resolution; empty when every check passes. Limits are
+// inclusive. The media size is checked against the validation entry of
+// the printer model (none without a reader or without an entry for the
+// model) and reported in the reader's unit; the frequency only when the
+// device lets it be typed.
+wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader* mediaSizes,
+                            const CDeviceTypeReader& devices, int printerModel);
+
+// The printers of the printer list ("printerdesc") whose jobs go to the
+// queue of that name; names compared without regard to case, as queue
+// names are. Empty when the list is missing.
+wxArrayString PrintersUsingQueue(const wxString& printerListFile, const wxString& queueName);

@@ -1,0 +1,119 @@
+// The queue editor's checks without a window: which queue values may be
+// stored, and which printers send their jobs to a queue.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "DeviceTypeReader.h"
+#include "MediaSizeReader.h"
+#include "QueueDocument.h"
+#include "QueueEditorChecks.h"
+#include "TestFolder.h"
+
+namespace {
+
+const wxString kDataDir = wxString::FromUTF8(VARNIX_SUPPORT_DATA_DIR);
+constexpr int kVarnix100 = 0x6104;  // its limits: width 4 to 12.6 in, height 4 to 20 in
+constexpr int kUnknownModel = 0x1234;
+
+wxArrayString Strings(std::initializer_list<const char*> texts) {
+  wxArrayString strings;
+  for (const char* text : texts) strings.Add(text);
+  return strings;
+}
+
+class SettingsCheck : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(3, devices.LoadFile(kDataDir + "/Devices.xml"));
+    ASSERT_GT(inches.LoadFile(kDataDir + "/MediaSizes.xml"), 0);
+    ASSERT_GT(millimetres.LoadFile(kDataDir + "/MediaSizes.xml"), 0);
+    queue.CreateNewQueue();
+    // A separation queue that passes every check.
+    queue.SetDevice(0);
+    queue.SetFrequencyLPI(133);
+    queue.SetMediaSizeX(10);
+    queue.SetMediaSizeY(15);
+    queue.SetResolutionX(1200);
+    queue.SetResolutionY(600);
+  }
+  wxString Check(int model = kVarnix100, const CMediaSizeReader* sizes = nullptr) {
+    return CheckQueueSettings(queue, sizes ? sizes : &inches, devices, model);
+  }
+
+  CDeviceTypeReader devices;
+  CMediaSizeReader inches{kUnitInch};
+  CMediaSizeReader millimetres{kUnitMm};
+  CQueueDocument queue;
+};
+
+TEST_F(SettingsCheck, LimitsAreInclusive) {
+  struct Case {
+    double width, height, frequency;
+    int dpiX, dpiY;
+  };
+  for (const Case& c : {Case{4, 4, 50, 1200, 600}, Case{12.6, 20, 175, 1200, 1200}}) {
+    queue.SetMediaSizeX(c.width);
+    queue.SetMediaSizeY(c.height);
+    queue.SetFrequencyLPI(c.frequency);
+    queue.SetResolutionX(c.dpiX);
+    queue.SetResolutionY(c.dpiY);
+    EXPECT_EQ("", Check()) << c.width << " x " << c.height;
+  }
+}
+
+TEST_F(SettingsCheck, EveryFailureIsListedInOrderWithTheMinimumFirst) {
+  queue.SetMediaSizeX(12.7);
+  queue.SetMediaSizeY(3.9);
+  queue.SetFrequencyLPI(176);
+  queue.SetResolutionX(0);
+  queue.SetResolutionY(2400);
+  EXPECT_EQ("Media Width value must be between 4.00 inch(es) and 12.60 inch(es).\n\n"
+            "Media Height value must be between 4.00 inch(es) and 20.00 inch(es).\n\n"
+            "Frequency value must be between 50 and 175.\n\n"
+            "Resolution W value must be between 1200 and 1200.\n\n"
+            "Resolution H value must be between 600 and 1200.\n\n",
+            Check());
+}
+
+TEST_F(SettingsCheck, MediaLimitsAreShownInTheReadersUnit) {
+  queue.SetMediaSizeX(13);  // inches, whatever is shown
+  EXPECT_EQ("Media Width value must be between 101.60 mm and 320.04 mm.\n\n",
+            Check(kVarnix100, &millimetres));
+}
+
+TEST_F(SettingsCheck, WithoutALimitForTheModelOrAReaderTheMediaIsNotChecked) {
+  queue.SetMediaSizeX(100);
+  queue.SetMediaSizeY(0.5);
+  EXPECT_EQ("", Check(kUnknownModel));
+  EXPECT_EQ("", CheckQueueSettings(queue, nullptr, devices, kVarnix100));
+}
+
+TEST_F(SettingsCheck, AFrequencyThatCannotBeTypedIsNotChecked) {
+  queue.SetDevice(2);  // fixed frequencies
+  queue.SetFrequencyLPI(500);
+  EXPECT_EQ("", Check());
+}
+
+TEST_F(SettingsCheck, AnUnknownDeviceHasNoResolutionThatPasses) {
+  queue.SetDevice(77);
+  EXPECT_EQ("Resolution W value must be between 0 and 0.\n\n"
+            "Resolution H value must be between 0 and 0.\n\n",
+            Check());
+}
+
+TEST(PrintersUsingQueue, NamesThePrintersOfTheQueueWhateverTheCase) {
+  TestFolder folder;
+  const std::string path = folder.File("printerdesc");
+  std::ofstream(path) << "Plate1\n0\nDefault\n/spool/1\n"
+                         "Plate2\n2\nOther\n/spool/2\n"
+                         "Plate3\n1\ndefault\n/spool/3\n"
+                         "Broken\n0\nDefault\n";  // incomplete, not a printer
+  const wxString list = wxString::FromUTF8(path);
+  EXPECT_EQ(Strings({"Plate1", "Plate3"}), PrintersUsingQueue(list, "DEFAULT"));
+  EXPECT_EQ(Strings({"Plate2"}), PrintersUsingQueue(list, "Other"));
+  EXPECT_TRUE(PrintersUsingQueue(list, "Plates").empty());
+  EXPECT_TRUE(PrintersUsingQueue(wxString::FromUTF8(folder.File("missing")), "Default").empty());
+}
+
+}  // namespace
