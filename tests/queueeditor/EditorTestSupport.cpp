@@ -119,6 +119,15 @@ void EditorFixture::Click(int id) {
   control->GetEventHandler()->ProcessEvent(click);
 }
 
+void EditorFixture::SelectQueueItem(int item) {
+  auto* list = Find<wxListBox>(ID_XQ_LISTBOX_QUEUES);
+  list->SetSelection(item);
+  wxCommandEvent select(wxEVT_LISTBOX, ID_XQ_LISTBOX_QUEUES);
+  select.SetEventObject(list);
+  select.SetInt(item);
+  list->GetEventHandler()->ProcessEvent(select);
+}
+
 bool EditorFixture::Enabled(int id) {
   m_editor->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   wxWindow* control = m_editor->FindWindow(id);

@@ -94,6 +94,8 @@ class EditorFixture : public testing::Test {
 
   // A click on a button of the editor, as the toolkit delivers it.
   void Click(int id);
+  // A click on an item of the queue list (wxNOT_FOUND: beside the items).
+  void SelectQueueItem(int item);
   // The editor's update-UI pass, then whether the control is enabled.
   bool Enabled(int id);
   template <typename T>

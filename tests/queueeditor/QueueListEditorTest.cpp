@@ -326,13 +326,8 @@ TEST_F(QueueEditor, SelectingAnotherQueueAsksToSaveAndLoadsIt) {
   ThreeQueues();
   Open();
   ChangeSomething();
-  auto* list = Find<wxListBox>(ID_XQ_LISTBOX_QUEUES);
-  list->SetSelection(2);
-  wxCommandEvent select(wxEVT_LISTBOX, ID_XQ_LISTBOX_QUEUES);
-  select.SetEventObject(list);
-  select.SetInt(2);
   std::vector<Seen> seen;
-  wxTEST_DIALOG(list->GetEventHandler()->ProcessEvent(select), BoxAnswer(wxID_YES, &seen));
+  wxTEST_DIALOG(SelectQueueItem(2), BoxAnswer(wxID_YES, &seen));
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ("Close Queue", seen[0].caption);
   EXPECT_NE(std::string::npos, FileText(QueuePath("Beta")).find("OverrideJobScreening=0"));
@@ -341,9 +336,7 @@ TEST_F(QueueEditor, SelectingAnotherQueueAsksToSaveAndLoadsIt) {
   EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
 
   // A click that leaves no selection selects the source queue again.
-  list->SetSelection(wxNOT_FOUND);
-  select.SetInt(wxNOT_FOUND);
-  list->GetEventHandler()->ProcessEvent(select);
+  SelectQueueItem(wxNOT_FOUND);
   EXPECT_EQ("Gamma", SelectedQueue());
 }
 
@@ -459,13 +452,8 @@ TEST_F(QueueEditor, AQueueOfAnUnknownDeviceIsLoadedWithAWarning) {
   WriteQueue("Beta");
   LoadQueues("Beta");
   Open();
-  auto* list = Find<wxListBox>(ID_XQ_LISTBOX_QUEUES);
-  list->SetSelection(0);
-  wxCommandEvent select(wxEVT_LISTBOX, ID_XQ_LISTBOX_QUEUES);
-  select.SetEventObject(list);
-  select.SetInt(0);
   std::vector<Seen> seen;
-  wxTEST_DIALOG(list->GetEventHandler()->ProcessEvent(select), BoxAnswer(wxID_OK, &seen));
+  wxTEST_DIALOG(SelectQueueItem(0), BoxAnswer(wxID_OK, &seen));
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ("Unsupported device in queue file! Please select a supported device.", seen[0].message);
   EXPECT_EQ(wxNOT_FOUND, Find<wxChoice>(ID_XQ_CHOICE_DEVICE)->GetSelection());
