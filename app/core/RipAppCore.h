@@ -21,6 +21,10 @@
 
 class CRipAppCore : public CAppSettings, public CDeviceAccess, public CTicketScheduler {
 public:
+  // How long shut-down lets running jobs end by their cancel before it asks
+  // them to stop at once (they are joined either way).
+  static constexpr long kWorkerStopTimeoutMs = 30000;
+
   // There is one at a time; it registers itself for GetAppCore().
   CRipAppCore();
   ~CRipAppCore() override;

@@ -56,6 +56,10 @@ private:
   std::shared_ptr<CJobLink> m_link;
 };
 
+// The files of a RIP or print job are kept here and nowhere else: the job
+// road sets them before the ticket's thread runs and never changes them
+// afterwards, and the thread reads them from its ticket, which outlives it.
+
 class CTicket_RIP : public CTicket {
 public:
   CTicket_RIP() { SetType(TICKET_RIP); }
@@ -67,7 +71,8 @@ class CTicket_Print : public CTicket {
 public:
   CTicket_Print() { SetType(TICKET_PRINT); }
   wxString printFile;   // the device print file to send
-  wxString pageFile;    // the page or separation TIFF it was made from
+  wxString pageFile;    // the page or separation TIFF it was made from; empty
+                        // when the page was itself a print file
 };
 
 class CTicket_SCAN : public CTicket {

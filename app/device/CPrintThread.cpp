@@ -7,6 +7,7 @@
 #include "TarnBoxQuestion.h"
 #include "TestMode.h"
 #include "ThreadEvents.h"
+#include "Ticket.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -38,10 +39,16 @@ const char* ActionName(int action) {
 // ---------------------------------------------------------------------------
 // One job: the working values of Entry and the steps that use them.
 
+namespace {
+wxString PrintFileOf(const PrintJobHandoff& handoff) {
+  return handoff.ticket ? handoff.ticket->printFile : wxString();
+}
+}  // namespace
+
 class PrintJob {
  public:
   explicit PrintJob(CPrintThread& thread)
-      : thread_(thread), app_(GetAppCore()), path_(thread.GetHandoff().printFile) {}
+      : thread_(thread), app_(GetAppCore()), path_(PrintFileOf(thread.GetHandoff())) {}
   ~PrintJob() { CloseFile(); }
   void Run();
 

@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-class CTicket;
+class CTicket_Print;
 
 // The states of the action machine, one action a turn.
 enum PrintAction {
@@ -31,12 +31,12 @@ enum PrintAction {
   eActionExit = 10,  // after eActionDone: the next turn leaves the loop
 };
 
-// What the print step hands a new print thread before it runs.
+// What the print step hands a new print thread before it runs. The print
+// file is its ticket's.
 struct PrintJobHandoff {
-  wxString printFile;
   int rasterStart = 0;   // where the raster rows begin in the print file
   int rowSize = 0;       // the size of one raster-row record
-  CTicket* ticket = nullptr;          // client data of the job-control events
+  CTicket_Print* ticket = nullptr;    // the job; client data of the job-control events
   wxEvtHandler* target = nullptr;     // null: nothing is posted
   int maxTryOuts = 5000;  // test mode: "/DEBUG/PrintMaxTryOuts"
   int maxLost = 5;        // test mode: "/DEBUG/PrintMaxLost" (kept, not used)

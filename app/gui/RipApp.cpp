@@ -171,7 +171,7 @@ void CRipApp::InitResources() {
 }
 
 void CRipApp::CreateMainFrame() {
-  auto* frame = new CRipFrame;
+  auto* frame = new CRipFrame(*this);
   m_mainFrame = frame;  // the status thread may post as soon as it starts
   m_spooler.SetEventTarget(frame);
   frame->Create(nullptr, ID_CRIPFRAME, _("Varnix RIP"), wxDefaultPosition, wxSize(720, 520),

@@ -61,10 +61,6 @@ class CRipApp : public wxApp, public CRipAppCore {
   // its second. fromIpc: the command line came from another process.
   int RunParserCmd(wxCmdLineParser* parser, bool fromIpc);
 
-  // How long shut-down lets running jobs end by their cancel before it asks
-  // them to stop at once (they are joined either way).
-  static constexpr long kWorkerStopTimeoutMs = 30000;
-
  private:
   void ParseCommandLine();
   void SetInterpreterSearchPath();

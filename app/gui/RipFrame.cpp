@@ -22,6 +22,7 @@
 #include <wx/toolbar.h>
 
 #include "AppSettings.h"
+#include "JobRoad.h"
 #include "NameTables.h"
 #include "RipApp.h"
 #include "SmallWindows.h"
@@ -48,10 +49,11 @@ void AddPicture(wxImageList* list, const wxBitmap& bitmap) {
 }
 }  // namespace
 
-CRipFrame::CRipFrame() { Init(); }
+CRipFrame::CRipFrame(CRipApp& app) : m_app(app) { Init(); }
 
-CRipFrame::CRipFrame(wxWindow* parent, wxWindowID id, const wxString& caption,
-                     const wxPoint& pos, const wxSize& size, long style) {
+CRipFrame::CRipFrame(CRipApp& app, wxWindow* parent, wxWindowID id, const wxString& caption,
+                     const wxPoint& pos, const wxSize& size, long style)
+    : m_app(app) {
   Init();
   Create(parent, id, caption, pos, size, style);
 }
@@ -67,6 +69,8 @@ bool CRipFrame::Create(wxWindow* parent, wxWindowID id, const wxString& /*captio
                        const wxPoint& pos, const wxSize& size, long style) {
   m_printersManagerOpen = false;
   wxFrame::Create(parent, id, _("Varnix RIP"), pos, size, style, "frame");
+  // The worker threads post to this window, which hands their events on.
+  m_road = std::make_unique<CJobRoad>(m_app, static_cast<CJobRoadView&>(*this), this);
   CreateControls();
   Centre(wxBOTH);
   InstallLogChain();
@@ -150,13 +154,13 @@ void CRipFrame::CreateTasksListColumns() {
 CRipFrame::~CRipFrame() {
   // From here on a spooled file stays in its spool folder: reported to a
   // window that is going, it would wait in the ripping folder for ever.
-  if (wxTheApp) wxGetApp().GetSpoolManager().SetEventTarget(nullptr);
+  m_app.GetSpoolManager().SetEventTarget(nullptr);
   SaveGeometry();
   DeleteScanThread();
   // No worker thread may post to this window once it is gone.
   StopWorkerThreads();
   RemoveLogChain();
-  if (wxTheApp && wxGetApp().GetMainFrame() == this) wxGetApp().ForgetMainFrame();
+  if (m_app.GetMainFrame() == this) m_app.ForgetMainFrame();
 }
 
 void CRipFrame::SaveGeometry() {
@@ -503,11 +507,11 @@ void CRipFrame::CreateToolBarAndChoices() {
 }
 
 wxBitmap CRipFrame::GetBitmapResource(const wxString& name) {
-  return wxGetApp().GetBitmapResourceByName(name);
+  return m_app.GetBitmapResourceByName(name);
 }
 
 wxIcon CRipFrame::GetIconResource(const wxString& name) {
-  const wxBitmap bitmap = wxGetApp().GetBitmapResourceByName(name);
+  const wxBitmap bitmap = m_app.GetBitmapResourceByName(name);
   wxIcon icon;
   if (bitmap.IsOk()) {
     icon.CopyFromBitmap(bitmap);

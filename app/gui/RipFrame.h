@@ -1,15 +1,19 @@
 // The main window: menus, toolbar with the queue and printer choices, the
 // Controller and Browse trees, the Tasks List, the status gauges, the
 // Details and Log pages and the status bar. Every worker thread posts its
-// events here.
+// events here; the job road (CJobRoad) does the work behind them and shows
+// it through this window.
 #pragma once
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/treebase.h>
 
+#include "JobRoadView.h"
 #include "QueueEditorData.h"
 #include "RipFrameIds.h"
 
@@ -29,17 +33,18 @@ class wxTextCtrl;
 class wxToolBar;
 class wxTreeEvent;
 class CTreeConrtoller;
-class CQueueDocument;
+class CJobRoad;
+class CRipApp;
 class CTicket;
-class CTicket_RIP;
 
-class CRipFrame : public wxFrame {
+class CRipFrame : public wxFrame, private CJobRoadView {
   wxDECLARE_CLASS(CRipFrame);
   wxDECLARE_EVENT_TABLE();
 
  public:
-  CRipFrame();
-  CRipFrame(wxWindow* parent, wxWindowID id, const wxString& caption,
+  // The window works for the application it is given.
+  explicit CRipFrame(CRipApp& app);
+  CRipFrame(CRipApp& app, wxWindow* parent, wxWindowID id, const wxString& caption,
             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(720, 520),
             long style = wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
   ~CRipFrame() override;
@@ -78,7 +83,7 @@ class CRipFrame : public wxFrame {
   // replace the system viewer.
   using FileViewer = std::function<bool(const wxString&)>;
   static void SetFileViewer(FileViewer viewer);
-  // Job road (submission and printing); see the handlers below.
+  // Job road (submission and printing), done by CJobRoad.
   bool OpenFile(wxArrayString& files, const wxString& queueName, int options);
   bool PrintFile(const wxString& path, const wxString& queueName, int options);
   // What the queue editor is handed: the application's queues and
@@ -193,26 +198,33 @@ class CRipFrame : public wxFrame {
   void SetAutoPrinting(bool on);
   void SetExpandState(int state);
   void ExpandJobs(bool expand);
-  bool IsTaskRunning() const;
   // While a RIP or print job runs, asks whether to quit anyway.
   bool MayQuit();
   // "Quit Now" of the settings dialog: closes the window as its close box
   // does, once MayQuit agrees.
   void QuitAfterAsking();
 
-  // Job road (RipFrameJobs.cpp, RipFrameTree.cpp).
-  void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
-                 int options);
-  void OnRipJobControl(int code, CTicket* ticket);
-  void OnPrintJobControl(int code, CTicket* ticket);
-  void CollectRasterOutput(const CTicket_RIP& ticket);
-  void CleanUpAfterPrint(const wxString& pageFile);
-  bool DeleteFolderFromDisk(const wxString& folder);
-  void DeleteSeparationFromDisk(const wxString& path);
-  void RemoveTreeNode(const wxString& path);
-  void AbortTaskRows(bool selectedOnly);
+  // The tickets of the Tasks List rows, from the last row to the first.
+  std::vector<CTicket*> TaskTickets(bool selectedOnly) const;
   void SubmitBrowsedFile();
   // Asks whether to print an activated separation and prints it; answers
   // whether it asked.
   bool PrintActivatedNode(const wxTreeItemId& item);
+
+  // What the job road shows (CJobRoadView, RipFrameJobs.cpp).
+  void SetRipStatus(const wxString& text) override;
+  void SetPrinterStatus(const wxString& text) override;
+  void SetPrinterId(const wxString& text) override;
+  void SetPrinterDetails(const wxString& text) override;
+  void SetGauge(Gauge gauge, int value) override;
+  void AppendToLogPage(const wxString& text) override;
+  void AddTaskRow(const TaskRow& row) override;
+  void SetTaskStatus(const CTicket* ticket, const wxString& status) override;
+  void RemoveTaskRows(const CTicket* ticket) override;
+  void AddToTree(const wxArrayString& files) override;
+  void RemoveTreeNode(const wxString& path) override;
+  void ShowError(const wxString& message, const wxString& caption) override;
+
+  CRipApp& m_app;
+  std::unique_ptr<CJobRoad> m_road;
 };

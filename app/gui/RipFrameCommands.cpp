@@ -10,6 +10,7 @@
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
 #include "EditSettings.h"
+#include "JobRoad.h"
 #include "PrinterManDialog.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
@@ -101,12 +102,11 @@ void CRipFrame::OnIdle(wxIdleEvent& event) { event.Skip(); }
 // ---- RIP File -------------------------------------------------------------------
 
 void CRipFrame::OnXdMenuPrintClick(wxCommandEvent& /*event*/) {
-  CRipApp& app = wxGetApp();
-  wxString queueName = app.GetCurrentQueueName();
+  wxString queueName = m_app.GetCurrentQueueName();
   if (queueName.empty()) queueName = "<NONE>";
   const wxString caption =
-      wxString::Format(app.GetAutoPrinting() ? _("RIP & Print File to <%s> Queue")
-                                             : _("RIP File to <%s> Queue"),
+      wxString::Format(m_app.GetAutoPrinting() ? _("RIP & Print File to <%s> Queue")
+                                               : _("RIP File to <%s> Queue"),
                        queueName);
   wxFileDialog dialog(this, caption, wxEmptyString, wxEmptyString,
                       _("Printable files (*.ps, *.pdf, *.eps)|*.ps;*.pdf;*.eps;*.PS;*.PDF;*.EPS;"
@@ -115,17 +115,16 @@ void CRipFrame::OnXdMenuPrintClick(wxCommandEvent& /*event*/) {
                       "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
 
-  int options = app.GetAutoPrinting() ? TICKET_AUTO_PRINTING : 0;
-  if (CQueueDocument* queue = app.GetCurrentQueue())
-    if (queue->GetDeleteAfter()) options |= TICKET_DELETE_AFTER_PRINT;
+  const int options =
+      (m_app.GetAutoPrinting() ? TICKET_AUTO_PRINTING : 0) | m_road->CurrentQueuePrintOptions();
   wxArrayString paths;
   dialog.GetPaths(paths);
-  if (!paths.empty()) OpenFile(paths, app.GetCurrentQueueName(), options);
+  if (!paths.empty()) OpenFile(paths, m_app.GetCurrentQueueName(), options);
 }
 
 void CRipFrame::OnXdMenuPrintUpdate(wxUpdateUIEvent& event) {
   const wxString label =
-      wxGetApp().GetAutoPrinting() ? _("RIP && Print File\tCtrl-O") : _("RIP File\tCtrl-O");
+      m_app.GetAutoPrinting() ? _("RIP && Print File\tCtrl-O") : _("RIP File\tCtrl-O");
   if (event.GetText() != label) event.SetText(label);
 }
 
@@ -135,15 +134,11 @@ void CRipFrame::OnXdToolOpenUpdate(wxUpdateUIEvent& event) { OnXdMenuPrintUpdate
 // ---- abort rules ----------------------------------------------------------------
 
 void CRipFrame::OnXdMenuAbortUpdate(wxUpdateUIEvent& event) {
-  CRipApp& app = wxGetApp();
-  const bool tickets =
-      !app.GetTickets_RIP()->IsEmpty() || !app.GetTickets_PRINT()->IsEmpty();
-  event.Enable(tickets && m_tasksList && m_tasksList->GetSelectedItemCount() > 0);
+  event.Enable(m_road->HasTasks() && m_tasksList && m_tasksList->GetSelectedItemCount() > 0);
 }
 
 void CRipFrame::OnXdMenuitemAbortallUpdate(wxUpdateUIEvent& event) {
-  CRipApp& app = wxGetApp();
-  event.Enable(!app.GetTickets_RIP()->IsEmpty() || !app.GetTickets_PRINT()->IsEmpty());
+  event.Enable(m_road->HasTasks());
 }
 
 void CRipFrame::OnXdToolAbortClick(wxCommandEvent& event) { OnXdMenuAbortClick(event); }
@@ -153,7 +148,7 @@ void CRipFrame::OnXdToolAbortUpdate(wxUpdateUIEvent& event) { OnXdMenuAbortUpdat
 
 void CRipFrame::OnPreferencesClick(wxCommandEvent& /*event*/) {
   TSettingsDialogData data;
-  data.settings = &wxGetApp();
+  data.settings = &m_app;
   // Closed once the dialog has ended, asking first while jobs run.
   data.quitNow = [this] { CallAfter([this] { QuitAfterAsking(); }); };
   CEditSettings dialog(nullptr, data, ID_DIALOG_SETTINGS, _("RIP Settings"), wxDefaultPosition,
@@ -164,7 +159,7 @@ void CRipFrame::OnPreferencesClick(wxCommandEvent& /*event*/) {
 void CRipFrame::OnXdMenuPrintmanClick(wxCommandEvent& /*event*/) {
   if (m_printersManagerOpen) return;
   m_printersManagerOpen = true;
-  CRipApp& app = wxGetApp();
+  CRipApp& app = m_app;
   PrinterManData data;
   for (auto* node = app.GetQueuesDocumentsList()->GetFirst(); node; node = node->GetNext())
     data.queueNames.Add(node->GetData()->GetName());
@@ -183,8 +178,7 @@ void CRipFrame::OnXdMenuPrintmanClick(wxCommandEvent& /*event*/) {
 }
 
 void CRipFrame::OnXdMenuitemQueueEditClick(wxCommandEvent& /*event*/) {
-  CRipApp& app = wxGetApp();
-  CDeviceTypeReader* devices = app.GetDevicesReader();
+  CDeviceTypeReader* devices = m_app.GetDevicesReader();
   if (!devices || !devices->IsOk()) {
     wxMessageBox("Device description file is not found or corrupted.", "Edit Queue",
                  wxOK | wxCENTRE, nullptr);
@@ -201,7 +195,7 @@ void CRipFrame::OnXdMenuitemQueueEditClick(wxCommandEvent& /*event*/) {
 }
 
 TQueueEditorData CRipFrame::QueueEditorData() {
-  CRipApp& app = wxGetApp();
+  CRipApp& app = m_app;
   TQueueEditorData data;
   data.queues = &app.GetQueueList();
   data.devices = app.GetDevicesReader();
@@ -212,7 +206,7 @@ TQueueEditorData CRipFrame::QueueEditorData() {
   data.trapSetFolder = app.GetPathTrapSetFiles();
   data.testPageFile = wxString::FromUTF8(varnix::SupportPath("Data/VarnixTestPage.pdf"));
   data.printerListFile = wxString::FromUTF8(varnix::SupportPath("printerdesc"));
-  data.printerModel = [] { return wxGetApp().GetPrinterModel_Safe(); };
+  data.printerModel = [this] { return m_app.GetPrinterModel_Safe(); };
   data.submitJob = [this](wxArrayString& files, const wxString& queueName, int options) {
     return OpenFile(files, queueName, options);
   };
@@ -229,13 +223,8 @@ void CRipFrame::OnAboutClick(wxCommandEvent& /*event*/) {
 
 // ---- Exit -------------------------------------------------------------------------
 
-bool CRipFrame::IsTaskRunning() const {
-  const CRipApp& app = wxGetApp();
-  return app.GetCurTicket_RIP() != nullptr || app.GetCurTicket_PRINT() != nullptr;
-}
-
 bool CRipFrame::MayQuit() {
-  return !IsTaskRunning() ||
+  return !m_road->IsTaskRunning() ||
          wxMessageBox(_("Some task(s) in progress.\nQuit anyway?"), _("Varnix RIP"),
                       wxYES_NO | wxICON_QUESTION, this) == wxYES;
 }
@@ -252,12 +241,12 @@ void CRipFrame::OnExitUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
 // ---- Run and Hold -----------------------------------------------------------------
 
-void CRipFrame::SetAutoPrinting(bool on) { wxGetApp().SetAutoPrinting(on); }
+void CRipFrame::SetAutoPrinting(bool on) { m_app.SetAutoPrinting(on); }
 
 void CRipFrame::OnXdMenuitemContrRunClick(wxCommandEvent& /*event*/) { SetAutoPrinting(true); }
 
 void CRipFrame::OnXdMenuitemContrRunUpdate(wxUpdateUIEvent& event) {
-  const bool on = wxGetApp().GetAutoPrinting();
+  const bool on = m_app.GetAutoPrinting();
   event.Enable(true);
   event.Check(on);
 }
@@ -265,7 +254,7 @@ void CRipFrame::OnXdMenuitemContrRunUpdate(wxUpdateUIEvent& event) {
 void CRipFrame::OnXdMenuitemContrHoldClick(wxCommandEvent& /*event*/) { SetAutoPrinting(false); }
 
 void CRipFrame::OnXdMenuitemContrHoldUpdate(wxUpdateUIEvent& event) {
-  const bool on = !wxGetApp().GetAutoPrinting();
+  const bool on = !m_app.GetAutoPrinting();
   event.Enable(true);
   event.Check(on);
 }
@@ -331,7 +320,7 @@ void CRipFrame::OnXdMenuitemContrDeselAllClick(wxCommandEvent& /*event*/) {
 
 void CRipFrame::OnXdMenuitemContrDeselAllUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
-void CRipFrame::SetExpandState(int state) { wxGetApp().SetLastExpandTreeState(state); }
+void CRipFrame::SetExpandState(int state) { m_app.SetLastExpandTreeState(state); }
 
 // Expands or collapses every page folder, then its job folder.
 void CRipFrame::ExpandJobs(bool expand) {
@@ -371,7 +360,7 @@ void CRipFrame::OnXdMenuContractAllUpdate(wxUpdateUIEvent& event) { event.Skip()
 // ---- help, choices and the controls without rules ---------------------------------
 
 void CRipFrame::OnXdMenuHelpUserGuideClick(wxCommandEvent& /*event*/) {
-  ViewFile(wxGetApp().GetPathSupport() + "Data/User_Guide.pdf");
+  ViewFile(m_app.GetPathSupport() + "Data/User_Guide.pdf");
 }
 
 void CRipFrame::OnXdMenuHelpUserGuideUpdate(wxUpdateUIEvent& event) { event.Skip(); }
@@ -382,7 +371,7 @@ void CRipFrame::OnXdToolRefreshUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 void CRipFrame::OnXdChoiceQueueSelected(wxCommandEvent& event) {
   if (!m_choiceQueue || event.GetSelection() < 0) return;
   auto* queue = static_cast<CQueueDocument*>(m_choiceQueue->GetClientData(event.GetSelection()));
-  if (queue) wxGetApp().SetCurrentQueue(queue);
+  if (queue) m_app.SetCurrentQueue(queue);
 }
 
 void CRipFrame::OnXdChoiceQueueUpdate(wxUpdateUIEvent& event) { event.Skip(); }
@@ -391,7 +380,7 @@ void CRipFrame::OnXdChoicePrinterSelected(wxCommandEvent& event) { event.Skip();
 
 void CRipFrame::OnXdChoicePrinterUpdate(wxUpdateUIEvent& event) {
   if (!m_choicePrinter) return;
-  const wxString model = wxGetApp().GetPrinterModelName_Safe();
+  const wxString model = m_app.GetPrinterModelName_Safe();
   const wxString shown = model.empty() ? _("Varnix") : model;
   event.Enable(!model.empty());
   if (m_choicePrinter->GetString(0) != shown) m_choicePrinter->SetString(0, shown);

@@ -17,7 +17,7 @@
 
 #include "AppSettings.h"
 #include "CTarnBox.h"
-#include "JobsFolderRemover.h"
+#include "JobRoad.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -44,14 +44,7 @@ MyTreeItemData* NodeData(CTreeConrtoller* tree, const wxTreeItemId& item) {
 
 void CRipFrame::ReloadTree() {
   if (!m_treeController) return;
-  const wxString jobs = wxGetApp().GetPathTempFiles();
-  wxArrayString files;
-  if (wxFileName::DirExists(jobs)) {
-    wxLogNull quiet;  // an unreadable folder just adds nothing
-    wxDir::GetAllFiles(jobs, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-  }
-  files.Sort();
-  FileToTree(files);
+  FileToTree(CJobRoad::RasterFiles(m_app.GetPathTempFiles()));
   // Adding may have scrolled to the last new node; the view starts at the top.
   m_treeController->Scroll(0, 0);
 }
@@ -62,7 +55,7 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
   if (!root.IsOk()) return;
   // Only 0 (Expand All) shows new nodes open; any other stored value, not
   // just Contract All's 1, keeps them closed.
-  const bool contracted = wxGetApp().GetLastExpandTreeState() != 0;
+  const bool contracted = m_app.GetLastExpandTreeState() != 0;
   for (const wxString& path : files) {
     const wxFileName file(path);
     wxFileName pageFolder(file.GetPath(), "");
@@ -208,12 +201,11 @@ void CRipFrame::SubmitBrowsedFile() {
   if (!m_treeBrowse) return;
   const wxString path = m_treeBrowse->GetPath();
   if (path.empty() || !wxFileName::FileExists(path)) return;
-  CRipApp& app = wxGetApp();
-  const bool autoPrinting = app.GetAutoPrinting();
+  const bool autoPrinting = m_app.GetAutoPrinting();
   const wxString message = wxString::Format(
       autoPrinting ? _("Would you like to rip && print the file\n<%s>\nto <%s> queue?")
                    : _("Would you like to rip the file\n<%s>\nto <%s> queue?"),
-      path, app.GetCurrentQueueName());
+      path, m_app.GetCurrentQueueName());
   if (!AskYesNo(this, message, autoPrinting ? _("RIP && Print") : _("RIP"), _("Cancel"))) return;
   wxArrayString files;
   files.Add(path);
@@ -232,14 +224,11 @@ bool CRipFrame::PrintActivatedNode(const wxTreeItemId& item) {
   // The node may go while the question is open (the clean-up after a
   // print), so nothing of it is used after the answer.
   const wxString path = data->m_path;
-  CRipApp& app = wxGetApp();
-  const wxString queueName = app.GetCurrentQueueName();
+  const wxString queueName = m_app.GetCurrentQueueName();
   const wxString message = wxString::Format(
       _("Would you like to print the file\n<%s>\nto <%s> queue?"), path, queueName);
   if (AskYesNo(this, message, _("Print"), _("Cancel"))) {
-    CQueueDocument* queue = app.GetCurrentQueue();
-    const int options = queue && queue->GetDeleteAfter() ? TICKET_DELETE_AFTER_PRINT : 0;
-    PrintFile(path, queueName, options);
+    PrintFile(path, queueName, m_road->CurrentQueuePrintOptions());
   }
   return true;
 }
@@ -351,26 +340,15 @@ void CRipFrame::OnXdToolDeleteClick(wxCommandEvent& /*event*/) {
       continue;
     }
     if (folder) {
-      if (answer == DeleteAnswer::Controller || DeleteFolderFromDisk(path)) {
+      if (answer == DeleteAnswer::Controller || m_road->DeleteFolderFromDisk(path)) {
         UnselectSubtree(m_treeController, node);
         m_treeController->Delete(node);
       }
     } else if (type == kNodeSeparationFile) {
-      if (answer == DeleteAnswer::Disk) DeleteSeparationFromDisk(path);
+      if (answer == DeleteAnswer::Disk) m_road->DeleteSeparationFromDisk(path);
       m_treeController->UnselectItem(node);
       m_treeController->Delete(node);
     }
     if (m_statusBar) m_statusBar->SetStatusText(" ", 0);
   }
-}
-
-// The separation and the print file made from it under the same name.
-void CRipFrame::DeleteSeparationFromDisk(const wxString& path) {
-  const CJobsFolderRemover remover(wxGetApp().GetPathTempFiles());
-  wxFileName printFile(path);
-  printFile.SetExt("prt");
-  for (const wxString& file : {path, printFile.GetFullPath()})
-    if (wxFileName::Exists(file, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
-        !remover.RemoveFile(file))
-      wxLogError(_("Unable to delete the file <%s>!"), file);
 }

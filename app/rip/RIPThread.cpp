@@ -114,10 +114,11 @@ void CRIPThread::OnEndPage(int page) {
 
 wxThread::ExitCode CRIPThread::Entry() {
   CRipAppCore& app = GetAppCore();
-  if (IsCancelled() || !app.GetDevicesReader()) return nullptr;
+  if (IsCancelled() || !app.GetDevicesReader() || !m_ticket) return nullptr;
 
-  LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), m_inputFile, m_outputFolder));
-  StatusOut(wxString::Format(_("Ripping <%s>"), m_inputFile));
+  LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), m_ticket->inputFile,
+                          m_ticket->jobFolder));
+  StatusOut(wxString::Format(_("Ripping <%s>"), m_ticket->inputFile));
   JobControl(JOB_RIP_STARTED);
 
   const int result = Rasterise();
@@ -157,8 +158,8 @@ int CRIPThread::Rasterise() {
   process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
                                 PROCESS_outline_cb, PROCESS_check_interrupts};
   stdio_callbacks streams = {IO_orvo_stdin, IO_orvo_stdout, IO_orvo_stderr};
-  const std::string input(m_inputFile.utf8_str().data());
-  const std::string output(m_outputFolder.utf8_str().data());
+  const std::string input(m_ticket->inputFile.utf8_str().data());
+  const std::string output(m_ticket->jobFolder.utf8_str().data());
 
   t_current = this;
   const int result = orvogs_process(input.c_str(), output.c_str(), record, &progress, &streams);

@@ -10,9 +10,9 @@
 #include "QueueDocument.h"
 #include "Ticket.h"
 
-// Created (joinable) and configured on the main thread (input file, output
-// folder, input size, handler, ticket, queue values), started, joined and
-// freed by the ticket scheduler. Every report is a menu-command event posted to the handler with
+// Created (joinable) and configured on the main thread (ticket, which holds
+// the input file and the output folder, input size, handler, queue values),
+// started, joined and freed by the ticket scheduler. Every report is a menu-command event posted to the handler with
 // the ticket as client data: 15560 status text, 15561 log line, 15562
 // job-control code (-13 started, 2000+ read progress, 4000+ page progress,
 // then -12 done, -11 cancelled or -14 failed, and always -15 at the end).
@@ -21,13 +21,12 @@ class CRIPThread : public CJobThread {
 public:
   CRIPThread() = default;
 
-  void SetInputFile(const wxString& path) { m_inputFile = path; }
-  void SetOutputFolder(const wxString& folder) { m_outputFolder = folder; }
   // The job file's size in bytes; 0 when it could not be opened (no read
   // progress is reported then). 64 bits: job files may exceed 2 GiB.
   void SetInputSize(std::int64_t bytes) { m_inputSize = bytes; }
   void SetHandler(wxEvtHandler* handler) { m_handler = handler; }
-  void SetTicket(CTicket* ticket) { m_ticket = ticket; }
+  // The job: its input file and output folder are read from the ticket.
+  void SetTicket(CTicket_RIP* ticket) { m_ticket = ticket; }
   void SetExtra(long extra) { m_extra = extra; }
   // Copies the queue's values (not its path, name or description), so that
   // the thread never shares the main thread's queue. Null does nothing.
@@ -51,9 +50,7 @@ protected:
 private:
   int Rasterise();
 
-  wxString m_inputFile;
-  wxString m_outputFolder;
-  CTicket* m_ticket = nullptr;
+  CTicket_RIP* m_ticket = nullptr;
   long m_extra = 0;
   wxEvtHandler* m_handler = nullptr;
   CQueueDocument m_queue;

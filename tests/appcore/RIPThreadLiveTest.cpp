@@ -123,8 +123,6 @@ protected:
     const std::string output = folder.File("jobs/" + jobName);
     wxFileName::Mkdir(wxString::FromUTF8(output), 0777, wxPATH_MKDIR_FULL);
     auto* thread = new CRIPThread;
-    thread->SetInputFile(wxString::FromUTF8(input));
-    thread->SetOutputFolder(wxString::FromUTF8(output));
     wxFileName file(wxString::FromUTF8(input));
     thread->SetInputSize(file.FileExists() ? file.GetSize().GetValue() : 0);
     thread->SetHandler(&sink);

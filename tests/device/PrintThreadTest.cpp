@@ -5,6 +5,7 @@
 #include "DeviceTestSupport.h"
 #include "SharedRoutines.h"
 #include "ThreadEvents.h"
+#include "Ticket.h"
 #include "plateprint.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,10 @@ namespace {
                                        << ", first difference at " << at;
 }
 
-// A page TIFF turned into a real print file by libPlateprint.
-PrintJobHandoff MakePrintFile(const std::string& folder, int widthPx, int heightPx) {
+// A page TIFF turned into a real print file by libPlateprint, the file of
+// the ticket.
+PrintJobHandoff MakePrintFile(const std::string& folder, int widthPx, int heightPx,
+                              CTicket_Print& ticket) {
   const std::string tiffPath = folder + "page.tif";
   TIFF* tiff = TIFFOpen(tiffPath.c_str(), "w");
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, widthPx);
@@ -53,7 +56,7 @@ PrintJobHandoff MakePrintFile(const std::string& folder, int widthPx, int height
   TIFFClose(tiff);
 
   PrintJobHandoff handoff;
-  handoff.printFile = wxString::FromUTF8(folder + "page.prt");
+  ticket.printFile = wxString::FromUTF8(folder + "page.prt");
   int result = plateprint(tiffPath.c_str(), (folder + "page.prt").c_str(), 0, 0,
                           widthPx / 1200.0f, heightPx / 1200.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                           PLATEPRINT_MODEL_VARNIX_100, &handoff.rasterStart, &handoff.rowSize);
@@ -71,9 +74,10 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
   }
   void SetUp() override { printer = &bus->AddPrinter(0x6104, "VX100-0001"); }
 
+  // A print file of that size as the ticket's file.
   PrintJobHandoff DataFile(size_t size, int rasterStart = 100, int rowSize = 60) {
     PrintJobHandoff handoff;
-    handoff.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), size));
+    ticket.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), size));
     handoff.rasterStart = rasterStart;
     handoff.rowSize = rowSize;
     return handoff;
@@ -132,7 +136,7 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
   Bytes Received() const { return printer->ReceivedData(); }
 
   EmulatedPrinter* printer = nullptr;
-  CTicket ticket;
+  CTicket_Print ticket;
   CPrintThread* thread = nullptr;
   std::shared_ptr<CJobLink> link;
 };
@@ -141,8 +145,8 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
 
 TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
   printer->SetUnprocessedPollsAfterData(2);
-  PrintJobHandoff handoff = MakePrintFile(folder.Path(), 2400, 400);
-  const Bytes file = ReadFile(std::string(handoff.printFile.utf8_str()));
+  PrintJobHandoff handoff = MakePrintFile(folder.Path(), 2400, 400, ticket);
+  const Bytes file = ReadFile(std::string(ticket.printFile.utf8_str()));
   ASSERT_GT(file.size(), 40000u);
   Start(handoff);
   ASSERT_TRUE(Finished());
@@ -161,9 +165,9 @@ TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
     if (event.id == ID_PRINT_JOB_CONTROL) EXPECT_EQ(event.clientData, &ticket);
 
   EXPECT_TRUE(sink.HasText(ID_PRINT_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing file: <" + handoff.printFile + ">."));
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing done: <" + handoff.printFile + ">."));
-  EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Printing file <" + GetShortJobName(handoff.printFile) + ">...."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing file: <" + ticket.printFile + ">."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing done: <" + ticket.printFile + ">."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Printing file <" + GetShortJobName(ticket.printFile) + ">...."));
   EXPECT_EQ(sink.Texts(ID_PRINT_STATUS_OUT).back(), "Ready");
   EXPECT_EQ(core->GetPrinterModel_Safe(), 0x6104);
   EXPECT_EQ(core->GetPrinterSerial_Safe(), "VX100-0001");
@@ -184,11 +188,11 @@ TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
 
 TEST_F(PrintThreadTest, UnopenableFileEndsWithThreadEndOnly) {
   PrintJobHandoff handoff;
-  handoff.printFile = wxString::FromUTF8(folder.Path("missing.prt"));
+  ticket.printFile = wxString::FromUTF8(folder.Path("missing.prt"));
   Start(handoff);
   ASSERT_TRUE(Finished());
   EXPECT_EQ(JobCodes(), std::vector<int>{JOB_PRINT_THREAD_ENDED});
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Cannot open the file <" + handoff.printFile + ">!"));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Cannot open the file <" + ticket.printFile + ">!"));
   EXPECT_TRUE(printer->Frames().empty());
   EXPECT_FALSE(core->IsPrinting());
 }
@@ -417,9 +421,9 @@ TEST_F(PrintThreadTest, CoverOpenAnsweredAbort) {
   ASSERT_TRUE(Finished());
   ExpectFailedThenEnded();
   EXPECT_EQ(alerts->Asked()[0].message, "Printer in the alarm state:\ncover opened!\n");
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + handoff.printFile + ">."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + ticket.printFile + ">."));
   EXPECT_EQ(sink.Texts(ID_PRINT_STATUS_OUT).back(), "Ready");
-  EXPECT_FALSE(wxFileExists(handoff.printFile));
+  EXPECT_FALSE(wxFileExists(ticket.printFile));
   EXPECT_EQ(printer->CountCommands(FrameKind::Remote, '3'), 1);
   EXPECT_EQ(printer->Frames().back().parameters, Bytes{0x01});
   EXPECT_TRUE(Received().empty());
@@ -507,7 +511,7 @@ TEST_P(PrintCutTest, CancelCutsAtTheNextRowBoundary) {
   EXPECT_TRUE(SameBytes(ReadFile(folder.Path("job.prt")), expected));
   EXPECT_TRUE(SameBytes(Received(), expected));
   ExpectDone();
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + handoff.printFile + ">."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + ticket.printFile + ">."));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include "CScanThread.h"
 #include "DeviceTestSupport.h"
 #include "ThreadEvents.h"
+#include "Ticket.h"
 
 #include <gtest/gtest.h>
 
@@ -182,14 +183,15 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
   StartScan();
   ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
 
-  PrintJobHandoff handoff;
-  handoff.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), 20000));
-  handoff.target = &sink;
   // Queued and started as the main window does; its end frees it.
+  auto* ticket = new CTicket_Print;
+  ticket->printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), 20000));
+  PrintJobHandoff handoff;
+  handoff.target = &sink;
+  handoff.ticket = ticket;
   auto* print = new CPrintThread;
   print->SetHandoff(handoff);
   ASSERT_EQ(print->Create(), wxTHREAD_NO_ERROR);
-  auto* ticket = new CTicket_Print;
   ticket->SetThread(print);
   core->GetTickets_PRINT()->Append(ticket);
   core->RunNextTicket_PRINT();

@@ -90,7 +90,7 @@ TEST(Settings, ChangesAreKeptForTheNextStart) {
 // no drift, no shrinking.
 TEST(Settings, WindowGeometrySurvivesCloseAndReopen) {
   for (int round = 0; round < 3; ++round) {
-    auto* first = new CRipFrame;
+    auto* first = new CRipFrame(wxGetApp());
     first->Create(nullptr, wxID_ANY, "", wxDefaultPosition, wxSize(720, 520));
     first->Show();
     first->SetSize(123 + round, 77, 700 - round, 500);
@@ -99,7 +99,7 @@ TEST(Settings, WindowGeometrySurvivesCloseAndReopen) {
     first->Destroy();
     apptest::Pump();
 
-    auto* second = new CRipFrame;
+    auto* second = new CRipFrame(wxGetApp());
     second->Create(nullptr, wxID_ANY, "", wxDefaultPosition, wxSize(720, 520));
     second->Show();
     apptest::Pump();

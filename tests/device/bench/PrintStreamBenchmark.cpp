@@ -7,6 +7,7 @@
 #include "RipAppCore.h"
 #include "ScriptedAlertService.h"
 #include "ThreadEvents.h"
+#include "Ticket.h"
 #include "UsbTransport.h"
 #include "CvUSB.h"
 
@@ -92,8 +93,10 @@ bool RunOnce(CRipAppCore& core, const std::string& folder, size_t megabytes) {
   varnix::InstallUsbTransport(bus);
 
   TimingSink sink;
+  CTicket_Print ticket;
+  ticket.printFile = wxString::FromUTF8(path);
   PrintJobHandoff handoff;
-  handoff.printFile = wxString::FromUTF8(path);
+  handoff.ticket = &ticket;
   handoff.rasterStart = 0;
   handoff.rowSize = 4800;
   handoff.target = &sink;

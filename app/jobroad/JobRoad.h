@@ -1,0 +1,98 @@
+// The job road without a window: submitting job files (job folder,
+// rasterising thread, RIP ticket), the events of the worker threads
+// (texts, gauges, Tasks List rows, collecting the raster output, starting
+// the next ticket), printing a page (print file, print thread, print
+// ticket), the clean-up after a print, aborting tasks, and the printer
+// status thread. Main thread only.
+//
+// It works on the application core (queues, tickets, paths, device
+// identity) and shows what happens through a CJobRoadView. Its worker
+// threads post their events to the event target it is given; whoever owns
+// that target hands the events back to the On... operations below (the
+// main window does so from its event table).
+#pragma once
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/event.h>
+#include <wx/longlong.h>
+#include <wx/string.h>
+
+#include "JobRoadView.h"
+
+class CQueueDocument;
+class CRipAppCore;
+class CTicket;
+class CTicket_RIP;
+struct PrintJobHandoff;
+
+class CJobRoad {
+public:
+  // How often the status thread polls the printer.
+  static constexpr int kScanIntervalMs = 1000;
+
+  CJobRoad(CRipAppCore& app, CJobRoadView& view, wxEvtHandler* eventTarget);
+  CJobRoad(const CJobRoad&) = delete;
+  CJobRoad& operator=(const CJobRoad&) = delete;
+
+  // Submits job files to the queue named so (exactly), or to the current
+  // queue when the name is empty. False, with nothing submitted, when
+  // there is no such queue.
+  bool OpenFile(const wxArrayString& files, const wxString& queueName, int options);
+  // Converts a page (or sends a print file as it is) and queues its print
+  // job. False when nothing was queued (no printer, no queue, no print
+  // file).
+  bool PrintFile(const wxString& pageFile, const wxString& queueName, int options);
+  // Prints files with the current queue and its delete-after option.
+  void PrintWithCurrentQueue(const wxArrayString& files);
+  // The ticket options of a print with the current queue.
+  int CurrentQueuePrintOptions() const;
+
+  // The worker threads' events (ThreadEventId) and the spool watcher's.
+  void OnStatusOut(wxCommandEvent& event);
+  void OnLogOut(wxCommandEvent& event);
+  void OnPrinterIdOut(wxCommandEvent& event);
+  void OnJobControl(wxCommandEvent& event);
+  void OnOpenFileFromEvent(wxCommandEvent& event);
+
+  // Aborts the tasks of these tickets (a running one is cancelled, a
+  // waiting one ends at once when its turn comes) and takes their rows.
+  void AbortTasks(const std::vector<CTicket*>& tickets);
+  // Whether a RIP or print ticket is queued, or one runs.
+  bool HasTasks() const;
+  bool IsTaskRunning() const;
+
+  // The printer status thread (none with the no-scan flag).
+  void StartStatusThread();
+  void StopStatusThread();
+  // Cancels every job and waits for its thread, so that none posts to the
+  // event target any more; whether all ended within the wait.
+  bool StopWorkerThreads();
+
+  // Deleting inside the jobs folder, reported in the log: a folder with
+  // what it holds (answers whether it went), a separation with the print
+  // file made from it.
+  bool DeleteFolderFromDisk(const wxString& folder);
+  void DeleteSeparationFromDisk(const wxString& path);
+
+  // Every "*.tif" below a folder, in name order (the order in which pages
+  // and separations print).
+  static wxArrayString RasterFiles(const wxString& folder);
+
+private:
+  void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
+                 int options);
+  void OnRipJobControl(int code, CTicket* ticket);
+  void OnPrintJobControl(int code, CTicket* ticket);
+  void CollectRasterOutput(const CTicket_RIP& ticket);
+  void CleanUpAfterPrint(const wxString& pageFile);
+  CQueueDocument* PrintQueue(const wxString& queueName) const;
+  bool ConvertPage(const wxString& pageFile, const wxString& printFile,
+                   const CQueueDocument& queue, int productId, PrintJobHandoff* handoff) const;
+  void ReadTestModeLimits(PrintJobHandoff* handoff) const;
+  void AddTaskRow(CTicket* ticket, int picture, const wxString& document, wxLongLong size);
+
+  CRipAppCore& m_app;
+  CJobRoadView& m_view;
+  wxEvtHandler* m_eventTarget;
+};

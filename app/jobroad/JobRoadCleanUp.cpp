@@ -1,0 +1,77 @@
+// The job road's deleting on disk: the clean-up after a print with the
+// delete-after option, and what the Controller tree's Delete takes from the
+// disk. Nothing outside the jobs folder, nor the jobs folder itself, is
+// ever deleted.
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "JobRoad.h"
+#include "JobsFolderRemover.h"
+#include "RipAppCore.h"
+
+namespace {
+
+bool HoldsEntry(const wxString& folder, const wxString& pattern, int kinds) {
+  wxLogNull quiet;
+  wxDir dir(folder);
+  wxString name;
+  return dir.IsOpened() && dir.GetFirst(&name, pattern, kinds | wxDIR_HIDDEN);
+}
+
+wxString ParentFolder(const wxString& path) {
+  wxFileName name(path);
+  return name.GetPath();
+}
+
+}  // namespace
+
+bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  wxArrayString failedFiles, failedFolders;
+  const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
+  for (const wxString& inner : failedFolders)
+    wxLogError(_("Unable to delete the folder <%s>!"), inner);
+  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  return removed;
+}
+
+// The separation and the print file made from it under the same name.
+void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  wxFileName printFile(path);
+  printFile.SetExt("prt");
+  for (const wxString& file : {path, printFile.GetFullPath()})
+    if (wxFileName::Exists(file, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
+        !remover.RemoveFile(file))
+      wxLogError(_("Unable to delete the file <%s>!"), file);
+}
+
+// The printed page goes, then its page folder once no page is left in it,
+// then the job folder once no page folder is left in it.
+void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  // The page may already be gone when it was queued for printing twice.
+  if (wxFileName::FileExists(pageFile)) {
+    if (!remover.RemoveFile(pageFile)) {
+      wxLogError(_("Unable to delete the file <%s>!"), pageFile);
+      return;
+    }
+    m_view.RemoveTreeNode(pageFile);
+  }
+
+  // A page folder that still holds a page, or the print file of a print
+  // that has yet to run, stays.
+  const wxString pageFolder = ParentFolder(pageFile);
+  if (!remover.IsInside(pageFolder) || !wxFileName::DirExists(pageFolder) ||
+      HoldsEntry(pageFolder, "*.tif", wxDIR_FILES) || HoldsEntry(pageFolder, "*.prt", wxDIR_FILES))
+    return;
+  if (!DeleteFolderFromDisk(pageFolder)) return;
+  m_view.RemoveTreeNode(pageFolder);
+
+  const wxString jobFolder = ParentFolder(pageFolder);
+  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, wxEmptyString, wxDIR_DIRS)) return;
+  if (DeleteFolderFromDisk(jobFolder)) m_view.RemoveTreeNode(jobFolder);
+}
