@@ -161,6 +161,35 @@ void CJobRoad::OnOpenFileFromEvent(wxCommandEvent& event) {
 
 // ---- thread events ----------------------------------------------------------------
 
+bool CJobRoad::Dispatch(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case ID_SPOOL_FILE_READY:
+      OnOpenFileFromEvent(event);
+      return true;
+    case ID_PRINT_STATUS_OUT:
+    case ID_RIP_STATUS_OUT:
+    case ID_SCAN_STATUS_OUT:
+      OnStatusOut(event);
+      return true;
+    case ID_PRINT_LOG_OUT:
+    case ID_RIP_LOG_OUT:
+    case ID_SCAN_STATE_REPORT:
+      OnLogOut(event);
+      return true;
+    case ID_PRINT_JOB_CONTROL:
+    case ID_RIP_JOB_CONTROL:
+    case ID_SCAN_JOB_CONTROL:
+      OnJobControl(event);
+      return true;
+    case ID_PRINT_PRINTER_ID:
+    case ID_SCAN_PRINTER_ID:
+      OnPrinterIdOut(event);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CJobRoad::OnStatusOut(wxCommandEvent& event) {
   switch (event.GetId()) {
     case ID_PRINT_STATUS_OUT:
@@ -206,15 +235,16 @@ void CJobRoad::OnJobControl(wxCommandEvent& event) {
   // The status thread's code changes nothing.
 }
 
+bool CJobRoad::ShowProgress(int code, int base, CJobRoadView::Gauge gauge) {
+  if (code < base || code > base + 100) return false;
+  m_view.SetGauge(gauge, code - base);
+  return true;
+}
+
 void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
-  if (code >= JOB_RIP_READ_PROGRESS && code <= JOB_RIP_READ_PROGRESS + 100) {
-    m_view.SetGauge(CJobRoadView::kInterpretationGauge, code - JOB_RIP_READ_PROGRESS);
+  if (ShowProgress(code, JOB_RIP_READ_PROGRESS, CJobRoadView::kInterpretationGauge) ||
+      ShowProgress(code, JOB_RIP_PAGE_PROGRESS, CJobRoadView::kOutputGauge))
     return;
-  }
-  if (code >= JOB_RIP_PAGE_PROGRESS && code <= JOB_RIP_PAGE_PROGRESS + 100) {
-    m_view.SetGauge(CJobRoadView::kOutputGauge, code - JOB_RIP_PAGE_PROGRESS);
-    return;
-  }
   switch (code) {
     case JOB_RIP_STARTED:
       if (ticket) m_view.SetTaskStatus(ticket, _("Ripping..."));
@@ -258,10 +288,7 @@ void CJobRoad::CollectRasterOutput(const CTicket_RIP& ticket) {
 }
 
 void CJobRoad::OnPrintJobControl(int code, CTicket* ticket) {
-  if (code >= JOB_PRINT_PROGRESS && code <= JOB_PRINT_PROGRESS + 100) {
-    m_view.SetGauge(CJobRoadView::kPrintingGauge, code - JOB_PRINT_PROGRESS);
-    return;
-  }
+  if (ShowProgress(code, JOB_PRINT_PROGRESS, CJobRoadView::kPrintingGauge)) return;
   switch (code) {
     case JOB_PRINT_STARTED:
       if (ticket) m_view.SetTaskStatus(ticket, _("Printing..."));

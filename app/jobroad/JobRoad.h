@@ -48,7 +48,10 @@ public:
   // The ticket options of a print with the current queue.
   int CurrentQueuePrintOptions() const;
 
-  // The worker threads' events (ThreadEventId) and the spool watcher's.
+  // The worker threads' events (ThreadEventId) and the spool watcher's,
+  // one by one as the main window's event table hands them on, or all
+  // through Dispatch, which answers whether the event was one of them.
+  bool Dispatch(wxCommandEvent& event);
   void OnStatusOut(wxCommandEvent& event);
   void OnLogOut(wxCommandEvent& event);
   void OnPrinterIdOut(wxCommandEvent& event);
@@ -82,6 +85,8 @@ public:
 private:
   void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                  int options);
+  // A progress code (base + percent) shown on its gauge; false for others.
+  bool ShowProgress(int code, int base, CJobRoadView::Gauge gauge);
   void OnRipJobControl(int code, CTicket* ticket);
   void OnPrintJobControl(int code, CTicket* ticket);
   void CollectRasterOutput(const CTicket_RIP& ticket);

@@ -9,33 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
+#include "LogLines.h"
 #include "QueueList.h"
 #include "TestFolder.h"
 
 namespace {
-
-// Collects the log lines while it lives.
-class LogLines : public wxLog {
-public:
-  LogLines() : m_previous(wxLog::SetActiveTarget(this)) {}
-  ~LogLines() override { wxLog::SetActiveTarget(m_previous); }
-  bool Has(const wxString& text) const {
-    for (const wxString& line : lines)
-      if (line == text) return true;
-    return false;
-  }
-  std::vector<wxString> lines;
-
-protected:
-  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
-    lines.push_back(text);
-  }
-
-private:
-  wxLog* m_previous;
-};
 
 class QueueListTest : public testing::Test {
 protected:

@@ -17,27 +17,12 @@
 #include <wx/treebase.h>
 
 #include "DeviceEmulator.h"
+#include "RoadJobs.h"
 #include "ScriptedAlertService.h"
 
-class CQueueDocument;
 class CRipFrame;
 
 namespace roadtest {
-
-// Jobs of our own: two pages, each with a cyan and a black square (and
-// black text on the PostScript job's first page).
-std::string TwoPagePostScript();
-std::string TwoPagePdf();
-// A job the interpreter rejects, one that draws nothing, and one that keeps
-// the interpreter busy until it is stopped.
-std::string BrokenPostScript();
-std::string EmptyPagePostScript();
-std::string EndlessPostScript();
-
-// A separation queue (tiffsep1) at 1200 x 600 dpi on a one-inch plate;
-// `adjust` may change it before it is saved into the support folder.
-void WriteQueue(const std::string& support, const std::string& name,
-                const std::function<void(CQueueDocument&)>& adjust = nullptr);
 
 // The emulated printer on the USB bus and the scripted answerer, installed
 // for the whole run.
@@ -107,8 +92,5 @@ wxTreeItemId NodeOf(const wxString& path);
 // The text of the Log page.
 wxString LogText();
 
-std::vector<unsigned char> ReadBytes(const std::string& path);
-// Every file below a folder whose name ends so.
-std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& ending);
 
 }  // namespace roadtest

@@ -12,7 +12,6 @@
 
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
-#include "PrintPlacement.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -52,17 +51,8 @@ bool WaitForPrinter() {
 // What the print step makes of a page, made again beside the test.
 std::vector<unsigned char> PrintFileOf(const std::string& tiff) {
   CRipApp& app = wxGetApp();
-  const TPrintPlacement placement =
-      twPrintPlacement(*app.FindQueue("Plates"), 0x6104, app.GetMeasureUnits(),
-                       app.GetMediaSizesFilename(), app.GetMediaTypesFilename());
-  const std::string reference = Env().home() + "/reference.prt";
-  int start = 0, row = 0;
-  EXPECT_GE(twConvertPage(wxString::FromUTF8(tiff), wxString::FromUTF8(reference), placement, &start,
-                          &row),
-            0);
-  std::vector<unsigned char> bytes = ReadBytes(reference);
-  wxRemoveFile(wxString::FromUTF8(reference));
-  return bytes;
+  return ReferencePrintFile(wxString::FromUTF8(tiff), *app.FindQueue("Plates"), app,
+                            Env().home() + "/reference.prt");
 }
 
 bool SawRow(const EventRecorder& recorder, const std::function<bool(const Row&)>& match) {

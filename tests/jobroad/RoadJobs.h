@@ -1,0 +1,38 @@
+// Jobs, queues and files of the job road tests, with or without a window:
+// job files of our own, a separation queue, reading files back.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+class CAppSettings;
+class CQueueDocument;
+class wxString;
+
+namespace roadtest {
+
+// Jobs of our own: two pages, each with a cyan and a black square (and
+// black text on the PostScript job's first page).
+std::string TwoPagePostScript();
+std::string TwoPagePdf();
+// A job the interpreter rejects, one that draws nothing, and one that keeps
+// the interpreter busy until it is stopped.
+std::string BrokenPostScript();
+std::string EmptyPagePostScript();
+std::string EndlessPostScript();
+
+// A separation queue (tiffsep1) at 1200 x 600 dpi on a one-inch plate;
+// `adjust` may change it before it is saved into the support folder.
+void WriteQueue(const std::string& support, const std::string& name,
+                const std::function<void(CQueueDocument&)>& adjust = nullptr);
+
+std::vector<unsigned char> ReadBytes(const std::string& path);
+// What the print step makes of a page for the queue on a Varnix 100 (the
+// emulated printer), made again as `scratchFile` and read back.
+std::vector<unsigned char> ReferencePrintFile(const wxString& tiff, const CQueueDocument& queue,
+                                              const CAppSettings& settings,
+                                              const std::string& scratchFile);
+// Every file below a folder whose name ends so, in name order.
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& ending);
+
+}  // namespace roadtest

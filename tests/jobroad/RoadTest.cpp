@@ -1,0 +1,498 @@
+// The job road without a window: real jobs through the real interpreter,
+// print files streamed to the emulated printer, and what the road shows
+// recorded by a view that stands in for the main window. Run, Hold,
+// delete-after, cancels, a failed RIP and a print error answered Abort.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/mstream.h>
+
+#include "CvUSB.h"
+#include "DeviceEmulator.h"
+#include "DeviceTypeReader.h"
+#include "JobRoad.h"
+#include "LogLines.h"
+#include "QueueDocument.h"
+#include "RipAppCore.h"
+#include "RoadJobs.h"
+#include "ScratchFolder.h"
+#include "ScriptedAlertService.h"
+#include "ThreadEvents.h"
+#include "Ticket.h"
+#include "UsbTransport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace roadtest;
+using varnix::ScriptedAlertService;
+using varnix::emulator::EmulatedPrinter;
+using varnix::emulator::StateReply;
+
+// What the main window would show, as plain values.
+class RecordingView : public CJobRoadView {
+ public:
+  struct StatusChange {
+    wxString document;
+    wxString status;
+  };
+
+  void SetRipStatus(const wxString& text) override { ripStatus = text; }
+  void SetPrinterStatus(const wxString& text) override { printerStatus = text; }
+  void SetPrinterId(const wxString& text) override { printerId = text; }
+  void SetPrinterDetails(const wxString& text) override { details = text; }
+  void SetGauge(Gauge gauge, int value) override {
+    gauges[gauge] = value;
+    if (gauge == kPrintingGauge) printingValues.push_back(value);
+  }
+  void AppendToLogPage(const wxString& text) override { logPage += text; }
+  void AddTaskRow(const TaskRow& row) override {
+    rows.push_back(row);
+    everyRow.push_back(row);
+  }
+  void SetTaskStatus(const CTicket* ticket, const wxString& status) override {
+    for (TaskRow& row : rows)
+      if (row.ticket == ticket) {
+        row.status = status;
+        statusChanges.push_back({row.document, status});
+      }
+  }
+  void RemoveTaskRows(const CTicket* ticket) override {
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const TaskRow& row) { return row.ticket == ticket; }),
+               rows.end());
+  }
+  // A file brings its page folder and job folder with it, as in the tree.
+  void AddToTree(const wxArrayString& files) override {
+    for (const wxString& file : files) {
+      const wxFileName name(file);
+      tree.insert(file);
+      tree.insert(name.GetPath());
+      tree.insert(wxFileName(name.GetPath()).GetPath());
+    }
+  }
+  // A node goes with everything below it.
+  void RemoveTreeNode(const wxString& path) override {
+    removedNodes.push_back(path);
+    for (auto it = tree.begin(); it != tree.end();)
+      it = (*it == path || it->StartsWith(path + "/")) ? tree.erase(it) : std::next(it);
+  }
+  void ShowError(const wxString& message, const wxString& caption) override {
+    errors.push_back(caption + ": " + message);
+  }
+
+  bool SawStatus(const wxString& document, const wxString& status) const {
+    for (const StatusChange& change : statusChanges)
+      if (change.document == document && change.status == status) return true;
+    return false;
+  }
+
+  wxString ripStatus, printerStatus, printerId, details, logPage;
+  int gauges[3] = {0, 0, 0};
+  std::vector<int> printingValues;
+  std::vector<TaskRow> rows;
+  std::vector<TaskRow> everyRow;
+  std::vector<StatusChange> statusChanges;
+  std::set<wxString> tree;
+  std::vector<wxString> removedNodes;
+  std::vector<wxString> errors;
+};
+
+// Where the worker threads post: hands every event to the road, as the
+// main window's event table does.
+class RoadEvents : public wxEvtHandler {
+ public:
+  RoadEvents() {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+      if (!road || !road->Dispatch(event)) event.Skip();
+    });
+  }
+  CJobRoad* road = nullptr;
+};
+
+class RoadTest : public testing::Test {
+ protected:
+  RoadTest() {
+    setenv("HOME", Path("home").c_str(), 1);
+    setenv("VARNIXRIP_SUPPORT_DIR", VARNIX_STAGE_SUPPORT_DIR, 1);
+    core = std::make_unique<CRipAppCore>();
+    wxMemoryInputStream empty("", 0);
+    wxFileConfig config(empty);
+    core->InitPaths(config, wxString::FromUTF8(Path("home/")));
+    core->ReadSettings(config);
+    wxFileName::Mkdir(core->GetPathTempFiles(), 0777, wxPATH_MKDIR_FULL);
+    auto* devices = new CDeviceTypeReader;
+    devices->LoadFile(core->GetDevicesFilename());
+    core->SetDevicesReader(devices);
+
+    WriteQueue(Path(""), "Plates", [](CQueueDocument& queue) { queue.SetDeleteAfter(false); });
+    WriteQueue(Path(""), "Sweep", [](CQueueDocument& queue) { queue.SetDeleteAfter(true); });
+    core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+
+    bus = std::make_shared<varnix::emulator::EmulatedBus>();
+    printer = &bus->AddPrinter(0x6104, "VX100-0001");
+    varnix::InstallUsbTransport(bus);
+    alerts = std::make_shared<ScriptedAlertService>();
+    varnix::InstallAlertService(alerts);
+
+    road = std::make_unique<CJobRoad>(*core, view, &events);
+    events.road = road.get();
+  }
+
+  ~RoadTest() override {
+    // The threads go first, joined while what they post to exists.
+    road->StopStatusThread();
+    road->StopWorkerThreads();
+    events.SetEvtHandlerEnabled(false);
+    wxTheApp->ProcessPendingEvents();
+    core->FreeAllTickets();
+    {
+      std::lock_guard<std::timed_mutex> lock(core->GetDeviceLock());
+      if (CvUSB* usb = core->GetCvUSB()) {
+        usb->DeinitPrinter(true);
+        delete usb;
+        core->SetCvUSB(nullptr);
+      }
+    }
+    varnix::InstallUsbTransport(nullptr);
+    varnix::InstallAlertService(nullptr);
+  }
+
+  std::string Path(const std::string& relative) const { return scratch.path() + "/" + relative; }
+  std::string Jobs() const { return std::string(core->GetPathTempFiles().utf8_str()); }
+  wxString JobsW(const std::string& relative) const {
+    return core->GetPathTempFiles() + wxString::FromUTF8(relative);
+  }
+  bool Exists(const std::string& relative) const { return wxFileName::Exists(JobsW(relative)); }
+
+  wxString WriteJob(const std::string& name, const std::string& text) const {
+    const std::string path = Path("in/" + name);
+    wxFileName::Mkdir(wxString::FromUTF8(Path("in")), 0777, wxPATH_MKDIR_FULL);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return wxString::FromUTF8(path);
+  }
+
+  bool Submit(const std::vector<wxString>& paths, const wxString& queue, int options) {
+    wxArrayString files;
+    for (const wxString& path : paths) files.Add(path);
+    return road->OpenFile(files, queue, options);
+  }
+
+  // The printer the status thread would have found.
+  void PrinterFound() {
+    core->SetPrinterModel_Safe(0x6104);
+    core->SetPrinterSerial_Safe("VX100-0001");
+  }
+
+  // Handles the road's events until the condition holds.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      wxTheApp->ProcessPendingEvents();
+      std::this_thread::sleep_for(2ms);
+    }
+    wxTheApp->ProcessPendingEvents();
+    return true;
+  }
+  // Until no RIP or print ticket is left.
+  bool WaitForIdle() {
+    return PumpUntil([&] { return !road->HasTasks() && !road->IsTaskRunning(); });
+  }
+
+  std::vector<unsigned char> PrintFileOf(const wxString& tiff) {
+    return ReferencePrintFile(tiff, *core->GetQueueList().Find("Plates"), *core,
+                              Path("reference.prt"));
+  }
+
+  // Holds the printer's first data frame until Release.
+  void HoldFirstDataFrame() {
+    printer->SetFrameHook([this](const varnix::emulator::RecordedFrame& frame) {
+      if (frame.kind != varnix::emulator::FrameKind::Data) return;
+      std::unique_lock<std::mutex> lock(holdMutex);
+      released.wait_for(lock, 60s, [&] { return !holding; });
+    });
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(holdMutex);
+      holding = false;
+    }
+    released.notify_all();
+  }
+
+  const TaskRow* RowWithStatus(const wxString& status) const {
+    for (const TaskRow& row : view.rows)
+      if (row.status == status) return &row;
+    return nullptr;
+  }
+
+  jobroad_test::ScratchFolder scratch;
+  LogLines log;
+  std::unique_ptr<CRipAppCore> core;
+  RecordingView view;
+  RoadEvents events;
+  std::shared_ptr<varnix::emulator::EmulatedBus> bus;
+  EmulatedPrinter* printer = nullptr;
+  std::shared_ptr<ScriptedAlertService> alerts;
+  std::unique_ptr<CJobRoad> road;
+  std::mutex holdMutex;
+  std::condition_variable released;
+  bool holding = true;
+};
+
+TEST_F(RoadTest, RunRipsListsAndStreamsEverySeparationToThePrinter) {
+  PrinterFound();
+  core->SetAutoPrinting(true);
+  const wxString ps = WriteJob("plates.ps", TwoPagePostScript());
+  const wxString pdf = WriteJob("plates.pdf", TwoPagePdf());
+  ASSERT_TRUE(Submit({ps, pdf}, wxString(), TICKET_AUTO_PRINTING));
+
+  // Each file is a waiting row until its thread reports.
+  ASSERT_EQ(2u, view.rows.size());
+  EXPECT_EQ(int(TaskRow::kRipJob), view.rows[0].picture);
+  EXPECT_EQ(ps, view.rows[0].document);
+  EXPECT_EQ(pdf, view.rows[1].document);
+  EXPECT_EQ(wxString("Waiting..."), view.rows[1].status);
+  EXPECT_EQ(wxString::Format("%d bytes", int(TwoPagePostScript().size())), view.rows[0].size);
+  EXPECT_TRUE(std::regex_match(view.rows[0].submitted.ToStdString(),
+                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(view.SawStatus(ps, "Ripping..."));
+  EXPECT_TRUE(view.SawStatus("plates.ps[Plates]/Page_0002/01-Cyan.prt", "Printing..."));
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_EQ((std::vector<int>{0, 0, 0}), std::vector<int>(view.gauges, view.gauges + 3));
+  EXPECT_NE(view.printingValues.end(),
+            std::find(view.printingValues.begin(), view.printingValues.end(), 100));
+
+  // Job, page and separation nodes; every separation reached the printer
+  // as its print file, in order; the print files are gone, the pages stay.
+  std::vector<std::string> tiffs = FilesEndingIn(Jobs() + "plates.ps[Plates]", ".tif");
+  const std::vector<std::string> pdfTiffs = FilesEndingIn(Jobs() + "plates.pdf[Plates]", ".tif");
+  tiffs.insert(tiffs.end(), pdfTiffs.begin(), pdfTiffs.end());
+  ASSERT_EQ(8u, tiffs.size());
+  std::vector<unsigned char> expected;
+  for (const std::string& tiff : tiffs) {
+    EXPECT_EQ(1u, view.tree.count(wxString::FromUTF8(tiff))) << tiff;
+    const std::vector<unsigned char> bytes = PrintFileOf(wxString::FromUTF8(tiff));
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+  }
+  EXPECT_EQ(1u, view.tree.count(JobsW("plates.pdf[Plates]/Page_0002")));
+  EXPECT_TRUE(expected == printer->ReceivedData()) << "the printer got other bytes than the print files";
+  EXPECT_TRUE(FilesEndingIn(Jobs(), ".prt").empty());
+  EXPECT_TRUE(log.Contains("Converting done: <" + JobsW("plates.ps[Plates]/Page_0001/01-Cyan.prt") + ">."));
+  EXPECT_EQ(8u, log.Count("Printing done: <"));
+}
+
+TEST_F(RoadTest, HoldRipsAndListsButPrintsOnlyWhatIsAskedFor) {
+  PrinterFound();
+  core->SetAutoPrinting(false);
+  ASSERT_TRUE(Submit({WriteJob("hold.ps", TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(0u, printer->ReceivedDataBytes()) << "Hold prints nothing by itself";
+  const wxString cyan = JobsW("hold.ps[Plates]/Page_0001/01-Cyan.tif");
+  const wxString black = JobsW("hold.ps[Plates]/Page_0001/02-Black.tif");
+  EXPECT_EQ(1u, view.tree.count(cyan));
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "hold.ps[Plates]", ".tif").size());
+
+  wxArrayString page;
+  page.Add(cyan);
+  page.Add(black);
+  road->PrintWithCurrentQueue(page);
+  ASSERT_TRUE(WaitForIdle());
+  std::vector<unsigned char> expected = PrintFileOf(cyan);
+  const std::vector<unsigned char> second = PrintFileOf(black);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_TRUE(expected == printer->ReceivedData());
+  EXPECT_TRUE(wxFileName::FileExists(cyan)) << "without delete-after the page stays";
+  EXPECT_TRUE(FilesEndingIn(Jobs(), ".prt").empty());
+}
+
+TEST_F(RoadTest, DeleteAfterTakesPrintedPagesAndTheFoldersTheyEmpty) {
+  PrinterFound();
+  core->SetAutoPrinting(true);
+  ASSERT_TRUE(Submit({WriteJob("gone.ps", TwoPagePostScript())}, "Sweep",
+                     TICKET_DELETE_AFTER_PRINT | TICKET_AUTO_PRINTING));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_GT(printer->ReceivedDataBytes(), 0u);
+  EXPECT_FALSE(Exists("gone.ps[Plates]"));
+  EXPECT_FALSE(Exists("gone.ps[Sweep]")) << "the job folder goes with its last page";
+  EXPECT_TRUE(wxFileName::DirExists(core->GetPathTempFiles()));
+  EXPECT_TRUE(view.tree.empty());
+  EXPECT_NE(view.removedNodes.end(),
+            std::find(view.removedNodes.begin(), view.removedNodes.end(), JobsW("gone.ps[Sweep]")));
+  EXPECT_FALSE(log.Contains("Unable to delete"));
+}
+
+TEST_F(RoadTest, APrintCancelledFromTheTasksListKeepsItsPageAndTheOthersGoOn) {
+  PrinterFound();
+  core->SetAutoPrinting(true);
+  HoldFirstDataFrame();
+  ASSERT_TRUE(Submit({WriteJob("cancel.ps", TwoPagePostScript())}, "Sweep",
+                     TICKET_DELETE_AFTER_PRINT | TICKET_AUTO_PRINTING));
+  const bool printing = PumpUntil([&] { return RowWithStatus("Printing...") != nullptr; });
+  if (printing) {
+    const TaskRow row = *RowWithStatus("Printing...");
+    EXPECT_EQ(wxString("cancel.ps[Sweep]/Page_0001/01-Cyan.prt"), row.document);
+    const size_t rowsBefore = view.rows.size();
+    road->AbortTasks({row.ticket});
+    EXPECT_EQ(rowsBefore - 1, view.rows.size()) << "the row goes at once";
+    EXPECT_EQ(wxString("Aborting..."), view.printerStatus);
+  }
+  Release();
+  ASSERT_TRUE(printing);
+  ASSERT_TRUE(WaitForIdle());
+  printer->SetFrameHook(nullptr);
+
+  EXPECT_TRUE(Exists("cancel.ps[Sweep]/Page_0001/01-Cyan.tif")) << "a cancelled print is no success";
+  EXPECT_FALSE(Exists("cancel.ps[Sweep]/Page_0001/01-Cyan.prt"));
+  EXPECT_FALSE(Exists("cancel.ps[Sweep]/Page_0001/02-Black.tif"));
+  EXPECT_FALSE(Exists("cancel.ps[Sweep]/Page_0002"));
+  EXPECT_TRUE(log.Contains("Printing aborted: <"));
+  // The cancelled job is cut at a row boundary and finishes on the device.
+  EXPECT_EQ(4u, log.Count("Printing done: <"));
+}
+
+TEST_F(RoadTest, CancellingRipJobsEndsThemAndTheNextJobRuns) {
+  const wxString endless = WriteJob("endless.ps", EndlessPostScript());
+  const wxString waiting = WriteJob("waiting.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({endless, waiting}, wxString(), 0));
+  ASSERT_TRUE(PumpUntil([&] { return view.rows.size() == 2 && view.rows[0].status == "Ripping..."; }));
+  CTicket* running = view.rows[0].ticket;
+  CTicket* queued = view.rows[1].ticket;
+
+  road->AbortTasks({queued});
+  ASSERT_EQ(1u, view.rows.size()) << "a waiting job's row goes at once";
+  EXPECT_EQ(running, view.rows[0].ticket);
+  road->AbortTasks({running});
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_EQ(wxString("Aborting..."), view.ripStatus);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(log.Contains("Ripping aborted!"));
+  EXPECT_TRUE(FilesEndingIn(Jobs() + "waiting.ps[Plates]", ".tif").empty());
+
+  ASSERT_TRUE(Submit({waiting}, wxString(), 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "waiting-1.ps[Plates]", ".tif").size());
+  EXPECT_EQ(wxString("Ready"), view.ripStatus);
+}
+
+TEST_F(RoadTest, AFailedRipShowsNothingAndTakesItsSpooledInput) {
+  const wxString broken = WriteJob("broken.ps", BrokenPostScript());
+  const wxString empty = WriteJob("empty.ps", EmptyPagePostScript());
+  ASSERT_TRUE(Submit({broken}, "Plates", TICKET_DELETE_INPUT));
+  ASSERT_TRUE(Submit({empty}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(wxFileName::FileExists(broken)) << "a spooled job's file goes when its RIP ends";
+  EXPECT_TRUE(wxFileName::FileExists(empty));
+  EXPECT_TRUE(log.Contains("Ripping error (code "));
+  EXPECT_TRUE(log.Contains("The RIP generated no output files."));
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_TRUE(view.tree.empty());
+  EXPECT_EQ(0, view.gauges[CJobRoadView::kInterpretationGauge]);
+}
+
+TEST_F(RoadTest, APrintErrorAnsweredAbortKeepsItsPageAndTheOthersPrint) {
+  PrinterFound();
+  core->SetAutoPrinting(true);
+  // The first print meets a paper jam and is aborted; the others go well.
+  printer->SetState(StateReply::WithAlarm(StateReply::PaperJam));
+  alerts->SetAnswerer([this](const varnix::AlertRequest& request) {
+    printer->SetState(StateReply());
+    return ScriptedAlertService::Respond(request.header == "Printer Error" ? varnix::eAlertAlternate
+                                                                           : varnix::eAlertDefault);
+  });
+  ASSERT_TRUE(Submit({WriteJob("jam.ps", TwoPagePostScript())}, "Sweep",
+                     TICKET_DELETE_AFTER_PRINT | TICKET_AUTO_PRINTING));
+  ASSERT_TRUE(WaitForIdle());
+
+  ASSERT_EQ(1u, alerts->AskedCount());
+  const varnix::AlertRequest question = alerts->Asked().front();
+  EXPECT_EQ(wxString("Printer Error"), question.header);
+  EXPECT_EQ(wxString("Retry"), question.defaultTitle);
+  EXPECT_EQ(wxString("Abort"), question.alternateTitle);
+  EXPECT_TRUE(Exists("jam.ps[Sweep]/Page_0001/01-Cyan.tif"));
+  EXPECT_FALSE(Exists("jam.ps[Sweep]/Page_0001/01-Cyan.prt"));
+  EXPECT_FALSE(Exists("jam.ps[Sweep]/Page_0001/02-Black.tif"));
+  EXPECT_FALSE(Exists("jam.ps[Sweep]/Page_0002"));
+  EXPECT_EQ(1u, view.tree.count(JobsW("jam.ps[Sweep]/Page_0001/01-Cyan.tif")));
+  EXPECT_EQ(0u, view.tree.count(JobsW("jam.ps[Sweep]/Page_0002")));
+  EXPECT_TRUE(log.Contains("Printing aborted: <"));
+  EXPECT_EQ(3u, log.Count("Printing done: <"));
+}
+
+TEST_F(RoadTest, WithoutAPrinterPrintingShowsTheErrorAndWritesNothing) {
+  const std::string page = "noprinter[Plates]/Page_0001/01-Cyan.tif";
+  wxFileName::Mkdir(JobsW("noprinter[Plates]/Page_0001"), 0777, wxPATH_MKDIR_FULL);
+  FILE* file = std::fopen(Path("home/VarnixJobs/" + page).c_str(), "wb");
+  std::fclose(file);
+  EXPECT_FALSE(road->PrintFile(JobsW(page), wxString(), 0));
+  const wxString text =
+      "No printer found!\n\nPlease make sure that the printer is switched on and connected.";
+  EXPECT_EQ((std::vector<wxString>{"Varnix RIP: " + text}), view.errors);
+  EXPECT_TRUE(log.Contains(text));
+  EXPECT_FALSE(Exists("noprinter[Plates]/Page_0001/01-Cyan.prt"));
+  EXPECT_TRUE(view.rows.empty());
+}
+
+TEST_F(RoadTest, QueuesAreFoundByTheirExactNameOrAreTheCurrentQueue) {
+  const wxString job = WriteJob("exact.ps", EmptyPagePostScript());
+  EXPECT_FALSE(Submit({job}, "plates", 0));
+  EXPECT_TRUE(log.Contains("Queue <plates> not found!"));
+  EXPECT_FALSE(Exists("exact.ps[plates]"));
+  EXPECT_TRUE(view.rows.empty());
+
+  core->SetCurrentQueue(core->GetQueueList().Find("Sweep"));
+  ASSERT_TRUE(Submit({job, job}, wxString(), TICKET_AUTO_PRINTING));
+  ASSERT_EQ(2u, core->GetTickets_RIP()->GetCount());
+  for (size_t i = 0; i < 2; ++i) {
+    auto* ticket = static_cast<CTicket_RIP*>(core->GetTickets_RIP()->Item(i)->GetData());
+    EXPECT_EQ(JobsW(i == 0 ? "exact.ps[Sweep]" : "exact-1.ps[Sweep]"), ticket->jobFolder);
+    EXPECT_EQ(wxString("Sweep"), ticket->GetQueueName());
+    EXPECT_EQ(TICKET_AUTO_PRINTING, ticket->GetOption());
+    EXPECT_EQ(job, ticket->inputFile);
+  }
+  core->SetCurrentQueue(nullptr);
+  EXPECT_FALSE(Submit({job}, wxString(), 0));
+  EXPECT_TRUE(log.Contains("Current queue not specified"));
+  ASSERT_TRUE(WaitForIdle());
+}
+
+TEST_F(RoadTest, ASpooledFileArrivesAsAnEventAndGoesOnceRipped) {
+  const wxString spooled = WriteJob("spooled.ps", TwoPagePostScript());
+  PostThreadEvent(&events, ID_SPOOL_FILE_READY, spooled, TICKET_DELETE_INPUT, new wxString("Sweep"));
+  ASSERT_TRUE(PumpUntil([&] { return !view.everyRow.empty(); }));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(wxFileName::FileExists(spooled));
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "spooled.ps[Sweep]", ".tif").size());
+  EXPECT_EQ(1u, view.tree.count(JobsW("spooled.ps[Sweep]/Page_0002/02-Black.tif")));
+}
+
+TEST_F(RoadTest, TheStatusThreadShowsThePrinterAndItsState) {
+  road->StartStatusThread();
+  ASSERT_TRUE(PumpUntil([&] { return view.printerId == "Varnix 100 [S/N:VX100-0001]"; }, 30s));
+  EXPECT_EQ(0x6104, core->GetPrinterModel_Safe());
+  ASSERT_TRUE(PumpUntil([&] { return !view.details.empty() && !view.printerStatus.empty(); }, 30s));
+  road->StopStatusThread();
+  EXPECT_EQ(nullptr, core->GetCurTicket_SCAN());
+}
+
+}  // namespace
