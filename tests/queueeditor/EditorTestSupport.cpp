@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
 #include <wx/listbox.h>
 
 namespace fs = std::filesystem;
@@ -32,6 +34,27 @@ bool SetImmutable(const std::string& path, bool on) {
 }
 
 }  // namespace
+
+void EditCell(wxGrid* grid, int row, int col, const wxString& text) {
+  grid->SetGridCursor(row, col);
+  ASSERT_TRUE(grid->CanEnableCellControl()) << row << "," << col;
+  grid->EnableCellEditControl();
+  ASSERT_TRUE(grid->IsCellEditControlEnabled());
+  wxGridCellEditor* editor = grid->GetCellEditor(row, col);
+  wxWindow* control = editor->GetWindow();
+  editor->DecRef();
+  if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
+    if (combo->HasFlag(wxCB_READONLY))
+      combo->SetStringSelection(text);
+    else
+      combo->SetValue(text);
+  } else if (auto* field = dynamic_cast<wxTextCtrl*>(control)) {
+    field->SetValue(text);
+  } else {
+    FAIL() << "no editor control for " << row << "," << col;
+  }
+  grid->DisableCellEditControl();
+}
 
 bool Freeze(const std::string& folder) {
   if (geteuid() == 0) return SetImmutable(folder, true);

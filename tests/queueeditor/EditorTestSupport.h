@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/grid.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
@@ -67,6 +68,10 @@ class NameAnswer : public wxExpectModalBase<wxTextEntryDialog, NameAnswer> {
   wxString m_name;
   wxString* m_proposed;
 };
+
+// Types text into a grid cell through the grid's own editor and ends the
+// edit, as the user does.
+void EditCell(wxGrid* grid, int row, int col, const wxString& text);
 
 // Takes away the right to create and delete files in a folder (also from
 // root, through the immutable flag) until Thaw.
