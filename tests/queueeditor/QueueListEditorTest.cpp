@@ -476,3 +476,26 @@ TEST_F(QueueEditor, TheGeometryIsStoredAndAPlaceOffEveryDisplayIsBroughtBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueEditor, WithoutUsableDeviceDescriptionsNoWindowIsMade) {
+  ThreeQueues();
+  CDeviceTypeReader unloaded;
+  TQueueEditorData data;
+  data.queues = &m_queues;
+  data.devices = &unloaded;
+  auto* editor = new CEditQueue;
+  std::vector<Seen> seen;
+  bool created = true;
+  wxTEST_DIALOG(created = editor->Create(nullptr, data), BoxAnswer(wxID_OK, &seen));
+  EXPECT_FALSE(created);
+  EXPECT_EQ(nullptr, editor->GetHandle());
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("Device description file is not found or corrupted.", seen[0].message);
+  EXPECT_EQ("Edit Queue", seen[0].caption);
+  delete editor;
+  EXPECT_EQ("<missing>", guitest::IniValue(m_env->home() + "/.VarnixRIP", "/EditQueue/Width"));
+}
+
+}  // namespace
