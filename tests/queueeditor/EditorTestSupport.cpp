@@ -35,6 +35,20 @@ bool SetImmutable(const std::string& path, bool on) {
 
 }  // namespace
 
+void ClickIn(wxWindow* dialog, int id) {
+  wxWindow* control = dialog->FindWindow(id);
+  ASSERT_NE(nullptr, control) << id;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(control);
+  control->GetEventHandler()->ProcessEvent(click);
+}
+
+CEditQueue* OpenEditor() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* editor = dynamic_cast<CEditQueue*>(window)) return editor;
+  return nullptr;
+}
+
 void EditCell(wxGrid* grid, int row, int col, const wxString& text) {
   grid->SetGridCursor(row, col);
   ASSERT_TRUE(grid->CanEnableCellControl()) << row << "," << col;
@@ -134,13 +148,7 @@ void EditorFixture::CloseEditor() {
   guitest::Yield();
 }
 
-void EditorFixture::Click(int id) {
-  wxWindow* control = m_editor->FindWindow(id);
-  ASSERT_NE(nullptr, control) << id;
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(control);
-  control->GetEventHandler()->ProcessEvent(click);
-}
+void EditorFixture::Click(int id) { ClickIn(m_editor, id); }
 
 void EditorFixture::SelectQueueItem(int item) {
   auto* list = Find<wxListBox>(ID_XQ_LISTBOX_QUEUES);

@@ -69,6 +69,11 @@ class NameAnswer : public wxExpectModalBase<wxTextEntryDialog, NameAnswer> {
   wxString* m_proposed;
 };
 
+// A click on a button of a dialog, as the toolkit delivers it.
+void ClickIn(wxWindow* dialog, int id);
+// The queue editor among the top-level windows, or null.
+CEditQueue* OpenEditor();
+
 // Types text into a grid cell through the grid's own editor and ends the
 // edit, as the user does.
 void EditCell(wxGrid* grid, int row, int col, const wxString& text);

@@ -58,20 +58,6 @@ bool Rasterise(const std::string& job) {
   return true;
 }
 
-void ClickIn(wxWindow* dialog, int id) {
-  wxWindow* control = dialog->FindWindow(id);
-  ASSERT_NE(nullptr, control);
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(control);
-  control->GetEventHandler()->ProcessEvent(click);
-}
-
-CEditQueue* OpenEditor() {
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* editor = dynamic_cast<CEditQueue*>(window)) return editor;
-  return nullptr;
-}
-
 apptest::ScenarioRegistration scenario("QueueEditorRip", apptest::Scenario{
     {},
     [](guitest::TestEnvironment& env) {

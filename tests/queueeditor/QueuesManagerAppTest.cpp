@@ -30,20 +30,6 @@ void WriteQueue(const std::string& name) {
   queue.SaveAs(wxString::FromUTF8(Env().support() + "Queues/" + name + ".ini"));
 }
 
-CEditQueue* OpenEditor() {
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* editor = dynamic_cast<CEditQueue*>(window)) return editor;
-  return nullptr;
-}
-
-void ClickIn(wxWindow* dialog, int id) {
-  wxWindow* control = dialog->FindWindow(id);
-  ASSERT_NE(nullptr, control);
-  wxCommandEvent click(wxEVT_BUTTON, id);
-  click.SetEventObject(control);
-  control->GetEventHandler()->ProcessEvent(click);
-}
-
 apptest::ScenarioRegistration scenario("QueuesManager", apptest::Scenario{
     {},
     [](guitest::TestEnvironment& env) {
