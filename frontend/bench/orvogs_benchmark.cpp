@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ArgumentVector.h"
+#include "RenderingThreads.h"
 #include "orvogs.h"
 
 extern char** environ;
@@ -115,7 +116,8 @@ Timing RunLibrary(const std::string& job, const std::string& folder, rip_params*
 Timing RunCommand(const std::string& command, const std::string& job, const std::string& folder,
                   rip_params* params) {
     std::unique_ptr<char, decltype(&std::free)> prologue(collect_params(params), &std::free);
-    orvogs::ArgumentVector arguments(*params, prologue.get(), job.c_str(), folder.c_str());
+    orvogs::ArgumentVector arguments(*params, prologue.get(), job.c_str(), folder.c_str(),
+                                     orvogs::RenderingThreadsOfThisProcess());
     std::vector<char*> argv(arguments.Argv(), arguments.Argv() + arguments.Argc() + 1);
     argv[0] = const_cast<char*>(command.c_str());
     posix_spawn_file_actions_t actions;

@@ -7,12 +7,14 @@
 namespace orvogs {
 
 ArgumentVector::ArgumentVector(const rip_params& params, const std::string& prologue,
-                               const char* job_file, const char* output_folder)
+                               const char* job_file, const char* output_folder,
+                               int rendering_threads)
     : arguments_{"orvogs",
                  "-dSAFER",
                  "-dBATCH",
                  "-dNOPAUSE",
                  BitmapLimit(params),
+                 "-dNumRenderingThreads=" + std::to_string(rendering_threads),
                  DeviceArgument(params),
                  ResolutionArgument(params),
                  "-sOutputFile=lll",

@@ -13,8 +13,9 @@ constexpr size_t kMaxOutputFolderLength = 4080;
 
 class ArgumentVector {
 public:
+    // rendering_threads: see RenderingThreads.h.
     ArgumentVector(const rip_params& params, const std::string& prologue,
-                   const char* job_file, const char* output_folder);
+                   const char* job_file, const char* output_folder, int rendering_threads);
 
     const std::vector<std::string>& Arguments() const { return arguments_; }
 

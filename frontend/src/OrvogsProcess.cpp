@@ -7,6 +7,7 @@
 #include "ArgumentVector.h"
 #include "InterpreterRun.h"
 #include "NumericLocale.h"
+#include "RenderingThreads.h"
 #include "ResultCode.h"
 #include "RunTurn.h"
 #include "StreamCallbacks.h"
@@ -38,7 +39,8 @@ int ProcessJob(const char* job_file, const char* output_folder, rip_params* para
     std::unique_ptr<char, FreeText> prologue(collect_params(params));
     if (!prologue)
         return ORVOGS_ERR_NO_MEMORY;
-    orvogs::ArgumentVector arguments(*params, prologue.get(), job_file, output_folder);
+    orvogs::ArgumentVector arguments(*params, prologue.get(), job_file, output_folder,
+                                     orvogs::RenderingThreadsOfThisProcess());
     orvogs::ClearLineBuffers();
     return orvogs::MapResult(orvogs::RunInterpreter(arguments, *params, callbacks));
 }

@@ -1,6 +1,7 @@
 #include "StreamCallbacks.h"
 
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 #include "LineCollector.h"
@@ -12,6 +13,7 @@ namespace {
 // One run at a time per process, so one set of state serves every run.
 process_callbacks* callb = nullptr;
 stdio_callbacks* stdiof = nullptr;
+std::thread::id interpreter_thread;
 LineCollector stdout_lines;
 LineCollector stderr_lines;
 
@@ -24,7 +26,10 @@ void WriteThrough(FILE* stream, const char* data, int length) {
 
 void SetStdioCallbacks(stdio_callbacks* stdio) { stdiof = stdio; }
 
-void SetProcessCallbacks(process_callbacks* callbacks) { callb = callbacks; }
+void SetProcessCallbacks(process_callbacks* callbacks) {
+    callb = callbacks;
+    interpreter_thread = std::this_thread::get_id();
+}
 
 void ClearLineBuffers() {
     stdout_lines.Clear();
@@ -60,6 +65,8 @@ int gsdll_stderr(void*, const char* data, int length) {
 // that into its interrupt error everywhere it polls, while a negative value
 // would surface as that number from its drawing loops.
 int poll_fn(void*) {
+    if (std::this_thread::get_id() != interpreter_thread)
+        return 0;
     if (callb && callb->check_interrupts && callb->check_interrupts() != 0)
         return 1;
     return 0;

@@ -6,6 +6,7 @@
 namespace orvogs {
 
 // The caller's tables for the run about to start (either may be null).
+// SetProcessCallbacks is called on the thread that runs the interpreter.
 void SetStdioCallbacks(stdio_callbacks* stdio);
 void SetProcessCallbacks(process_callbacks* callbacks);
 
@@ -13,7 +14,11 @@ void SetProcessCallbacks(process_callbacks* callbacks);
 void ClearLineBuffers();
 
 // Installed with gsapi_set_stdio and gsapi_set_poll. Each output routine
-// takes the whole chunk and returns its length.
+// takes the whole chunk and returns its length. The interpreter also polls
+// from its rendering threads; poll_fn asks the caller's check_interrupts
+// only on the thread that runs the interpreter (the caller's), and answers
+// 0 elsewhere: the rendering threads finish their bands, and the stop takes
+// effect when the page's next band is written.
 int gsdll_stdin(void* handle, char* buffer, int length);
 int gsdll_stdout(void* handle, const char* data, int length);
 int gsdll_stderr(void* handle, const char* data, int length);

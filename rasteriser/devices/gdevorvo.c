@@ -18,6 +18,7 @@
 #include "gslibctx.h"
 #include "gsparam.h"
 #include "gstiffio.h"
+#include "gxclist.h"
 
 /* Uncompressed bytes that one TIFF strip may hold. */
 #define ORVO_MAX_STRIP_BYTES 32768
@@ -371,7 +372,8 @@ set_tiff_fields(gx_device_printer *pdev, TIFF *tif, int rows_per_strip)
 }
 
 int
-orvo_tiff_open(gx_device_printer *pdev, const char *file_name, orvo_tiff *out)
+orvo_tiff_open(gx_device_printer *pdev, const char *file_name,
+               int rows_per_strip, orvo_tiff *out)
 {
     gs_memory_t *mem = pdev->memory->non_gc_memory;
     int save_depth = pdev->color_info.depth;
@@ -393,7 +395,7 @@ orvo_tiff_open(gx_device_printer *pdev, const char *file_name, orvo_tiff *out)
         orvo_tiff_close(pdev, out, false);
         return_error(gs_error_ioerror);
     }
-    out->rows_per_strip = orvo_tiff_rows_per_strip(pdev->width);
+    out->rows_per_strip = rows_per_strip;
     /* Presented as a 1-bit device, the standard directory carries no ICC
        profile and describes one bit per pixel. */
     pdev->color_info.depth = 1;
@@ -406,14 +408,6 @@ orvo_tiff_open(gx_device_printer *pdev, const char *file_name, orvo_tiff *out)
         return code;
     }
     set_tiff_fields(pdev, out->tif, out->rows_per_strip);
-    return 0;
-}
-
-int
-orvo_tiff_write_line(orvo_tiff *t, byte *line, int y)
-{
-    if (TIFFWriteScanline(t->tif, line, y, 0) < 0)
-        return_error(gs_error_ioerror);
     return 0;
 }
 
@@ -440,6 +434,371 @@ orvo_tiff_close(gx_device_printer *pdev, orvo_tiff *t, bool end_page)
         t->open_name = NULL;
     }
     return code;
+}
+
+/* ---------------- Pages written band by band ---------------- */
+
+int
+orvo_adjust_band_height(const gx_device *dev, int band_height)
+{
+    int rows_per_strip = orvo_tiff_rows_per_strip(dev->width);
+
+    if (band_height < rows_per_strip)
+        return band_height;
+    return band_height - band_height % rows_per_strip;
+}
+
+int
+orvo_page_rows_per_strip(gx_device_printer *pdev)
+{
+    int rows = orvo_tiff_rows_per_strip(pdev->width);
+    int band_height;
+
+    if (!PRINTER_IS_CLIST(pdev))
+        return rows;
+    band_height = clist_band_height(&((gx_device_clist *)pdev)->common);
+    if (band_height <= 0)
+        return rows;
+    /* The band height is normally whole strips already (see
+       orvo_adjust_band_height); a band height set by the job may not be. */
+    if (rows > band_height)
+        rows = band_height;
+    while (band_height % rows != 0)
+        rows--;
+    return rows;
+}
+
+/* A TIFF file in memory, into which a band's lines are encoded. */
+typedef struct memory_file_s {
+    gs_memory_t *memory;
+    byte *data;
+    toff_t size, capacity, position;
+} memory_file;
+
+static tmsize_t
+memory_file_read(thandle_t handle, void *buffer, tmsize_t count)
+{
+    memory_file *f = (memory_file *)handle;
+    toff_t left = f->position < f->size ? f->size - f->position : 0;
+
+    if ((toff_t)count > left)
+        count = (tmsize_t)left;
+    memcpy(buffer, f->data + f->position, count);
+    f->position += count;
+    return count;
+}
+
+static tmsize_t
+memory_file_write(thandle_t handle, void *buffer, tmsize_t count)
+{
+    memory_file *f = (memory_file *)handle;
+    toff_t end = f->position + count;
+
+    if (end > f->capacity) {
+        toff_t capacity = max(max(end, f->capacity * 2), 65536);
+        byte *data = gs_alloc_bytes(f->memory, capacity, "orvo band file");
+
+        if (data == NULL)
+            return -1;
+        memcpy(data, f->data, f->size);
+        gs_free_object(f->memory, f->data, "orvo band file");
+        f->data = data;
+        f->capacity = capacity;
+    }
+    if (f->position > f->size)
+        memset(f->data + f->size, 0, f->position - f->size);
+    memcpy(f->data + f->position, buffer, count);
+    f->position = end;
+    if (end > f->size)
+        f->size = end;
+    return count;
+}
+
+static toff_t
+memory_file_seek(thandle_t handle, toff_t offset, int whence)
+{
+    memory_file *f = (memory_file *)handle;
+
+    if (whence == SEEK_CUR)
+        offset += f->position;
+    else if (whence == SEEK_END)
+        offset += f->size;
+    f->position = offset;
+    return offset;
+}
+
+static int
+memory_file_close(thandle_t handle)
+{
+    return 0;
+}
+
+static toff_t
+memory_file_size(thandle_t handle)
+{
+    return ((memory_file *)handle)->size;
+}
+
+static int
+memory_file_map(thandle_t handle, void **base, toff_t *size)
+{
+    return 0;
+}
+
+static void
+memory_file_unmap(thandle_t handle, void *base, toff_t size)
+{
+}
+
+/* The encoded strips of one file for one band. */
+typedef struct band_strips_s {
+    memory_file file;
+    int count;
+    uint64_t *offsets;          /* in the memory file */
+    uint64_t *sizes;
+} band_strips;
+
+/* What one rendering thread makes of the band it renders. */
+typedef struct band_output_s {
+    gs_memory_t *memory;
+    int first_row, rows;        /* of the page */
+    int max_strips;
+    byte *scratch;
+    byte **lines;
+    bool *inked;
+    band_strips *strips;        /* one for each file */
+} band_output;
+
+static void
+free_band_output(void *arg, gx_device *dev, gs_memory_t *mem, void *buffer)
+{
+    const orvo_page_output *page = (const orvo_page_output *)arg;
+    band_output *band = (band_output *)buffer;
+    int f;
+
+    if (band == NULL)
+        return;
+    if (band->strips != NULL) {
+        for (f = 0; f < page->num_files; f++) {
+            gs_free_object(mem, band->strips[f].file.data, "orvo band file");
+            gs_free_object(mem, band->strips[f].offsets, "orvo band strips");
+            gs_free_object(mem, band->strips[f].sizes, "orvo band strips");
+        }
+    }
+    gs_free_object(mem, band->strips, "orvo band output");
+    gs_free_object(mem, band->inked, "orvo band output");
+    gs_free_object(mem, band->lines, "orvo band output");
+    gs_free_object(mem, band->scratch, "orvo band output");
+    gs_free_object(mem, band, "orvo band output");
+}
+
+static int
+init_band_output(void *arg, gx_device *dev, gs_memory_t *mem, int width,
+                 int height, void **buffer)
+{
+    const orvo_page_output *page = (const orvo_page_output *)arg;
+    int files = max(page->num_files, 1);
+    band_output *band = (band_output *)gs_alloc_bytes(mem, sizeof(band_output),
+                                                      "orvo band output");
+    int f;
+
+    *buffer = band;
+    if (band == NULL)
+        return_error(gs_error_VMerror);
+    memset(band, 0, sizeof(*band));
+    band->memory = mem;
+    band->max_strips = (height + page->rows_per_strip - 1) / page->rows_per_strip;
+    band->scratch = gs_alloc_bytes(mem, max(page->scratch_size, 1), "orvo band output");
+    band->lines = (byte **)gs_alloc_bytes(mem, files * sizeof(byte *), "orvo band output");
+    band->inked = (bool *)gs_alloc_bytes(mem, files * sizeof(bool), "orvo band output");
+    band->strips = (band_strips *)gs_alloc_bytes(mem, files * sizeof(band_strips),
+                                                 "orvo band output");
+    if (band->scratch == NULL || band->lines == NULL || band->inked == NULL ||
+        band->strips == NULL)
+        goto no_memory;
+    memset(band->strips, 0, files * sizeof(band_strips));
+    for (f = 0; f < page->num_files; f++) {
+        band_strips *strips = &band->strips[f];
+
+        strips->file.memory = mem;
+        strips->offsets = (uint64_t *)gs_alloc_bytes(mem, band->max_strips * sizeof(uint64_t),
+                                                     "orvo band strips");
+        strips->sizes = (uint64_t *)gs_alloc_bytes(mem, band->max_strips * sizeof(uint64_t),
+                                                   "orvo band strips");
+        if (strips->offsets == NULL || strips->sizes == NULL)
+            goto no_memory;
+    }
+    return 0;
+
+no_memory:
+    free_band_output(arg, dev, mem, band);
+    *buffer = NULL;
+    return_error(gs_error_VMerror);
+}
+
+/* A TIFF in memory with the fields of the page's files and the band's
+   height. */
+static TIFF *
+open_band_tiff(const orvo_page_output *page, memory_file *file, int rows)
+{
+    TIFF *tif;
+
+    file->size = file->position = 0;
+    tif = TIFFClientOpen("band", "w", (thandle_t)file, memory_file_read,
+                         memory_file_write, memory_file_seek, memory_file_close,
+                         memory_file_size, memory_file_map, memory_file_unmap);
+    if (tif == NULL)
+        return NULL;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page->pdev->width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
+    set_tiff_fields(page->pdev, tif, page->rows_per_strip);
+    return tif;
+}
+
+/* Takes the strips out of a band's TIFF in memory and closes it. */
+static int
+close_band_tiff(TIFF *tif, band_strips *strips, int max_strips)
+{
+    uint64_t *offsets = NULL, *sizes = NULL;
+    int code = 0;
+
+    strips->count = TIFFNumberOfStrips(tif);
+    if (!TIFFFlushData(tif) ||
+        !TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &sizes) ||
+        strips->count > max_strips)
+        code = gs_note_error(gs_error_ioerror);
+    else {
+        memcpy(strips->offsets, offsets, strips->count * sizeof(uint64_t));
+        memcpy(strips->sizes, sizes, strips->count * sizeof(uint64_t));
+    }
+    TIFFCleanup(tif);
+    return code;
+}
+
+/* Makes the lines of the band's rows and encodes them into strips; the
+   band's first row is line bdev_row of bdev. */
+static int
+encode_band(const orvo_page_output *page, band_output *band, gx_device *bdev,
+            int bdev_row)
+{
+    TIFF *tifs[GX_DEVICE_COLOR_MAX_COMPONENTS];
+    int f, row, code = 0;
+
+    for (f = 0; f < page->num_files; f++) {
+        band->inked[f] = false;
+        tifs[f] = NULL;
+    }
+    for (f = 0; f < page->num_files && code >= 0; f++) {
+        tifs[f] = open_band_tiff(page, &band->strips[f].file, band->rows);
+        if (tifs[f] == NULL)
+            code = gs_note_error(gs_error_VMerror);
+    }
+    for (row = 0; row < band->rows && code >= 0; row++) {
+        code = page->make_lines(page, bdev, bdev_row + row, band->first_row + row,
+                                band->scratch, band->lines, band->inked);
+        for (f = 0; f < page->num_files && code >= 0; f++)
+            if (TIFFWriteScanline(tifs[f], band->lines[f], row, 0) < 0)
+                code = gs_note_error(gs_error_ioerror);
+    }
+    for (f = 0; f < page->num_files; f++) {
+        if (tifs[f] == NULL)
+            continue;
+        if (code >= 0)
+            code = close_band_tiff(tifs[f], &band->strips[f], band->max_strips);
+        else
+            TIFFCleanup(tifs[f]);
+    }
+    return code;
+}
+
+/* process_fn: on a rendering thread, the band that bdev holds. */
+static int
+process_band(void *arg, gx_device *dev, gx_device *bdev, const gs_int_rect *rect,
+             void *buffer)
+{
+    band_output *band = (band_output *)buffer;
+
+    band->first_row = rect->p.y;
+    band->rows = rect->q.y - rect->p.y;
+    return encode_band((const orvo_page_output *)arg, band, bdev, 0);
+}
+
+/* output_fn: on the interpreter's thread, band after band in page order. */
+static int
+output_band(void *arg, gx_device *dev, void *buffer)
+{
+    orvo_page_output *page = (orvo_page_output *)arg;
+    band_output *band = (band_output *)buffer;
+    int first_strip = band->first_row / page->rows_per_strip;
+    int f, s, y;
+
+    for (f = 0; f < page->num_files; f++) {
+        band_strips *strips = &band->strips[f];
+
+        for (s = 0; s < strips->count; s++) {
+            if (TIFFWriteRawStrip(page->files[f].tif, first_strip + s,
+                                  strips->file.data + strips->offsets[s],
+                                  (tmsize_t)strips->sizes[s]) < 0)
+                return_error(gs_error_ioerror);
+        }
+        page->inked[f] |= band->inked[f];
+    }
+    for (y = band->first_row; y < band->first_row + band->rows; y++)
+        orvo_report_line_written((gx_device *)page->pdev, y, page->rows_per_strip,
+                                 page->pdev->height);
+    return 0;
+}
+
+/* A page rendered in memory: in pieces of whole strips on this thread, so
+   that progress is reported as it goes. */
+static int
+write_page_in_memory(orvo_page_output *page)
+{
+    gx_device_printer *pdev = page->pdev;
+    int rows = page->rows_per_strip * max(1, 256 / page->rows_per_strip);
+    void *buffer;
+    band_output *band;
+    int y, code;
+
+    code = init_band_output(page, (gx_device *)pdev, pdev->memory->non_gc_memory,
+                            pdev->width, rows, &buffer);
+    if (code < 0)
+        return code;
+    band = (band_output *)buffer;
+    for (y = 0; y < pdev->height && code >= 0; y += rows) {
+        band->first_row = y;
+        band->rows = min(rows, pdev->height - y);
+        code = encode_band(page, band, (gx_device *)pdev, y);
+        if (code >= 0)
+            code = output_band(page, (gx_device *)pdev, band);
+    }
+    free_band_output(page, (gx_device *)pdev, pdev->memory->non_gc_memory, band);
+    return code;
+}
+
+int
+orvo_write_page(orvo_page_output *page)
+{
+    gx_device_printer *pdev = page->pdev;
+    gx_process_page_options_t options = { 0 };
+    int f;
+
+    for (f = 0; f < page->num_files; f++)
+        page->inked[f] = false;
+    if (!PRINTER_IS_CLIST(pdev))
+        return write_page_in_memory(page);
+    /* The interpreter starts rendering threads only for devices that print
+       in the background (BGPrint); these devices print in the foreground,
+       with the page's progress reported as it is written. */
+    if (pdev->num_render_threads_requested > 0)
+        clist_enable_multi_thread_render((gx_device *)pdev);
+    options.init_buffer_fn = init_band_output;
+    options.free_buffer_fn = free_band_output;
+    options.process_fn = process_band;
+    options.output_fn = output_band;
+    options.arg = page;
+    return dev_proc(pdev, process_page)((gx_device *)pdev, &options);
 }
 
 /* ---------------- Progress marker lines ---------------- */

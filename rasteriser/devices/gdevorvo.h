@@ -104,15 +104,59 @@ int orvo_tiff_rows_per_strip(int width);
 
 /* Opens the file through the interpreter's output-file call (so that its
    path control applies) and begins a TIFF page of the device's size and
-   resolution: 1 bit, CCITT G4, min-is-white, strips of at most 32768
-   bytes. */
+   resolution: 1 bit, CCITT G4, min-is-white, rows_per_strip rows a strip
+   (see orvo_page_rows_per_strip). */
 int orvo_tiff_open(gx_device_printer *pdev, const char *file_name,
-                   orvo_tiff *out);
-/* Writes raster line y (1 bit per pixel, most significant bit first). */
-int orvo_tiff_write_line(orvo_tiff *t, byte *line, int y);
+                   int rows_per_strip, orvo_tiff *out);
 /* Ends the TIFF page when end_page is set, then closes the file. Safe on
    a file that is not open. */
 int orvo_tiff_close(gx_device_printer *pdev, orvo_tiff *t, bool end_page);
+
+/* ---- Pages written band by band ---- */
+
+/* The lines of a page go into its files band by band: each band is made
+   into the files' 1-bit lines and CCITT G4 encoded on one of the
+   interpreter's rendering threads (NumRenderingThreads; none: on the
+   interpreter's thread), and the encoded strips go into the files in page
+   order on the interpreter's thread. A band holds whole strips and each
+   strip is encoded on its own, so the files are the same whatever the
+   number of threads. */
+
+typedef struct orvo_page_output_s orvo_page_output;
+
+/* Makes the 1-bit lines of page line y, which is line `row` of the band
+   device bdev: lines[f] for each output file f, a pointer into bdev's
+   memory, into scratch (scratch_size bytes of the calling thread's own)
+   or to a constant line of the page. Sets inked[f] when the line carries
+   ink for a file whose ink is looked for. Runs on rendering threads, so it
+   only reads the page output and the device. */
+typedef int (*orvo_make_lines_proc)(const orvo_page_output *page,
+                                    gx_device *bdev, int row, int y,
+                                    byte *scratch, byte **lines, bool *inked);
+
+struct orvo_page_output_s {
+    gx_device_printer *pdev;
+    int num_files;
+    orvo_tiff *files;           /* open, their TIFF pages begun */
+    int rows_per_strip;         /* the files' */
+    orvo_make_lines_proc make_lines;
+    uint scratch_size;
+    const void *device_data;    /* what make_lines reads besides the device */
+    bool *inked;                /* num_files flags: ink found in some band */
+};
+
+/* The rows per strip of the page being printed: those of
+   orvo_tiff_rows_per_strip, or fewer so that they divide the height of the
+   bands the page is rendered in. */
+int orvo_page_rows_per_strip(gx_device_printer *pdev);
+
+/* The answer to the band-list's gxdso_adjust_bandheight: the band height
+   rounded down to whole strips (when it holds one at least). */
+int orvo_adjust_band_height(const gx_device *dev, int band_height);
+
+/* Writes every line of the page into the page's files, with the line
+   progress markers. */
+int orvo_write_page(orvo_page_output *page);
 
 /* ---- Progress marker lines (read by the front-end) ---- */
 

@@ -17,6 +17,8 @@
 #include "string_.h"
 #include "gdevfax.h"
 #include "gserrors.h"
+#include "gxdevsop.h"
+#include "gxgetbit.h"
 #include "screening.h"
 
 /* Default resolution; the front-end always sets its own. */
@@ -30,48 +32,63 @@ typedef void (*gray_line_to_bits)(gx_device_printer *pdev, byte *line, int y);
 
 /* ---------------- The page, for both devices ---------------- */
 
-/* Sends every raster line, made 1-bit by to_bits, to the page file. */
+/* Fetches raster line `row` of the band into the scratch and makes it
+   1-bit there. */
 static int
-write_page_lines(gx_device_printer *pdev, orvo_tiff *tiff, gray_line_to_bits to_bits)
+make_gray_line(const orvo_page_output *page, gx_device *bdev, int row, int y,
+               byte *scratch, byte **lines, bool *inked)
 {
-    int line_size = gdev_prn_raster(pdev);
-    int rows_per_strip = orvo_tiff_rows_per_strip(pdev->width);
-    byte *line = gs_alloc_bytes(pdev->memory, line_size, "orvo gray line");
-    int y, code = 0;
+    gray_line_to_bits to_bits = *(const gray_line_to_bits *)page->device_data;
+    gs_get_bits_params_t params;
+    gs_int_rect rect;
+    int code;
 
-    if (line == NULL)
-        return_error(gs_error_VMerror);
-    for (y = 0; y < pdev->height && code >= 0; y++) {
-        code = gdev_prn_copy_scan_lines(pdev, y, line, line_size);
-        if (code < 0)
-            break;
-        to_bits(pdev, line, y);
-        code = orvo_tiff_write_line(tiff, line, y);
-        if (code >= 0)
-            orvo_report_line_written((gx_device *)pdev, y, rows_per_strip, pdev->height);
-    }
-    gs_free_object(pdev->memory, line, "orvo gray line");
-    return code;
+    params.options = GB_RETURN_COPY | GB_ALIGN_STANDARD | GB_OFFSET_0 |
+                     GB_RASTER_STANDARD | GB_PACKING_CHUNKY | GB_COLORS_NATIVE |
+                     GB_ALPHA_NONE;
+    params.x_offset = 0;
+    params.raster = page->scratch_size;
+    params.data[0] = scratch;
+    rect.p.x = 0;
+    rect.q.x = bdev->width;
+    rect.p.y = row;
+    rect.q.y = row + 1;
+    code = (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, &params);
+    if (code < 0)
+        return code;
+    to_bits(page->pdev, scratch, y);
+    lines[0] = scratch;
+    return 0;
 }
 
 static int
 print_gray_page(gx_device_printer *pdev, const char *output_folder, gray_line_to_bits to_bits)
 {
-    int page = pdev->PageCount;
+    int page_number = pdev->PageCount;
     char file_name[ORVO_PATH_SIZE];
+    orvo_page_output page;
     orvo_tiff tiff;
+    bool inked;
     int code;
 
-    orvo_report_page_begin((gx_device *)pdev, page, pdev->width, pdev->height);
-    code = orvo_build_path(file_name, output_folder, "Pages/Page_%04d.tif", page + 1);
+    orvo_report_page_begin((gx_device *)pdev, page_number, pdev->width, pdev->height);
+    code = orvo_build_path(file_name, output_folder, "Pages/Page_%04d.tif", page_number + 1);
     if (code < 0)
         return code;
-    if (page == 0 && (code = orvo_prepare_file_folder(file_name)) < 0)
+    if (page_number == 0 && (code = orvo_prepare_file_folder(file_name)) < 0)
         return code;
-    code = orvo_tiff_open(pdev, file_name, &tiff);
+    page.pdev = pdev;
+    page.num_files = 1;
+    page.files = &tiff;
+    page.rows_per_strip = orvo_page_rows_per_strip(pdev);
+    page.make_lines = make_gray_line;
+    page.scratch_size = gdev_prn_raster(pdev);
+    page.device_data = &to_bits;
+    page.inked = &inked;
+    code = orvo_tiff_open(pdev, file_name, page.rows_per_strip, &tiff);
     if (code < 0)
         return code;
-    code = write_page_lines(pdev, &tiff, to_bits);
+    code = orvo_write_page(&page);
     if (code < 0) {
         orvo_tiff_close(pdev, &tiff, false);    /* what was written stays */
         return code;
@@ -79,8 +96,17 @@ print_gray_page(gx_device_printer *pdev, const char *output_folder, gray_line_to
     code = orvo_tiff_close(pdev, &tiff, true);
     if (code < 0)
         return code;
-    orvo_report_page_end((gx_device *)pdev, page);
+    orvo_report_page_end((gx_device *)pdev, page_number);
     return 0;
+}
+
+/* Both devices render their pages in bands of whole strips. */
+static int
+gray_spec_op(gx_device *dev, int op, void *data, int datasize)
+{
+    if (op == gxdso_adjust_bandheight)
+        return orvo_adjust_band_height(dev, datasize);
+    return gdev_prn_dev_spec_op(dev, op, data, datasize);
 }
 
 static void
@@ -110,6 +136,7 @@ tiffsep1g_initialize_device_procs(gx_device *dev)
 {
     gdev_prn_initialize_device_procs_mono(dev);
 
+    set_dev_proc(dev, dev_spec_op, gray_spec_op);
     set_dev_proc(dev, get_params, tiffsep1g_get_params);
     set_dev_proc(dev, put_params, tiffsep1g_put_params);
 }
@@ -187,6 +214,7 @@ tiffsep1k_initialize_device_procs(gx_device *dev)
 
     set_dev_proc(dev, encode_color, gx_default_8bit_map_gray_color);
     set_dev_proc(dev, decode_color, gx_default_8bit_map_color_gray);
+    set_dev_proc(dev, dev_spec_op, gray_spec_op);
     set_dev_proc(dev, get_params, tiffsep1k_get_params);
     set_dev_proc(dev, put_params, tiffsep1k_put_params);
 }

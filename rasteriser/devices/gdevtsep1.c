@@ -309,6 +309,8 @@ tiffsep1_spec_op(gx_device *dev, int op, void *data, int datasize)
 {
     if (op == gxdso_supports_devn || op == gxdso_skip_icc_component_validation)
         return true;
+    if (op == gxdso_adjust_bandheight)
+        return orvo_adjust_band_height(dev, datasize);
     return gdev_prn_dev_spec_op(dev, op, data, datasize);
 }
 
@@ -492,7 +494,8 @@ separation_file_name(const tiffsep1_device *tfdev, int page, int number,
 
 static int
 open_separation_files(tiffsep1_device *tfdev, page_separation *seps,
-                      const short *sep_nums, int num_comp, int page)
+                      const short *sep_nums, int num_comp, int page,
+                      int rows_per_strip)
 {
     gx_device_printer *pdev = (gx_device_printer *)tfdev;
     int comp, code;
@@ -504,7 +507,8 @@ open_separation_files(tiffsep1_device *tfdev, page_separation *seps,
             return code;
         if (comp == 0 && (code = orvo_prepare_file_folder(seps[comp].file_name)) < 0)
             return code;
-        code = orvo_tiff_open(pdev, seps[comp].file_name, &tfdev->sep_files[comp]);
+        code = orvo_tiff_open(pdev, seps[comp].file_name, rows_per_strip,
+                              &tfdev->sep_files[comp]);
         if (code < 0)
             return code;
     }
@@ -531,79 +535,117 @@ invert_line(const byte *src, byte *dst, int bytes)
         dst[i] = ~src[i];
 }
 
-/* Fetches every raster line as planes and sends each output separation
-   its plane: the raster holds each separation in the plane of its number,
-   whatever order the files are written in. */
+/* What the rendering threads read to make a page's separation lines. */
+typedef struct separation_lines_s {
+    const page_separation *seps;
+    const short *sep_nums;
+    int num_comp;
+    int num_planes;
+    bool negative;
+    int bytes;                  /* of a 1-bit line */
+    byte last_mask;             /* the pixels of its last byte */
+    uint raster;                /* of a line buffer */
+    const byte *blank;          /* a line not wanted: blank (or inverted) */
+    const byte *no_ink;         /* a separation beyond the rendered planes */
+} separation_lines;
+
+/* Fetches raster line `row` of the band as planes and gives each output
+   separation its plane: the raster holds each separation in the plane of
+   its number, whatever order the files are written in. The scratch holds
+   a copy buffer for each plane, then a line for each separation. */
 static int
-write_separation_lines(tiffsep1_device *tfdev, page_separation *seps,
-                       const short *sep_nums, int num_comp)
+make_separation_lines(const orvo_page_output *page, gx_device *bdev, int row,
+                      int y, byte *scratch, byte **lines, bool *inked)
 {
-    gx_device_printer *pdev = (gx_device_printer *)tfdev;
-    gs_memory_t *mem = pdev->memory;
-    int width = pdev->width, height = pdev->height;
-    int bytes = (width + 7) / 8;
-    byte last_mask = (byte)(0xff << ((8 - width % 8) % 8));
-    bool negative = tfdev->output.negative_print;
-    int rows_per_strip = orvo_tiff_rows_per_strip(width);
-    byte *planes[GS_CLIENT_COLOR_MAX_COMPONENTS] = { 0 };
-    byte *work = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 line");
-    byte *blank = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 blank line");
-    byte *no_ink = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 line without ink");
-    int num_planes = pdev->color_info.num_components;
+    const separation_lines *sl = (const separation_lines *)page->device_data;
     gs_get_bits_params_t params;
     gs_int_rect rect;
-    int comp, plane, y, code = 0;
+    int comp, plane, code;
 
-    if (work == NULL || blank == NULL || no_ink == NULL)
-        code = gs_note_error(gs_error_VMerror);
-    /* Every plane gets a buffer: the interpreter may copy all of them. */
-    for (plane = 0; plane < num_planes && code >= 0; plane++) {
-        planes[plane] = gs_alloc_bytes(mem, bitmap_raster(width), "tiffsep1 plane");
-        if (planes[plane] == NULL)
-            code = gs_note_error(gs_error_VMerror);
-    }
-    if (code >= 0) {
-        memset(blank, negative ? 0xff : 0, bitmap_raster(width));
-        memset(no_ink, 0, bitmap_raster(width));
-    }
     params.options = GB_RETURN_POINTER | GB_RETURN_COPY | GB_ALIGN_STANDARD |
                      GB_OFFSET_0 | GB_RASTER_STANDARD | GB_PACKING_PLANAR |
                      GB_COLORS_NATIVE | GB_ALPHA_NONE;
     params.x_offset = 0;
-    params.raster = bitmap_raster(width * pdev->color_info.depth);
+    params.raster = bitmap_raster(bdev->width * page->pdev->color_info.depth);
+    for (plane = 0; plane < sl->num_planes; plane++)
+        params.data[plane] = scratch + plane * sl->raster;
     rect.p.x = 0;
-    rect.q.x = width;
-    for (y = 0; y < height && code >= 0; y++) {
-        rect.p.y = y;
-        rect.q.y = y + 1;
-        for (plane = 0; plane < num_planes; plane++)
-            params.data[plane] = planes[plane];
-        code = (*dev_proc(pdev, get_bits_rectangle))((gx_device *)pdev, &rect, &params);
-        for (comp = 0; comp < num_comp && code >= 0; comp++) {
-            page_separation *sep = &seps[comp];
-            /* A separation beyond the rendered planes got no ink. */
-            byte *line = sep_nums[comp] < num_planes ? params.data[sep_nums[comp]] : no_ink;
+    rect.q.x = bdev->width;
+    rect.p.y = row;
+    rect.q.y = row + 1;
+    code = (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, &params);
+    if (code < 0)
+        return code;
+    for (comp = 0; comp < sl->num_comp; comp++) {
+        const page_separation *sep = &sl->seps[comp];
+        int sep_num = sl->sep_nums[comp];
+        byte *line = sep_num < sl->num_planes ? params.data[sep_num] : (byte *)sl->no_ink;
 
-            if (sep->mode == ORVO_MODE_NEVER || (sep->mode != ORVO_MODE_ALWAYS &&
-                                                 sep->mode != ORVO_MODE_IF_INKED)) {
-                line = blank;   /* not wanted: written blank, deleted after the page */
-            } else {
-                if (sep->empty && sep->mode == ORVO_MODE_IF_INKED &&
-                    line_has_ink(line, bytes, last_mask))
-                    sep->empty = false;
-                if (negative) {
-                    invert_line(line, work, bytes);
-                    line = work;
-                }
+        if (sep->mode == ORVO_MODE_NEVER || (sep->mode != ORVO_MODE_ALWAYS &&
+                                             sep->mode != ORVO_MODE_IF_INKED)) {
+            line = (byte *)sl->blank;   /* not wanted: blank, deleted after the page */
+        } else {
+            if (sep->mode == ORVO_MODE_IF_INKED && !inked[comp] &&
+                line_has_ink(line, sl->bytes, sl->last_mask))
+                inked[comp] = true;
+            if (sl->negative) {
+                byte *work = scratch + (sl->num_planes + comp) * sl->raster;
+
+                invert_line(line, work, sl->bytes);
+                line = work;
             }
-            code = orvo_tiff_write_line(&tfdev->sep_files[comp], line, y);
         }
-        if (code >= 0)
-            orvo_report_line_written((gx_device *)pdev, y, rows_per_strip, height);
+        lines[comp] = line;
     }
-    for (plane = 0; plane < num_planes; plane++)
-        gs_free_object(mem, planes[plane], "tiffsep1 plane");
-    gs_free_object(mem, work, "tiffsep1 line");
+    return 0;
+}
+
+/* Writes the lines of every separation file; a separation of mode 2 that
+   got ink is no longer empty. */
+static int
+write_separation_lines(tiffsep1_device *tfdev, page_separation *seps,
+                       const short *sep_nums, int num_comp, int rows_per_strip)
+{
+    gx_device_printer *pdev = (gx_device_printer *)tfdev;
+    gs_memory_t *mem = pdev->memory;
+    int width = pdev->width;
+    uint raster = bitmap_raster(width);
+    separation_lines sl;
+    orvo_page_output page;
+    bool inked[GX_DEVICE_COLOR_MAX_COMPONENTS];
+    byte *blank = gs_alloc_bytes(mem, raster, "tiffsep1 blank line");
+    byte *no_ink = gs_alloc_bytes(mem, raster, "tiffsep1 line without ink");
+    int comp, code = 0;
+
+    if (blank == NULL || no_ink == NULL)
+        code = gs_note_error(gs_error_VMerror);
+    if (code >= 0) {
+        sl.seps = seps;
+        sl.sep_nums = sep_nums;
+        sl.num_comp = num_comp;
+        sl.num_planes = pdev->color_info.num_components;
+        sl.negative = tfdev->output.negative_print;
+        sl.bytes = (width + 7) / 8;
+        sl.last_mask = (byte)(0xff << ((8 - width % 8) % 8));
+        sl.raster = raster;
+        memset(blank, sl.negative ? 0xff : 0, raster);
+        memset(no_ink, 0, raster);
+        sl.blank = blank;
+        sl.no_ink = no_ink;
+        page.pdev = pdev;
+        page.num_files = num_comp;
+        page.files = tfdev->sep_files;
+        page.rows_per_strip = rows_per_strip;
+        page.make_lines = make_separation_lines;
+        /* Every plane gets a copy buffer: the interpreter may copy all. */
+        page.scratch_size = (sl.num_planes + num_comp) * raster;
+        page.device_data = &sl;
+        page.inked = inked;
+        code = orvo_write_page(&page);
+    }
+    for (comp = 0; comp < num_comp && code >= 0; comp++)
+        if (seps[comp].mode == ORVO_MODE_IF_INKED && inked[comp])
+            seps[comp].empty = false;
     gs_free_object(mem, blank, "tiffsep1 blank line");
     gs_free_object(mem, no_ink, "tiffsep1 line without ink");
     return code;
@@ -666,7 +708,7 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
     short sep_nums[GX_DEVICE_COLOR_MAX_COMPONENTS] = { 0 };
     int num_comp = list_output_separations(tfdev, sep_nums);
     page_separation *seps;
-    int code;
+    int rows_per_strip, code;
 
     orvo_report_page_begin((gx_device *)pdev, page, pdev->width, pdev->height);
     seps = (page_separation *)gs_alloc_bytes(pdev->memory,
@@ -675,9 +717,10 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
     if (seps == NULL)
         return_error(gs_error_VMerror);
     decide_separation_modes(tfdev, seps, sep_nums, num_comp);
-    code = open_separation_files(tfdev, seps, sep_nums, num_comp, page);
+    rows_per_strip = orvo_page_rows_per_strip(pdev);
+    code = open_separation_files(tfdev, seps, sep_nums, num_comp, page, rows_per_strip);
     if (code >= 0)
-        code = write_separation_lines(tfdev, seps, sep_nums, num_comp);
+        code = write_separation_lines(tfdev, seps, sep_nums, num_comp, rows_per_strip);
     if (code >= 0)
         code = finish_separation_files(tfdev, seps, sep_nums, num_comp, page);
     else

@@ -12,7 +12,8 @@ orvo_common_=$(DEVOBJ)gdevorvo.$(OBJ)
 
 $(DEVOBJ)gdevorvo.$(OBJ) : $(DEVSRC)gdevorvo.c $(gdevorvo_h) $(PDEVH)\
  $(stdint__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gserrors_h)\
- $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+ $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(gxclist_h)\
+ $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvo.$(OBJ) $(C_) $(DEVSRC)gdevorvo.c
 
 # Separation device: one 1-bit G4 TIFF per separation and page.
@@ -52,7 +53,7 @@ orvogray_=$(DEVOBJ)gdevorvogray.$(OBJ) $(orvo_common_) $(orvo_screening_)
 
 $(DEVOBJ)gdevorvogray.$(OBJ) : $(DEVSRC)gdevorvogray.c $(gdevorvo_h)\
  $(screening_h) $(gdevfax_h) $(PDEVH) $(stdint__h) $(string__h)\
- $(gserrors_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+ $(gserrors_h) $(gxdevsop_h) $(gxgetbit_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvogray.$(OBJ) $(C_) $(DEVSRC)gdevorvogray.c
 
 $(DD)tiffsep1g.dev : $(libtiff_dev) $(orvogray_) $(DD)fax.dev $(DD)tiffs.dev\

@@ -1,5 +1,5 @@
-// The interpreter's command line: device, band-buffer limit, resolution and
-// the order of the fourteen arguments.
+// The interpreter's command line: device, band-buffer limit, rendering
+// threads, resolution and the order of the arguments.
 #include <clocale>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 
 #include "ArgumentVector.h"
 #include "CommaLocale.h"
+#include "RenderingThreads.h"
 
 using orvogs::ArgumentVector;
 
@@ -55,23 +56,53 @@ INSTANTIATE_TEST_SUITE_P(
                "_mode_" + std::to_string(info.param.screening_mode);
     });
 
-TEST(ArgumentVector, HoldsFourteenArgumentsInOrder) {
+TEST(ArgumentVector, HoldsItsArgumentsInOrder) {
     const rip_params params = Params(0, 0);
-    ArgumentVector arguments(params, "<< >> pop ", "/jobs/in/a.ps", "/jobs/a.ps[Default]");
+    ArgumentVector arguments(params, "<< >> pop ", "/jobs/in/a.ps", "/jobs/a.ps[Default]", 6);
     const std::vector<std::string> expected = {
         "orvogs",         "-dSAFER",
         "-dBATCH",        "-dNOPAUSE",
-        "-dMaxBitmap=50000000", "-sDEVICE=tiffsep1",
-        "-r1200.00x600.00", "-sOutputFile=lll",
-        "-sOutputFolder=/jobs/a.ps[Default]", "-sScreenFrequency=3",
-        "-c",             "<< >> pop ",
-        "-f",             "/jobs/in/a.ps"};
+        "-dMaxBitmap=50000000", "-dNumRenderingThreads=6",
+        "-sDEVICE=tiffsep1", "-r1200.00x600.00",
+        "-sOutputFile=lll", "-sOutputFolder=/jobs/a.ps[Default]",
+        "-sScreenFrequency=3", "-c",
+        "<< >> pop ",     "-f",
+        "/jobs/in/a.ps"};
     EXPECT_EQ(arguments.Arguments(), expected);
-    ASSERT_EQ(arguments.Argc(), 14);
-    for (int i = 0; i < 14; ++i)
+    ASSERT_EQ(arguments.Argc(), 15);
+    for (int i = 0; i < 15; ++i)
         EXPECT_STREQ(arguments.Argv()[i], expected[i].c_str());
-    EXPECT_EQ(arguments.Argv()[14], nullptr);
+    EXPECT_EQ(arguments.Argv()[15], nullptr);
 }
+
+struct ThreadsCase {
+    const char* title;
+    int cores;
+    const char* setting;
+    int threads;
+};
+
+class RenderingThreadCount : public testing::TestWithParam<ThreadsCase> {};
+
+TEST_P(RenderingThreadCount, OneForEachCoreUnlessTheSettingLowersIt) {
+    const ThreadsCase& c = GetParam();
+    EXPECT_EQ(orvogs::RenderingThreads(c.cores, c.setting), c.threads);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderingThreadCount,
+    testing::Values(ThreadsCase{"EightCores", 8, nullptr, 8},
+                    ThreadsCase{"TwoCores", 2, nullptr, 2},
+                    ThreadsCase{"OneCoreRendersOnTheCallingThread", 1, nullptr, 0},
+                    ThreadsCase{"SettingLowers", 8, "3", 3},
+                    ThreadsCase{"SettingNeverRaises", 4, "16", 4},
+                    ThreadsCase{"SettingOfOneRendersOnTheCallingThread", 8, "1", 0},
+                    ThreadsCase{"SettingOfZero", 8, "0", 0},
+                    ThreadsCase{"EmptySettingIgnored", 8, "", 8},
+                    ThreadsCase{"NegativeSettingIgnored", 8, "-2", 8},
+                    ThreadsCase{"TextSettingIgnored", 8, "four", 8},
+                    ThreadsCase{"TrailingTextIgnored", 8, "2x", 8}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ArgumentVector, ResolutionHasTwoDecimals) {
     rip_params params = Params(0, 0);

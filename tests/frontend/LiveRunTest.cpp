@@ -92,6 +92,20 @@ TEST_F(LiveRun, TwoPagePostScriptJobReportsPagesInOrder) {
     EXPECT_EQ(stat((OutputFolder() + "/Page_0002/01-Cyan.tif").c_str(), &info), 0);
 }
 
+// A page too large for memory is rendered in bands on the interpreter's
+// rendering threads (one for each core): every report still comes on the
+// caller's thread, in order.
+TEST_F(LiveRun, PageRenderedOnThreadsReportsOnTheCallersThread) {
+    params_.resolution_x = params_.resolution_y = 1200;
+    params_.page_width = params_.printable_width = 500;
+    params_.page_height = 400;
+    const std::string job = WriteFile("large.ps", varnix_test::MakePostScript(500, 400, 1));
+    ASSERT_EQ(Run(job), 0) << Transcript();
+    ExpectPagesInOrder(1, 8333, 6667);
+    EXPECT_GT(Record().polls, 0);
+    EXPECT_EQ(Record().calls_on_other_threads, 0);
+}
+
 TEST_F(LiveRun, ReadPositionsRiseThroughALargeJob) {
     std::string job = "%!PS\n";
     for (int i = 0; i < 400; ++i)

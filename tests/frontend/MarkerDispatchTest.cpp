@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,18 @@ TEST_F(MarkerTest, PollAsksToStopOnlyWhenTheCallbackDoes) {
     EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
     orvogs::SetProcessCallbacks(nullptr);
     EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
+}
+
+// The interpreter's rendering threads poll too: the caller's callback is
+// asked only on the thread that runs the interpreter.
+TEST_F(MarkerTest, PollFromAnotherThreadLeavesTheCallbackAlone) {
+    Record().stop_requested = true;
+    int answer = -1;
+    std::thread([&answer]() { answer = orvogs::poll_fn(nullptr); }).join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Record().polls, 0);
+    EXPECT_GT(orvogs::poll_fn(nullptr), 0);
+    EXPECT_EQ(Record().polls, 1);
 }
 
 }  // namespace

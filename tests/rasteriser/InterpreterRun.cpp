@@ -26,9 +26,12 @@ int noInput(void*, char*, int)
     return 0;
 }
 
+// The interpreter polls from its rendering threads too.
 int pollCaller(void* handle)
 {
     auto* run = static_cast<InterpreterRun*>(handle);
+    if (std::this_thread::get_id() != run->runningThread)
+        return 0;
     return run->poll ? run->poll() : 0;
 }
 
@@ -76,6 +79,7 @@ int InterpreterRun::run()
         argv.push_back(a.data());
 
     WorkingFolder cwd(workingFolder);
+    runningThread = std::this_thread::get_id();
     void* instance = nullptr;
     int code = gsapi_new_instance(&instance, this);
     if (code < 0)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct InterpreterRun {
@@ -18,8 +19,12 @@ struct InterpreterRun {
     std::vector<std::string> extraArgs;  // before -c
     std::vector<std::string> writablePaths;  // path-control patterns ("<folder>/*")
     std::vector<std::string> readablePaths;
-    std::function<int()> poll;           // nonzero stops the run
+    std::function<int()> poll;           // nonzero stops the run; asked on the
+                                         // thread that runs run() only, as the
+                                         // front-end does
     std::string workingFolder;           // where the nominal output file "lll" goes
+
+    std::thread::id runningThread;       // set by run()
 
     // What came back.
     int initCode = 0;

@@ -8,27 +8,49 @@ namespace {
 
 StreamRecord record;
 
-void AddEvent(const std::string& event) { record.events.push_back(event); }
+// Every callback notes the thread it came on.
+void NoteThread() {
+    if (std::this_thread::get_id() != record.caller)
+        ++record.calls_on_other_threads;
+}
+
+void AddEvent(const std::string& event) {
+    NoteThread();
+    record.events.push_back(event);
+}
 
 }  // namespace
 
 StreamRecord& Record() { return record; }
 
-void ResetRecord() { record = StreamRecord(); }
+void ResetRecord() {
+    record.stdout_lines.clear();
+    record.stderr_lines.clear();
+    record.events.clear();
+    record.stdin_text.clear();
+    record.stop_on_page_start = false;
+    record.stop_requested = false;
+    record.polls = 0;
+    record.caller = std::this_thread::get_id();
+    record.calls_on_other_threads = 0;
+}
 
 stdio_callbacks RecordingStdio() {
     stdio_callbacks stdio{};
     stdio.stdin_cb = [](char* buffer, int length) {
+        NoteThread();
         const int count = std::min<int>(length, static_cast<int>(record.stdin_text.size()));
         std::memcpy(buffer, record.stdin_text.data(), static_cast<size_t>(count));
         record.stdin_text.erase(0, static_cast<size_t>(count));
         return count;
     };
     stdio.stdout_cb = [](char* line, int length) {
+        NoteThread();
         record.stdout_lines.emplace_back(line, static_cast<size_t>(length));
         return 0;
     };
     stdio.stderr_cb = [](char* line, int length) {
+        NoteThread();
         record.stderr_lines.emplace_back(line, static_cast<size_t>(length));
         return 0;
     };
@@ -57,6 +79,7 @@ process_callbacks RecordingCallbacks() {
         return 0;
     };
     callbacks.check_interrupts = []() {
+        NoteThread();
         ++record.polls;
         return record.stop_requested ? 1 : 0;
     };

@@ -1,7 +1,9 @@
 // Records what the front-end hands to the caller's callback tables. The
 // tables hold plain C function pointers, so the record is process-wide.
 #pragma once
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvogs.h"
@@ -18,6 +20,13 @@ struct StreamRecord {
     bool stop_on_page_start = false; // a page start sets stop_requested
     bool stop_requested = false;     // check_interrupts answers 1
     int polls = 0;
+    // Callbacks that came on another thread than the one that reset the
+    // record (the caller's).
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> calls_on_other_threads{0};
+
+    StreamRecord() = default;
+    StreamRecord& operator=(const StreamRecord&) = delete;
 };
 
 // Cleared record that the callback tables below write into.
