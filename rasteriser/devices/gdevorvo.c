@@ -14,6 +14,7 @@
 #include "string_.h"
 #include "unistd_.h"
 #include "gp.h"
+#include "gpcheck.h"
 #include "gserrors.h"
 #include "gslibctx.h"
 #include "gsparam.h"
@@ -747,6 +748,10 @@ output_band(void *arg, gx_device *dev, void *buffer)
     for (y = band->first_row; y < band->first_row + band->rows; y++)
         orvo_report_line_written((gx_device *)page->pdev, y, page->rows_per_strip,
                                  page->pdev->height);
+    /* A stop asked for while a page is written ends it here, band by band,
+       not only when the page is done. */
+    if (gp_check_interrupts(page->pdev->memory) != 0)
+        return_error(gs_error_interrupt);
     return 0;
 }
 

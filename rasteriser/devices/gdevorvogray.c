@@ -15,6 +15,7 @@
 #include "gdevorvo.h"   /* first: it includes tiffio.h */
 
 #include "string_.h"
+#include "unistd_.h"
 #include "gdevfax.h"
 #include "gserrors.h"
 #include "gxdevsop.h"
@@ -90,7 +91,9 @@ print_gray_page(gx_device_printer *pdev, const char *output_folder, gray_line_to
         return code;
     code = orvo_write_page(&page);
     if (code < 0) {
-        orvo_tiff_close(pdev, &tiff, false);    /* what was written stays */
+        orvo_tiff_close(pdev, &tiff, false);    /* what was written stays, */
+        if (code == gs_error_interrupt)         /* unless the job was stopped: */
+            unlink(file_name);                  /* half a page is no page */
         return code;
     }
     code = orvo_tiff_close(pdev, &tiff, true);

@@ -686,6 +686,18 @@ finish_separation_files(tiffsep1_device *tfdev, page_separation *seps,
     return 0;
 }
 
+/* A page cut short by a stop leaves none of its files behind: half a page
+   must not pass for one. */
+static void
+remove_separation_files(const page_separation *seps, int num_comp)
+{
+    int comp;
+
+    for (comp = 0; comp < num_comp; comp++)
+        if (seps[comp].file_name[0] != 0)
+            unlink(seps[comp].file_name);
+}
+
 static void
 decide_separation_modes(const tiffsep1_device *tfdev, page_separation *seps,
                         const short *sep_nums, int num_comp)
@@ -716,6 +728,7 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
                                              "tiffsep1 page separations");
     if (seps == NULL)
         return_error(gs_error_VMerror);
+    memset(seps, 0, sizeof(page_separation) * max(num_comp, 1));
     decide_separation_modes(tfdev, seps, sep_nums, num_comp);
     rows_per_strip = orvo_page_rows_per_strip(pdev);
     code = open_separation_files(tfdev, seps, sep_nums, num_comp, page, rows_per_strip);
@@ -723,8 +736,11 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
         code = write_separation_lines(tfdev, seps, sep_nums, num_comp, rows_per_strip);
     if (code >= 0)
         code = finish_separation_files(tfdev, seps, sep_nums, num_comp, page);
-    else
-        close_separation_files(tfdev, false);   /* what was written stays */
+    else {
+        close_separation_files(tfdev, false);   /* what was written stays, */
+        if (code == gs_error_interrupt)         /* unless the job was stopped */
+            remove_separation_files(seps, num_comp);
+    }
     gs_free_object(pdev->memory, seps, "tiffsep1 page separations");
     if (code >= 0)
         orvo_report_page_end((gx_device *)pdev, page);

@@ -11,8 +11,8 @@ gdevorvo_h=$(DEVSRC)gdevorvo.h
 orvo_common_=$(DEVOBJ)gdevorvo.$(OBJ)
 
 $(DEVOBJ)gdevorvo.$(OBJ) : $(DEVSRC)gdevorvo.c $(gdevorvo_h) $(PDEVH)\
- $(stdint__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gserrors_h)\
- $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(gxclist_h)\
+ $(stdint__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gpcheck_h)\
+ $(gserrors_h) $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(gxclist_h)\
  $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvo.$(OBJ) $(C_) $(DEVSRC)gdevorvo.c
 
@@ -52,7 +52,7 @@ $(DEVOBJ)threshold_matrices.$(OBJ) : $(DEVSRC)threshold_matrices.c\
 orvogray_=$(DEVOBJ)gdevorvogray.$(OBJ) $(orvo_common_) $(orvo_screening_)
 
 $(DEVOBJ)gdevorvogray.$(OBJ) : $(DEVSRC)gdevorvogray.c $(gdevorvo_h)\
- $(screening_h) $(gdevfax_h) $(PDEVH) $(stdint__h) $(string__h)\
+ $(screening_h) $(gdevfax_h) $(PDEVH) $(stdint__h) $(string__h) $(unistd__h)\
  $(gserrors_h) $(gxdevsop_h) $(gxgetbit_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvogray.$(OBJ) $(C_) $(DEVSRC)gdevorvogray.c
 

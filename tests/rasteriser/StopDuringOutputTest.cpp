@@ -1,0 +1,86 @@
+// A stop asked for while a large page is written: the run ends as stopped
+// within about a second and leaves no file of the page being written.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <ierrors.h>
+
+#include "InterpreterRun.h"
+#include "ScratchFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One page of 100 x 100 inches: written at 1200 dpi it takes far longer
+// than the stop may.
+const char* const kLargePageJob = R"(%!PS
+<< /PageSize [7200 7200] >> setpagedevice
+0.2 0.4 0 0 setcmykcolor 100 100 7000 7000 rectfill
+0 0 0 1 setcmykcolor 300 300 moveto 6900 6900 lineto 40 setlinewidth stroke
+showpage
+)";
+
+struct StopCase {
+    const char* title;
+    const char* device;
+    const char* resolution;
+    int threads;
+    const char* pageFiles;   // the folder of the page's files, below the output folder
+};
+
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class StopDuringOutput : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopDuringOutput, EndsTheRunAsStoppedSoonAndLeavesNoFileOfThePage)
+{
+    const StopCase& c = GetParam();
+    ScratchFolder scratch;
+    const std::string folder = scratch / "jobs/big.ps[Default]";
+    fs::create_directories(scratch / "jobs");
+    InterpreterRun run;
+    run.device = c.device;
+    run.resolution = c.resolution;
+    run.workingFolder = scratch / "jobs";
+    run.outputFolder = folder;
+    run.writablePaths = {folder + "/*"};
+    run.jobFile = scratch.write("big.ps", kLargePageJob);
+    run.extraArgs = {"-dNumRenderingThreads=" + std::to_string(c.threads)};
+    // Stop once the page's first lines are out.
+    Clock::time_point asked{};
+    run.poll = [&] {
+        if (asked == Clock::time_point{} && run.err.find("%%TWORVOOUTLINE: 10\n") != std::string::npos)
+            asked = Clock::now();
+        return asked != Clock::time_point{} ? 1 : 0;
+    };
+
+    EXPECT_EQ(run.run(), gs_error_interrupt) << run.err;
+    ASSERT_NE(asked, Clock::time_point{}) << "the page was never written";
+    const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+    EXPECT_LT(seconds, 2.5) << "the stop took effect only after " << seconds << " s";
+    EXPECT_TRUE(run.markerLines("%%TWORVOENDPAGE").empty());
+    EXPECT_TRUE(fs::is_directory(folder + "/" + c.pageFiles));
+    EXPECT_EQ(ScratchFolder::filesBelow(folder), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, StopDuringOutput,
+    ::testing::Values(StopCase{"SeparationsOnThreads", "tiffsep1", "1200", 4, "Page_0001"},
+                      StopCase{"SeparationsOnOneThread", "tiffsep1", "1200", 0, "Page_0001"},
+                      StopCase{"GrayScreened", "tiffsep1k", "1200", 2, "Pages"},
+                      // 1-bit at 150 dpi: a page in memory, written in pieces
+                      StopCase{"GrayInMemory", "tiffsep1g", "150", 0, "Pages"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
