@@ -440,6 +440,18 @@ orvo_tiff_close(gx_device_printer *pdev, orvo_tiff *t, bool end_page)
 /* ---------------- Pages written band by band ---------------- */
 
 int
+orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params)
+{
+    gs_int_rect rect;
+
+    rect.p.x = 0;
+    rect.q.x = bdev->width;
+    rect.p.y = row;
+    rect.q.y = row + 1;
+    return (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, params);
+}
+
+int
 orvo_adjust_band_height(const gx_device *dev, int band_height)
 {
     int rows_per_strip = orvo_tiff_rows_per_strip(dev->width);

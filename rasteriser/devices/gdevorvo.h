@@ -145,6 +145,9 @@ struct orvo_page_output_s {
     bool *inked;                /* num_files flags: ink found in some band */
 };
 
+/* Fetches raster line `row` of a (band) device as params ask. */
+int orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params);
+
 /* The rows per strip of the page being printed: those of
    orvo_tiff_rows_per_strip, or fewer so that they divide the height of the
    bands the page is rendered in. */

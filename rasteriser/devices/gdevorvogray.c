@@ -41,7 +41,6 @@ make_gray_line(const orvo_page_output *page, gx_device *bdev, int row, int y,
 {
     gray_line_to_bits to_bits = *(const gray_line_to_bits *)page->device_data;
     gs_get_bits_params_t params;
-    gs_int_rect rect;
     int code;
 
     params.options = GB_RETURN_COPY | GB_ALIGN_STANDARD | GB_OFFSET_0 |
@@ -50,11 +49,7 @@ make_gray_line(const orvo_page_output *page, gx_device *bdev, int row, int y,
     params.x_offset = 0;
     params.raster = page->scratch_size;
     params.data[0] = scratch;
-    rect.p.x = 0;
-    rect.q.x = bdev->width;
-    rect.p.y = row;
-    rect.q.y = row + 1;
-    code = (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, &params);
+    code = orvo_get_line(bdev, row, &params);
     if (code < 0)
         return code;
     to_bits(page->pdev, scratch, y);

@@ -559,7 +559,6 @@ make_separation_lines(const orvo_page_output *page, gx_device *bdev, int row,
 {
     const separation_lines *sl = (const separation_lines *)page->device_data;
     gs_get_bits_params_t params;
-    gs_int_rect rect;
     int comp, plane, code;
 
     params.options = GB_RETURN_POINTER | GB_RETURN_COPY | GB_ALIGN_STANDARD |
@@ -569,11 +568,7 @@ make_separation_lines(const orvo_page_output *page, gx_device *bdev, int row,
     params.raster = bitmap_raster(bdev->width * page->pdev->color_info.depth);
     for (plane = 0; plane < sl->num_planes; plane++)
         params.data[plane] = scratch + plane * sl->raster;
-    rect.p.x = 0;
-    rect.q.x = bdev->width;
-    rect.p.y = row;
-    rect.q.y = row + 1;
-    code = (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, &params);
+    code = orvo_get_line(bdev, row, &params);
     if (code < 0)
         return code;
     for (comp = 0; comp < sl->num_comp; comp++) {

@@ -72,6 +72,22 @@ std::string contents(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A run of the job at 300 dpi into the folder.
+InterpreterRun richJobRun(const ScratchFolder& scratch, const std::string& folder,
+                          const std::string& device, const std::vector<std::string>& options)
+{
+    fs::create_directories(scratch / "jobs");
+    InterpreterRun run;
+    run.device = device;
+    run.resolution = "300";
+    run.workingFolder = scratch / "jobs";
+    run.outputFolder = folder;
+    run.writablePaths = {folder + "/*"};
+    run.jobFile = scratch.write("job.ps", kRichJob);
+    run.extraArgs = options;
+    return run;
+}
+
 struct BandCase {
     const char* title;
     const char* device;
@@ -92,19 +108,11 @@ protected:
     // returns the folder.
     std::string render(const BandCase& c, int threads, InterpreterRun* done = nullptr)
     {
-        const std::string name = "threads" + std::to_string(threads);
-        const std::string folder = scratch / ("jobs/" + name);
-        fs::create_directories(scratch / "jobs");
-        InterpreterRun run;
-        run.device = c.device;
-        run.resolution = "300";
-        run.workingFolder = scratch / "jobs";
-        run.outputFolder = folder;
-        run.writablePaths = {folder + "/*"};
-        run.jobFile = scratch.write("job.ps", kRichJob);
+        const std::string folder = scratch / ("jobs/threads" + std::to_string(threads));
+        std::vector<std::string> options = c.options;
+        options.push_back("-dNumRenderingThreads=" + std::to_string(threads));
+        InterpreterRun run = richJobRun(scratch, folder, c.device, options);
         run.prologue = c.prologue;
-        run.extraArgs = c.options;
-        run.extraArgs.push_back("-dNumRenderingThreads=" + std::to_string(threads));
         EXPECT_EQ(run.run(), 0) << run.err;
         if (done)
             *done = run;
@@ -167,15 +175,9 @@ TEST(BandedStrips, StripsFitTheBands)
     for (const auto& c : cases) {
         ScratchFolder scratch;
         const std::string folder = scratch / "jobs/a.ps[Default]";
-        fs::create_directories(scratch / "jobs");
-        InterpreterRun run;
-        run.resolution = "300";
-        run.workingFolder = scratch / "jobs";
-        run.outputFolder = folder;
-        run.writablePaths = {folder + "/*"};
-        run.jobFile = scratch.write("job.ps", kRichJob);
-        run.extraArgs = c.options;
-        run.extraArgs.push_back("-dNumRenderingThreads=3");
+        std::vector<std::string> options = c.options;
+        options.push_back("-dNumRenderingThreads=3");
+        InterpreterRun run = richJobRun(scratch, folder, "tiffsep1", options);
         ASSERT_EQ(run.run(), 0) << run.err;
         TiffImage cyan(folder + "/Page_0001/01-Cyan.tif");
         EXPECT_EQ(cyan.rowsPerStrip, c.rowsPerStrip) << c.options.size();
