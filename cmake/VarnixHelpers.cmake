@@ -17,6 +17,19 @@ file(MAKE_DIRECTORY "${VARNIX_TEST_SCRATCH_DIR}")
 set(VARNIX_TEST_TMP_DIR "${CMAKE_BINARY_DIR}/test-tmp" CACHE INTERNAL "")
 file(MAKE_DIRECTORY "${VARNIX_TEST_TMP_DIR}")
 
+# The program's private folder below the install prefix: its shared
+# libraries and the uninstaller's removal programs. Programs in bin/ reach
+# it by a relative path; the polkit policy names the removal programs by
+# the full one.
+include(GNUInstallDirs)
+set(VARNIX_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/varnixrip" CACHE STRING
+    "Folder of the program's shared libraries, below the prefix")
+if(IS_ABSOLUTE "${VARNIX_INSTALL_LIBDIR}")
+  set(VARNIX_INSTALL_FULL_LIBDIR "${VARNIX_INSTALL_LIBDIR}")
+else()
+  set(VARNIX_INSTALL_FULL_LIBDIR "${CMAKE_INSTALL_PREFIX}/${VARNIX_INSTALL_LIBDIR}")
+endif()
+
 set(VARNIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Registers a test program that opens windows. It runs on a private X

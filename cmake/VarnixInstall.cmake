@@ -5,11 +5,9 @@
 # desktop entry. Included after every component folder.
 include(GNUInstallDirs)
 
-# The program's private libraries: libOrvoGS, libPlateprint and
-# liborvoGhostscript (whose start-up files, fonts and colour profiles are
-# compiled into it).
-set(VARNIX_INSTALL_LIBDIR "${CMAKE_INSTALL_LIBDIR}/varnixrip" CACHE STRING
-    "Folder of the program's shared libraries, below the prefix")
+# The program's private libraries (VARNIX_INSTALL_LIBDIR): libOrvoGS,
+# libPlateprint and liborvoGhostscript (whose start-up files, fonts and
+# colour profiles are compiled into it).
 file(RELATIVE_PATH _lib_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${VARNIX_INSTALL_LIBDIR}")
 
 if(TARGET VarnixRIP)
@@ -56,14 +54,31 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/varnixrip.desktop.in"
 install(FILES "${CMAKE_BINARY_DIR}/varnixrip.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
 # The list of every installed file (what CMake writes to install_manifest.txt
-# in the build folder), kept in the support folder for the uninstaller.
+# in the build folder) and the list of the folders the install made, kept in
+# the support folder for the uninstaller. A second install over the first
+# keeps the folders the first one made.
+file(WRITE "${CMAKE_BINARY_DIR}/VarnixInstallRoots.cmake"
+     "set(VARNIX_INSTALL_ROOTS \"${_support};${VARNIX_CUPS_FILTER_DIR};${VARNIX_POLKIT_ACTIONS_DIR}\")\n")
 install(CODE "
   set(_manifest \"${_support}/install_manifest.txt\")
-  set(_files \${CMAKE_INSTALL_MANIFEST_FILES})
-  list(APPEND _files \"\${_manifest}\")
-  if(DEFINED ENV{DESTDIR})
-    list(TRANSFORM _files REPLACE \"^\$ENV{DESTDIR}\" \"\")
+  set(_folder_list \"${_support}/install_folders.txt\")
+  varnix_without_destdir(\"\${CMAKE_INSTALL_MANIFEST_FILES}\" _files)
+  varnix_folders_made(\"\${VARNIX_FOLDERS_BEFORE}\" \"\${_files}\" \"${_support}\" _made)
+  varnix_without_destdir(\"\${_made}\" _folders)
+  if(EXISTS \"\$ENV{DESTDIR}\${_folder_list}\")
+    file(STRINGS \"\$ENV{DESTDIR}\${_folder_list}\" _earlier)
+    foreach(_folder IN LISTS _earlier)
+      if(IS_DIRECTORY \"\$ENV{DESTDIR}\${_folder}\")
+        list(APPEND _folders \"\${_folder}\")
+      endif()
+    endforeach()
   endif()
+  list(REMOVE_DUPLICATES _folders)
+  list(SORT _folders)
+  list(JOIN _folders \"\\n\" _text)
+  file(WRITE \"\$ENV{DESTDIR}\${_folder_list}\" \"\${_text}\\n\")
+
+  list(APPEND _files \"\${_folder_list}\" \"\${_manifest}\")
   list(REMOVE_DUPLICATES _files)
   list(JOIN _files \"\\n\" _text)
   file(WRITE \"\$ENV{DESTDIR}\${_manifest}\" \"\${_text}\\n\")

@@ -38,6 +38,13 @@ done
 [ "$(stat -c '%a' "$filter_dir/orvostarter")" = "755" ] || fail "filter permissions"
 policy="$stage$(setting VARNIX_POLKIT_ACTIONS_DIR)/com.tarnwell.varnixrip.policy"
 grep -qF "$(setting VARNIXRIP_SUPPORT_DIR | sed 's|/*$||')/orvoprnaddc</annotate>" "$policy" || fail "policy path"
+# The uninstaller's removal programs beside the libraries, named by the
+# policy too.
+libdir="$(setting CMAKE_INSTALL_PREFIX)/$(setting VARNIX_INSTALL_LIBDIR)"
+for remover in rmprog rmqueues; do
+  [ -x "$stage$libdir/$remover" ] || fail "no $remover in $libdir"
+  grep -qF "$libdir/$remover</annotate>" "$policy" || fail "policy path of $remover"
+done
 # Only root may give the folders to the group (and keep set-group-id).
 if [ "$(id -u)" -eq 0 ]; then
   [ "$(stat -c '%U' "$filter_dir/orvostarter")" = "root" ] || fail "filter owner"
@@ -50,7 +57,8 @@ fi
 # The list of installed files, for the uninstaller: real paths, no staging.
 manifest="$support/install_manifest.txt"
 for path in "$(setting CMAKE_INSTALL_PREFIX)/bin/VarnixRIP" "$(setting VARNIX_CUPS_FILTER_DIR)/orvostarter" \
-            "${support#"$stage"}/orvoprnremc" "${support#"$stage"}/install_manifest.txt"; do
+            "${support#"$stage"}/orvoprnremc" "${support#"$stage"}/install_manifest.txt" \
+            "${support#"$stage"}/install_folders.txt"; do
   grep -qxF "$path" "$manifest" || fail "$path is not in $manifest"
 done
 while read -r path; do

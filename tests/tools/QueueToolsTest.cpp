@@ -109,6 +109,16 @@ TEST_F(QueueTools, AddListReAddAndRemovePrinters) {
   EXPECT_EQ(List(), "");
 }
 
+// The uninstaller removes every printer in one run of orvoprnremc.
+TEST_F(QueueTools, OneRunRemovesSeveralPrinters) {
+  for (const char* name : {"Press1", "Press2", "Press3"})
+    ASSERT_EQ(Add({name, "0", "Default", Spool(name)}).status, 0);
+  const ChildResult result = Remove({"Press1", "Press9", "press3"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(Printers(), std::vector<std::string>{"Press2"});
+  EXPECT_EQ(List(), "Press2\n0\nDefault\n" + Spool("Press2") + "\n");
+}
+
 TEST_F(QueueTools, UsageTexts) {
   ChildResult result = Remove({});
   EXPECT_EQ(result.status, 0);

@@ -1,10 +1,13 @@
 // Which folder may be the jobs folder. Deleting jobs from the main window
-// removes whatever lies inside the jobs folder, so the folder must not be
+// removes whatever lies inside the jobs folder, and the uninstaller removes
+// the job folders in it, so the folder must not be
 // one that holds the user's or the system's own files: not the root, the
 // home folder or a folder above it, not the support folder (nor a folder
 // in or above it), not a system tree, and never a relative path, whose
 // meaning depends on the working folder.
 #pragma once
+#include <string>
+
 #include <wx/string.h>
 
 class CJobsFolderCheck {
@@ -17,11 +20,11 @@ class CJobsFolderCheck {
   // for the user, with nothing made.
   wxString Accept(const wxString& typed, wxString* folder) const;
 
- private:
-  // Why the folder may not be the jobs folder, as a format for the typed
-  // path; empty when it may.
+  // Why the folder may not be the jobs folder, as a format for the path
+  // ("%s"); empty when it may. Links are followed as far as the path exists.
   wxString Refusal(const wxString& path) const;
 
+ private:
   std::string m_home;     // resolved, without a trailing separator
   std::string m_support;  // the same
 };

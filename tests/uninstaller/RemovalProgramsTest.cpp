@@ -1,0 +1,256 @@
+// The uninstaller's removal programs as programs, on installations staged
+// in a scratch folder: rmprog removes exactly what the manifest lists and
+// the folders the install made, never through a link somebody else
+// planted, and only by a list it may trust; rmqueues removes the queue
+// files and nothing else.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ToolTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tooltest::ReadText;
+using tooltest::ScratchFolder;
+using tooltest::WriteText;
+using varnix::testing::ChildOptions;
+using varnix::testing::ChildResult;
+using varnix::testing::RunChild;
+
+// Every path below a folder with its kind ("d", "f", "l"), sorted.
+std::vector<std::string> Tree(const std::string& top) {
+  std::vector<std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    const char* kind = it->is_symlink() ? "l " : it->is_directory() ? "d " : "f ";
+    entries.push_back(kind + it->path().string().substr(top.size()));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// An unprivileged user that owns what a test plants as somebody else's.
+const uid_t kSomebodyElse = 65534;
+
+// An installation staged in a scratch folder as `DESTDIR=<stage> cmake
+// --install` leaves it: the files, the manifest that lists them (and
+// itself) by their final paths, and the list of the folders it made.
+class StagedInstall {
+ public:
+  static constexpr const char* kSupport = "/Library/Application Support/VarnixRIP";
+
+  explicit StagedInstall(const std::string& stage) : m_stage(stage) {}
+
+  std::string Support() const { return m_stage + kSupport + "/"; }
+  std::string At(const std::string& entry) const { return m_stage + entry; }
+
+  void Install(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    std::string manifest;
+    for (const std::string& file : files) {
+      fs::create_directories(fs::path(At(file)).parent_path());
+      WriteText(At(file), "installed " + file);
+      manifest += file + "\n";
+    }
+    std::string folderList;
+    for (const std::string& folder : folders) {
+      fs::create_directories(At(folder));
+      folderList += folder + "\n";
+    }
+    fs::create_directories(Support());
+    WriteText(Support() + "install_folders.txt", folderList);
+    manifest += std::string(kSupport) + "/install_folders.txt\n";
+    manifest += std::string(kSupport) + "/install_manifest.txt\n";
+    WriteText(Support() + "install_manifest.txt", manifest);
+  }
+
+  ChildResult Run(const std::string& program) const {
+    ChildOptions options;
+    options.environment = {{"VARNIXRIP_SUPPORT_DIR", Support()}};
+    return RunChild(program, {program}, options);
+  }
+
+ private:
+  std::string m_stage;
+};
+
+class RemovalPrograms : public ::testing::Test {
+ protected:
+  RemovalPrograms() : scratch("rmprog"), stage(scratch.File("stage")), install(stage) {}
+
+  ScratchFolder scratch;
+  std::string stage;
+  StagedInstall install;
+};
+
+const std::vector<std::string> kFiles = {
+    "/usr/local/bin/VarnixRIP",
+    "/usr/local/lib/varnixrip/libOrvoGS.so.1",
+    "/usr/local/lib/varnixrip/rmprog",
+    "/usr/local/share/applications/varnixrip.desktop",
+    "/Library/Application Support/VarnixRIP/Data/Devices.xml",
+    "/Library/Application Support/VarnixRIP/orvoprnremc",
+    "/usr/lib/cups/filter/orvostarter"};
+const std::vector<std::string> kFolders = {
+    "/Library", "/Library/Application Support", "/Library/Application Support/VarnixRIP",
+    "/Library/Application Support/VarnixRIP/Data", "/Library/Application Support/VarnixRIP/Queues",
+    "/usr/local/lib", "/usr/local/lib/varnixrip", "/usr/local/share", "/usr/local/share/applications"};
+
+TEST_F(RemovalPrograms, RmprogRemovesExactlyTheInstallation) {
+  // What was there before the install stays: folders, files beside ours.
+  fs::create_directories(stage + "/usr/local/bin");
+  fs::create_directories(stage + "/usr/lib/cups/filter");
+  WriteText(stage + "/usr/local/bin/other-tool", "not ours");
+  WriteText(stage + "/usr/lib/cups/filter/rastertopdf", "not ours");
+  const std::vector<std::string> before = Tree(stage);
+  install.Install(kFiles, kFolders);
+  // Made after the install by the users and the tools: kept, and so is
+  // the folder they lie in (the support folder and those above it).
+  WriteText(install.Support() + "Queues/Plates.ini", "[Queue]\n");
+  WriteText(install.Support() + "printerdesc", "");
+
+  const ChildResult result = install.Run(RMPROG_PROGRAM);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+  std::vector<std::string> expected = before;
+  for (const char* kept : {"d /Library", "d /Library/Application Support",
+                           "d /Library/Application Support/VarnixRIP",
+                           "d /Library/Application Support/VarnixRIP/Queues",
+                           "f /Library/Application Support/VarnixRIP/Queues/Plates.ini",
+                           "f /Library/Application Support/VarnixRIP/printerdesc"})
+    expected.push_back(kept);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Tree(stage), expected);
+
+  // Without those, the support folder goes too: the stage is as before.
+  fs::remove(install.Support() + "Queues/Plates.ini");
+  fs::remove(install.Support() + "printerdesc");
+  install.Install(kFiles, kFolders);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 0);
+  EXPECT_EQ(Tree(stage), before);
+}
+
+TEST_F(RemovalPrograms, RmprogNeverFollowsALinkOfSomebodyElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  install.Install(kFiles, kFolders);
+  // Somebody replaced the folder of the libraries by a link to a folder of
+  // theirs that holds a file of the same name.
+  const std::string libraries = install.At("/usr/local/lib/varnixrip");
+  const std::string elsewhere = scratch.File("elsewhere");
+  fs::create_directories(elsewhere);
+  WriteText(elsewhere + "/libOrvoGS.so.1", "somebody's");
+  fs::rename(libraries, scratch.File("moved"));
+  fs::create_directory_symlink(elsewhere, libraries);
+  ASSERT_EQ(lchown(libraries.c_str(), kSomebodyElse, kSomebodyElse), 0);
+
+  const ChildResult result = install.Run(RMPROG_PROGRAM);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(ReadText(elsewhere + "/libOrvoGS.so.1"), "somebody's");
+  // The rest is gone; the lists stay for the report and another run.
+  EXPECT_FALSE(fs::exists(install.At("/usr/local/bin/VarnixRIP")));
+  EXPECT_FALSE(fs::exists(install.At("/usr/lib/cups/filter/orvostarter")));
+  EXPECT_TRUE(fs::exists(install.Support() + "install_manifest.txt"));
+  EXPECT_TRUE(fs::exists(install.Support() + "install_folders.txt"));
+
+  // A link that root made (as /lib -> usr/lib) is the system's own.
+  fs::remove(libraries);
+  fs::create_directory_symlink(scratch.File("moved"), libraries);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 0);
+  EXPECT_FALSE(fs::exists(scratch.File("moved") + "/libOrvoGS.so.1"));
+  EXPECT_FALSE(fs::exists(install.Support() + "install_manifest.txt"));
+}
+
+TEST_F(RemovalPrograms, RmprogRemovesNothingByAListItMayNotTrust) {
+  install.Install(kFiles, kFolders);
+  const std::vector<std::string> installed = Tree(stage);
+  const std::string manifest = install.Support() + "install_manifest.txt";
+  const std::string text = ReadText(manifest);
+
+  // Writable by others.
+  fs::permissions(manifest, fs::perms::group_write, fs::perm_options::add);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+  EXPECT_EQ(Tree(stage), installed);
+  fs::permissions(manifest, fs::perms::group_write, fs::perm_options::remove);
+
+  // The folder list writable by others.
+  const std::string folders = install.Support() + "install_folders.txt";
+  fs::permissions(folders, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+  EXPECT_EQ(Tree(stage), installed);
+  fs::permissions(folders, fs::perms::others_write, fs::perm_options::remove);
+
+  // Somebody else's.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(manifest.c_str(), kSomebodyElse, kSomebodyElse), 0);
+    EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+    EXPECT_EQ(Tree(stage), installed);
+    ASSERT_EQ(chown(manifest.c_str(), 0, 0), 0);
+  }
+
+  // A link in place of the manifest.
+  fs::rename(manifest, scratch.File("manifest"));
+  fs::create_symlink(scratch.File("manifest"), manifest);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+  fs::remove(manifest);
+
+  // A manifest that does not list itself where it lies (copied from
+  // another installation) would name files that are not the stage's.
+  std::string foreign = text;
+  foreign.replace(foreign.find("/Library/Application Support/VarnixRIP/install_manifest.txt"),
+                  std::string("/Library").size(), "/Elsewhere");
+  WriteText(manifest, foreign);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+
+  // None at all.
+  fs::remove(manifest);
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 2);
+  std::vector<std::string> expected = installed;
+  expected.erase(std::find(expected.begin(), expected.end(),
+                           "f /Library/Application Support/VarnixRIP/install_manifest.txt"));
+  EXPECT_EQ(Tree(stage), expected);
+}
+
+TEST_F(RemovalPrograms, RmprogKeepsWhatItCannotRemoveSafelyAndFinishesLater) {
+  // A line with ".." is no plain path: never removed, and the lists stay.
+  install.Install(kFiles, kFolders);
+  const std::string manifest = install.Support() + "install_manifest.txt";
+  const std::string outside = scratch.File("outside.txt");
+  WriteText(outside, "not ours");
+  WriteText(manifest, ReadText(manifest) + "/usr/local/../../outside.txt\n");
+  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 1);
+  EXPECT_EQ(ReadText(outside), "not ours");
+  EXPECT_FALSE(fs::exists(install.At("/usr/local/bin/VarnixRIP")));
+  EXPECT_TRUE(fs::exists(manifest));
+}
+
+TEST_F(RemovalPrograms, RmqueuesRemovesTheQueueFilesOnly) {
+  const std::string queues = install.Support() + "Queues/";
+  fs::create_directories(queues + "Old Plates.ini");  // a folder, not a queue file
+  WriteText(queues + "Default.ini", "[Queue]\n");
+  WriteText(queues + "Offset Plates.ini", "[Queue]\n");
+  WriteText(queues + "notes.txt", "the user's");
+  const std::string outside = scratch.File("outside.ini");
+  WriteText(outside, "not a queue of ours");
+  fs::create_symlink(outside, queues + "Linked.ini");
+  WriteText(install.Support() + "Data.ini", "beside the Queues folder");
+
+  const ChildResult result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(tooltest::NamesIn(queues), (std::vector<std::string>{"Linked.ini", "Old Plates.ini", "notes.txt"}));
+  EXPECT_EQ(ReadText(outside), "not a queue of ours");
+  EXPECT_TRUE(fs::exists(install.Support() + "Data.ini"));
+
+  // Nothing to do, or no Queues folder at all: no failure.
+  EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
+  fs::remove_all(queues);
+  EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
+}
+
+}  // namespace
