@@ -126,6 +126,8 @@ void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxSt
   auto* thread = new CRIPThread;
   if (thread->Create() != wxTHREAD_NO_ERROR) {
     delete thread;
+    // No job will write into the folder just made for it.
+    wxFileName::Rmdir(jobFolder);
     return;
   }
   auto* ticket = new CTicket_RIP;

@@ -16,6 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/fileconf.h>
@@ -475,6 +482,50 @@ TEST_F(RoadTest, QueuesAreFoundByTheirExactNameOrAreTheCurrentQueue) {
   EXPECT_TRUE(log.Contains("Current queue not specified"));
   ASSERT_TRUE(WaitForIdle());
 }
+
+#if defined(__x86_64__)
+// Makes the calling thread unable to start threads, as when the system has
+// no room for one more: clone3 is missing (the C library falls back to
+// clone) and clone for a thread fails with EAGAIN. Other threads, and
+// starting processes, are not affected.
+bool ThisThreadCannotStartThreads() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),  // the flags' low half
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A job whose rasterising thread cannot start is dropped; the folder made
+// for it once stayed behind, empty. In a process of its own, as the
+// process cannot start threads afterwards.
+TEST_F(RoadTest, AJobWhoseThreadCannotStartLeavesNoFolder) {
+  if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) < 0) GTEST_SKIP() << "no seccomp filters here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const wxString job = WriteJob("dropped.ps", EmptyPagePostScript());
+  EXPECT_EXIT(
+      {
+        if (!ThisThreadCannotStartThreads()) std::_Exit(2);
+        Submit({job}, "Plates", 0);
+        if (core->GetTickets_RIP()->GetCount() != 0 || !view.rows.empty()) std::_Exit(3);
+        std::_Exit(Exists("dropped.ps[Plates]") ? 4 : 0);
+      },
+      testing::ExitedWithCode(0), "")
+      << "2: no filter; 3: the thread started; 4: the folder stayed";
+}
+#endif
 
 TEST_F(RoadTest, ASpooledFileArrivesAsAnEventAndGoesOnceRipped) {
   const wxString spooled = WriteJob("spooled.ps", TwoPagePostScript());
