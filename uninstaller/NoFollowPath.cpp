@@ -1,5 +1,6 @@
 #include "NoFollowPath.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ bool IsLink(int folder, const std::string& name, struct stat* info) {
 }
 
 // Opens the folder part inside folder; -1 with errno set.
-int OpenPart(int folder, const std::string& part) {
+int OpenPart(int folder, const std::string& part, bool systemLinks) {
   const int fd = ::openat(folder, part.c_str(), kFolderFlags);
   // A link reports ELOOP, or ENOTDIR when it names a folder.
   if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
@@ -27,7 +28,7 @@ int OpenPart(int folder, const std::string& part) {
     errno = error;
     return -1;
   }
-  if (link.st_uid != 0 && link.st_uid != ::geteuid()) {
+  if (!systemLinks || (link.st_uid != 0 && link.st_uid != ::geteuid())) {
     errno = ELOOP;
     return -1;
   }
@@ -51,7 +52,7 @@ bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts)
   return true;
 }
 
-ParentFolder::ParentFolder(const std::string& path) {
+ParentFolder::ParentFolder(const std::string& path, bool systemLinks) {
   std::vector<std::string> parts;
   if (!SplitAbsolutePath(path, &parts) || parts.empty()) {
     m_error = EINVAL;
@@ -59,7 +60,7 @@ ParentFolder::ParentFolder(const std::string& path) {
   }
   m_fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (size_t i = 0; m_fd >= 0 && i + 1 < parts.size(); ++i) {
-    const int next = OpenPart(m_fd, parts[i]);
+    const int next = OpenPart(m_fd, parts[i], systemLinks);
     const int error = errno;
     ::close(m_fd);
     m_fd = next;
@@ -94,6 +95,22 @@ int RemoveEmptyFolder(const std::string& path) {
     return errno;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   return ::unlinkat(parent.Descriptor(), parent.Name().c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> FolderNames(int folder) {
+  std::vector<std::string> names;
+  const int copy = ::dup(folder);
+  DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!listing) {
+    if (copy >= 0) ::close(copy);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 int OpenFileForReading(const std::string& path) {

@@ -16,10 +16,11 @@ namespace varnix::removal {
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts);
 
 // The folder that holds the last part of an absolute path, opened as
-// described above, and the last part's name.
+// described above (with systemLinks false, no link is followed at all), and
+// the last part's name.
 class ParentFolder {
  public:
-  explicit ParentFolder(const std::string& path);
+  explicit ParentFolder(const std::string& path, bool systemLinks = true);
   ~ParentFolder();
   ParentFolder(const ParentFolder&) = delete;
   ParentFolder& operator=(const ParentFolder&) = delete;
@@ -44,6 +45,9 @@ int RemoveFileOrLink(const std::string& path);
 // Deletes a folder when it is empty (never a link). 0, or the error number
 // (ENOENT, ENOTEMPTY, ENOTDIR...).
 int RemoveEmptyFolder(const std::string& path);
+
+// The names in an open folder, hidden ones included ("." and ".." not).
+std::vector<std::string> FolderNames(int folder);
 
 // Opens a regular file for reading without following a link anywhere on
 // the way (see above). The descriptor, or -1 with errno set.

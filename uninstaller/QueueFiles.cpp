@@ -1,6 +1,5 @@
 #include "QueueFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,15 +34,8 @@ int OpenQueues(const std::string& supportFolder) {
 
 std::vector<std::string> QueueFilesIn(int folder) {
   std::vector<std::string> names;
-  const int copy = ::dup(folder);
-  DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (!listing) {
-    if (copy >= 0) ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing))
-    if (IsQueueFile(folder, entry->d_name)) names.push_back(entry->d_name);
-  ::closedir(listing);
+  for (const std::string& name : FolderNames(folder))
+    if (IsQueueFile(folder, name)) names.push_back(name);
   std::sort(names.begin(), names.end());
   return names;
 }

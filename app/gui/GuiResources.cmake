@@ -52,8 +52,10 @@ set(framework_sources
   ${widgets_dir}/NameTables.cpp
   ${widgets_dir}/SmallControls.cpp
   ${widgets_dir}/SmallWindows.cpp)
+# The uninstaller loads the main program's catalogue: its texts are in it.
 file(GLOB_RECURSE app_sources CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/app/*.cpp" "${PROJECT_SOURCE_DIR}/app/*.h")
+  "${PROJECT_SOURCE_DIR}/app/*.cpp" "${PROJECT_SOURCE_DIR}/app/*.h"
+  "${PROJECT_SOURCE_DIR}/uninstaller/*.cpp" "${PROJECT_SOURCE_DIR}/uninstaller/*.h")
 set(varnixrip_sources ${app_sources})
 list(REMOVE_ITEM varnixrip_sources ${framework_sources})
 list(SORT varnixrip_sources)
@@ -103,8 +105,8 @@ foreach(domain VarnixRIP Framework)
   list(APPEND gui_mo_files "${en_mo}" "${de_mo}")
 endforeach()
 
-# The texts of the windows, the dialogs, the message boxes, the job road and
-# the core: the German catalogues must cover them (checked by a test, so a
+# The texts of the windows, the dialogs, the message boxes, the job road,
+# the core and the uninstaller: the German catalogues must cover them (checked by a test, so a
 # new text cannot ship untranslated).
 set(gui_own_sources)
 foreach(folder gui widgets dialogs alerts jobroad core)
@@ -112,6 +114,9 @@ foreach(folder gui widgets dialogs alerts jobroad core)
     "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
   list(APPEND gui_own_sources ${folder_sources})
 endforeach()
+file(GLOB uninstaller_sources CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/uninstaller/*.cpp" "${PROJECT_SOURCE_DIR}/uninstaller/*.h")
+list(APPEND gui_own_sources ${uninstaller_sources})
 list(REMOVE_ITEM gui_own_sources ${framework_sources})
 list(SORT gui_own_sources)
 set(gui_own_pot "${CMAKE_CURRENT_BINARY_DIR}/po/gui-VarnixRIP.pot")

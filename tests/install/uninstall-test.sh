@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs the built system into a temporary folder (DESTDIR, so that not
+# a byte reaches the machine's own folders) that already holds files of
+# other software where ours go, runs the installed uninstaller on a private
+# X server as its user does (the dialog opens with "Remove application and
+# libraries" ticked: OK, then OK on the closing message), and checks that
+# the folder is as it was before the install, to the last file and mode.
+#
+#   uninstall-test.sh <build folder>
+#
+# Needs root: otherwise the uninstaller would ask pkexec. Exit status 77
+# (skipped) without it.
+set -euo pipefail
+
+# Inside the private X session: drive the program, wait for its end.
+if [ "${1:-}" = "--session" ]; then
+  program="$2"
+  "$program" &
+  pid=$!
+  visible() { timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+  dialog="$(visible '^Uninstall$')"
+  [ -n "$dialog" ] || { echo "uninstall-test: no dialog" >&2; kill "$pid"; exit 1; }
+  # The first check box has the focus; four steps on is OK.
+  xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
+  # The closing message, captioned "uninstall" too (the search knows no case).
+  message=""
+  for _ in $(seq 300); do
+    message="$(xdotool search --onlyvisible --name '^uninstall$' 2>/dev/null | grep -vx "$dialog" | head -n 1 || true)"
+    [ -n "$message" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$message" ] || { echo "uninstall-test: no closing message" >&2; kill "$pid" 2>/dev/null; exit 1; }
+  xdotool windowfocus --sync "$message" key Return
+  wait "$pid"
+  exit $?
+fi
+
+build="$1"
+[ "$(id -u)" -eq 0 ] || { echo "uninstall-test: needs root"; exit 77; }
+stage="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-XXXXXX")"
+home="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-home-XXXXXX")"
+trap 'rm -rf "$stage" "$home"' EXIT
+
+fail() { echo "uninstall-test: $*" >&2; exit 1; }
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
+snapshot() { (cd "$stage" && find . -printf '%p %y %m %u %g %s\n' | LC_ALL=C sort); }
+
+prefix="$stage$(setting CMAKE_INSTALL_PREFIX)"
+support="$stage$(setting VARNIXRIP_SUPPORT_DIR)"
+support="${support%/}"
+filter_dir="$stage$(setting VARNIX_CUPS_FILTER_DIR)"
+policy_dir="$stage$(setting VARNIX_POLKIT_ACTIONS_DIR)"
+
+# Other software where ours goes: it and its folders must stay.
+mkdir -p "$prefix/bin" "$prefix/share/applications" "$filter_dir" "$policy_dir"
+echo "other" >"$prefix/bin/other-tool"
+echo "other" >"$prefix/share/applications/other.desktop"
+echo "other" >"$filter_dir/rastertopdf"
+echo "other" >"$policy_dir/org.other.policy"
+before="$(snapshot)"
+
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+uninstaller="$prefix/bin/varnixrip-uninstaller"
+[ -x "$uninstaller" ] || fail "no uninstaller at $uninstaller"
+[ "$(snapshot)" != "$before" ] || fail "the install wrote nothing"
+
+HOME="$home" VARNIXRIP_SUPPORT_DIR="$support/" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --session "$uninstaller" >"$home/run.log" 2>&1 ||
+  { cat "$home/run.log"; fail "the uninstaller did not end with status 0"; }
+
+after="$(snapshot)"
+if [ "$after" != "$before" ]; then
+  diff <(echo "$before") <(echo "$after") || true
+  fail "the folder is not as it was before the install"
+fi
+echo "uninstall-test: the uninstaller left the folder as it was before the install"

@@ -1,0 +1,145 @@
+#include "OwnFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "JobsFolderCheck.h"
+#include "JobsFolderRemover.h"
+#include "NoFollowPath.h"
+#include "queuetools.h"
+
+namespace {
+
+std::string Bytes(const wxString& text) {
+  const wxCharBuffer bytes = text.fn_str();
+  return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
+wxString Text(const std::string& bytes) { return wxString(bytes.c_str(), *wxConvFileName); }
+
+wxString Reason(const wxString& path, int error) {
+  return wxString::Format("%s (%s)", path, wxString(std::strerror(error)));
+}
+
+mode_t KindOf(int folder, const std::string& name) {
+  struct stat info;
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// What the CUPS filter leaves in a spool folder: a finished job
+// ("<title>.ps", "<title>_2_.ps") or an unfinished hidden one.
+bool IsFilterFile(const std::string& name) {
+  if (name[0] == '.') return name.compare(0, 13, ".orvostarter-") == 0 && EndsWith(name, ".tmp");
+  return EndsWith(name, ".ps");
+}
+
+}  // namespace
+
+bool twIsJobFolderName(const wxString& name) {
+  // "<file name>[<queue name>]", both parts not empty; either may hold
+  // brackets of its own.
+  if (name.length() < 4 || name.Last() != ']') return false;
+  const size_t open = name.find('[', 1);
+  return open != wxString::npos && open + 2 < name.length();
+}
+
+void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& check,
+                        wxArrayString* notRemoved) {
+  if (jobsFolder.empty() || !wxFileName::DirExists(jobsFolder)) return;
+  const wxString refusal = check.Refusal(jobsFolder);
+  if (!refusal.empty()) {
+    notRemoved->Add(wxString::Format(refusal, jobsFolder));
+    return;
+  }
+  wxString folder = jobsFolder;
+  while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
+  // The jobs folder itself may be a link (to another disk, say); nothing
+  // below it is followed.
+  const int fd = ::open(Bytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    notRemoved->Add(Reason(folder, errno));
+    return;
+  }
+  const CJobsFolderRemover remover(folder);
+  bool othersStay = false;
+  for (const std::string& name : varnix::removal::FolderNames(fd)) {
+    const wxString path = folder + "/" + Text(name);
+    if (!twIsJobFolderName(Text(name)) || KindOf(fd, name) != S_IFDIR) {
+      othersStay = true;
+    } else if (!remover.RemoveFolder(path, nullptr, nullptr)) {
+      notRemoved->Add(path);
+    }
+  }
+  const bool empty = varnix::removal::FolderNames(fd).empty();
+  ::close(fd);
+  if (othersStay) {
+    notRemoved->Add(wxString::Format(_("%s (holds files that VarnixRIP did not make)"), folder));
+  } else if (empty) {
+    struct stat info;
+    // A link stays a link: the folder it leads to was not made for us.
+    if (::lstat(Bytes(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        ::rmdir(Bytes(folder).c_str()) != 0)
+      notRemoved->Add(Reason(folder, errno));
+  }
+}
+
+void twRemovePlainFile(const wxString& path, wxArrayString* notRemoved) {
+  if (path.empty()) return;
+  struct stat info;
+  if (::lstat(Bytes(path).c_str(), &info) != 0) {
+    if (errno != ENOENT) notRemoved->Add(Reason(path, errno));
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    notRemoved->Add(wxString::Format(_("%s (not a plain file)"), path));
+    return;
+  }
+  if (::unlink(Bytes(path).c_str()) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
+}
+
+void twCleanSpoolFolder(const std::string& folder, const std::string& home,
+                        wxArrayString* notRemoved) {
+  if (!queuetools_spool_folder_allowed(folder.c_str(), home.c_str())) {
+    notRemoved->Add(wxString::Format(_("%s (not a spool folder that VarnixRIP may clean)"), Text(folder)));
+    return;
+  }
+  // Reached as the add tool made it: without a link anywhere on the way.
+  const varnix::removal::ParentFolder parent(folder, false);
+  const int fd = parent.Error() ? -1
+                                : ::openat(parent.Descriptor(), parent.Name().c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int error = parent.Error() ? parent.Error() : errno;
+    if (!parent.Error() && KindOf(parent.Descriptor(), parent.Name()) == S_IFLNK) error = ELOOP;
+    if (error == ELOOP)
+      notRemoved->Add(wxString::Format(_("%s (reached through a link)"), Text(folder)));
+    else if (error != ENOENT)
+      notRemoved->Add(Reason(Text(folder), error));
+    return;
+  }
+  wxString base = Text(folder);
+  while (base.length() > 1 && base.Last() == '/') base.RemoveLast();
+  const CJobsFolderRemover remover(base);
+  for (const std::string& name : varnix::removal::FolderNames(fd)) {
+    const wxString path = base + "/" + Text(name);
+    const mode_t kind = KindOf(fd, name);
+    if (kind == S_IFDIR && (name == ".ripping" || name == ".failed")) {
+      if (!remover.RemoveFolder(path, nullptr, nullptr)) notRemoved->Add(path);
+    } else if (kind == S_IFREG && IsFilterFile(name)) {
+      if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
+    }
+  }
+  ::close(fd);
+}

@@ -1,0 +1,34 @@
+// What the uninstaller removes with the user's own rights: the job folders
+// that the RIP made in a jobs folder, the log file, the settings file, and
+// what the RIP and its CUPS filter left in a printer's spool folder. Each
+// removes only what the RIP made, never follows a link, and appends to
+// notRemoved a line for the user about everything that stays.
+#pragma once
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class CJobsFolderCheck;
+
+// Whether a folder name is one the job road gives a job folder: the file
+// name, then the queue name in brackets ("doc.pdf[Default]").
+bool twIsJobFolderName(const wxString& name);
+
+// Removes the job folders in the jobs folder, and the jobs folder itself
+// when that leaves it empty. A folder that check refuses (the root, the
+// home folder or above, the support folder, a system tree, a relative
+// path) is not touched. A missing folder or an empty path is nothing to do.
+void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& check,
+                        wxArrayString* notRemoved);
+
+// Removes a file when it is a regular file (not a link, folder or device).
+void twRemovePlainFile(const wxString& path, wxArrayString* notRemoved);
+
+// Removes from a spool folder the RIP's ".ripping" and ".failed" folders
+// with what is in them, the job files that the filter wrote ("*.ps") and
+// its unfinished hidden files; the folder itself and everything else in it
+// stay. A folder that the add tool would refuse, or one reached through a
+// link, is not touched. home: the user's home folder.
+void twCleanSpoolFolder(const std::string& folder, const std::string& home,
+                        wxArrayString* notRemoved);
