@@ -90,30 +90,6 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   // descriptions, and this window's job submission for its test page.
   TQueueEditorData QueueEditorData();
 
-  // ---- controls (null until CreateControls makes them) ----
-  wxMenu* m_menuController = nullptr;
-  wxSplitterWindow* m_splitter = nullptr;
-  wxNotebook* m_notebookLeft = nullptr;
-  CTreeConrtoller* m_treeController = nullptr;
-  wxGenericDirCtrl* m_treeBrowse = nullptr;
-  wxListCtrl* m_tasksList = nullptr;
-  wxTextCtrl* m_textRipStatus = nullptr;
-  wxGauge* m_gaugeInterpretation = nullptr;
-  wxGauge* m_gaugeOutput = nullptr;
-  wxTextCtrl* m_textPrinterId = nullptr;
-  wxTextCtrl* m_textPrinterStatus = nullptr;
-  wxGauge* m_gaugePrinting = nullptr;
-  wxTextCtrl* m_textDetails = nullptr;
-  wxStaticBox* m_logBox = nullptr;
-  wxStaticBoxSizer* m_logBoxSizer = nullptr;
-  wxTextCtrl* m_textLog = nullptr;
-  wxChoice* m_choiceQueue = nullptr;
-  wxChoice* m_choicePrinter = nullptr;
-  wxStatusBar* m_statusBar = nullptr;
-  wxLogChain* m_logChain = nullptr;
-  wxLog* m_previousLog = nullptr;
-  bool m_printersManagerOpen = false;
-
   // ---- event handlers ----
   void OnIdle(wxIdleEvent& event);
   void OnOpenFileFromEvent(wxCommandEvent& event);
@@ -182,6 +158,31 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   void OnXdTreeSelected(wxTreeEvent& event);
 
  private:
+  // The controls (null until CreateControls makes them). Tests find them
+  // as a user sees them, by their window ids.
+  wxMenu* m_menuController = nullptr;
+  wxSplitterWindow* m_splitter = nullptr;
+  wxNotebook* m_notebookLeft = nullptr;
+  CTreeConrtoller* m_treeController = nullptr;
+  wxGenericDirCtrl* m_treeBrowse = nullptr;
+  wxListCtrl* m_tasksList = nullptr;
+  wxTextCtrl* m_textRipStatus = nullptr;
+  wxGauge* m_gaugeInterpretation = nullptr;
+  wxGauge* m_gaugeOutput = nullptr;
+  wxTextCtrl* m_textPrinterId = nullptr;
+  wxTextCtrl* m_textPrinterStatus = nullptr;
+  wxGauge* m_gaugePrinting = nullptr;
+  wxTextCtrl* m_textDetails = nullptr;
+  wxStaticBox* m_logBox = nullptr;
+  wxStaticBoxSizer* m_logBoxSizer = nullptr;
+  wxTextCtrl* m_textLog = nullptr;
+  wxChoice* m_choiceQueue = nullptr;
+  wxChoice* m_choicePrinter = nullptr;
+  wxStatusBar* m_statusBar = nullptr;
+  wxLogChain* m_logChain = nullptr;
+  wxLog* m_previousLog = nullptr;
+  bool m_printersManagerOpen = false;
+
   void Init();
   void CreateMenuBar();
   wxWindow* CreateLeftPanel(wxWindow* parent);

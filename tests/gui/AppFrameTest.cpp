@@ -18,6 +18,7 @@
 
 #include "About.h"
 #include "AppTestSupport.h"
+#include "PrinterManDialog.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallWindows.h"
@@ -134,7 +135,7 @@ TEST(Frame, EveryMenuItemAndToolHasItsCommandAndUpdateEntries) {
 }
 
 TEST(Frame, ControllerTreeListsTheRasterOutputOfTheJobsFolder) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   const wxTreeItemId root = tree->GetRootItem();
   ASSERT_EQ(2u, tree->GetChildrenCount(root, false));
   wxTreeItemIdValue cookie;
@@ -151,12 +152,12 @@ TEST(Frame, ControllerTreeListsTheRasterOutputOfTheJobsFolder) {
 TEST(Frame, ANodeWithoutItemDataHasNoSeparations) {
   wxArrayString files;
   files.Add("/earlier/01-Cyan.tif");
-  EXPECT_FALSE(Frame().GetSeparationsForNode(Frame().m_treeController->GetRootItem(), &files));
+  EXPECT_FALSE(Frame().GetSeparationsForNode(apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetRootItem(), &files));
   EXPECT_EQ(1u, files.size());
 }
 
 TEST(Frame, AddingAFileTheTreeAlreadyShowsChangesNothing) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   wxTreeItemIdValue cookie;
   const wxTreeItemId job = tree->GetFirstChild(tree->GetRootItem(), cookie);
   wxGetApp().SetLastExpandTreeState(0);
@@ -170,7 +171,7 @@ TEST(Frame, AddingAFileTheTreeAlreadyShowsChangesNothing) {
 }
 
 TEST(Frame, NewJobsAreExpandedOnlyInExpandState0) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   // 2 and -1 stand for any other value a settings file may hold.
   for (int state : {0, 1, 2, -1}) {
     wxGetApp().SetLastExpandTreeState(state);
@@ -206,7 +207,7 @@ TEST(Frame, ViewFileOpensKnownTypesAndWarnsOfUnknownExtensions) {
   CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
   EXPECT_EQ((std::vector<wxString>{tiff, tiff}), opened) << "an unknown extension is not opened";
   wxLog::FlushActive();
-  const wxString log = Frame().m_textLog->GetValue();
+  const wxString log = apptest::FrameControl<wxTextCtrl>(ID_TEXT_LOG)->GetValue();
   EXPECT_TRUE(log.Contains("WARNING: extension 'zzqv' is unknown.")) << log;
   EXPECT_TRUE(log.Contains("Impossible to find out how to open files of extension 'tif'")) << log;
 }
@@ -234,7 +235,7 @@ TEST(Frame, RunAndHoldSwitchAutomaticPrintingAndTheirItems) {
 }
 
 TEST(Frame, SelectionRulesFollowTheControllerTree) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   EXPECT_TRUE(Command(ID_XD_MENUITEM_CONTR_DESELALL));
   for (int id : {ID_XD_MENU_PRINTSEP, ID_XD_TOOL_PRINTSEP, ID_XD_MENUITEM_CONTR_VIEW,
                  ID_XD_TOOL_ROAM, ID_XD_MENUITEM_CONTR_DEL, ID_XD_TOOL_DELETE}) {
@@ -265,7 +266,7 @@ TEST(Frame, SelectionRulesFollowTheControllerTree) {
 }
 
 TEST(Frame, ExpandAndContractAllSetTheStateAndTheTree) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   wxTreeItemIdValue cookie, pageCookie;
   const wxTreeItemId job = tree->GetFirstChild(tree->GetRootItem(), cookie);
   const wxTreeItemId page = tree->GetFirstChild(job, pageCookie);
@@ -298,7 +299,7 @@ TEST(Frame, AbortRulesFollowTheTicketsAndTheSelectedTasks) {
   wxGetApp().GetTickets_RIP()->Append(ticket);
   EXPECT_TRUE(Update(ID_XD_MENUITEM_ABORTALL).enabled);
   EXPECT_FALSE(Update(ID_XD_MENU_ABORT).enabled) << "no task row selected";
-  wxListCtrl* tasks = Frame().m_tasksList;
+  wxListCtrl* tasks = apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE);
   const long row = tasks->InsertItem(0, "", 0);
   tasks->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   EXPECT_TRUE(Update(ID_XD_MENU_ABORT).enabled);
@@ -309,7 +310,7 @@ TEST(Frame, AbortRulesFollowTheTicketsAndTheSelectedTasks) {
 }
 
 TEST(Frame, PrinterChoiceShowsTheIdentifiedModel) {
-  wxChoice* printer = Frame().m_choicePrinter;
+  wxChoice* printer = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_PRINTER);
   wxGetApp().SetPrinterModel_Safe(0x5103);
   UpdateResult identified = Update(ID_XD_CHOICE_PRINTER);
   EXPECT_TRUE(identified.setEnabled && identified.enabled);
@@ -421,11 +422,33 @@ TEST(Frame, UserGuideOpensTheInstalledGuideInTheViewer) {
   EXPECT_EQ("%PDF", guitest::ReadFile(opened.ToStdString()).substr(0, 4));
 }
 
+// Counts the printer managers shown; the first sends the command again
+// while it is open.
+class PrinterManagerOpened : public wxExpectModalBase<CPrinterManDialog, PrinterManagerOpened> {
+ public:
+  PrinterManagerOpened(int* opened, bool again) : m_opened(opened), m_again(again) {}
+
+ protected:
+  int OnInvoked(CPrinterManDialog*) const override {
+    ++*m_opened;
+    if (m_again) Command(ID_XD_MENU_PRINTMAN);
+    return wxID_CLOSE;
+  }
+
+ private:
+  int* m_opened;
+  bool m_again;
+};
+
 TEST(Frame, PrintersManagerCommandIsIgnoredWhileOpen) {
-  Frame().m_printersManagerOpen = true;
-  EXPECT_TRUE(Command(ID_XD_MENU_PRINTMAN));
-  EXPECT_TRUE(Frame().m_printersManagerOpen);
-  Frame().m_printersManagerOpen = false;
+  // A second printer manager would be taken by the optional expectation.
+  int opened = 0;
+  wxTEST_DIALOG(Command(ID_XD_MENU_PRINTMAN), PrinterManagerOpened(&opened, true),
+                PrinterManagerOpened(&opened, false).Optional());
+  EXPECT_EQ(1, opened);
+  // Closed, it opens again.
+  wxTEST_DIALOG(Command(ID_XD_MENU_PRINTMAN), PrinterManagerOpened(&opened, false));
+  EXPECT_EQ(2, opened);
 }
 
 TEST(Frame, StatusThreadEventsReachTheirFields) {
@@ -439,16 +462,16 @@ TEST(Frame, StatusThreadEventsReachTheirFields) {
   post(ID_SCAN_STATE_REPORT, "Ribbon: 80%\nCover: closed");
   post(ID_SCAN_PRINTER_ID, "Varnix 200 [S/N:A1]");
   apptest::Pump();
-  EXPECT_EQ(wxString("Ready to print"), frame.m_textPrinterStatus->GetValue());
-  EXPECT_EQ(wxString("Ribbon: 80%\nCover: closed"), frame.m_textDetails->GetValue());
-  EXPECT_EQ(wxString("Varnix 200 [S/N:A1]"), frame.m_textPrinterId->GetValue());
+  EXPECT_EQ(wxString("Ready to print"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue());
+  EXPECT_EQ(wxString("Ribbon: 80%\nCover: closed"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_DETAILS)->GetValue());
+  EXPECT_EQ(wxString("Varnix 200 [S/N:A1]"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_ID)->GetValue());
 
   // The status thread's job control changes nothing; 15553 has no handler.
-  const wxString before = frame.m_textPrinterStatus->GetValue();
+  const wxString before = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue();
   wxCommandEvent control(wxEVT_MENU, ID_SCAN_JOB_CONTROL);
   control.SetInt(JOB_SCAN_CONTROL);
   EXPECT_TRUE(frame.ProcessWindowEvent(control));
-  EXPECT_EQ(before, frame.m_textPrinterStatus->GetValue());
+  EXPECT_EQ(before, apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue());
   wxCommandEvent popUp(wxEVT_MENU, 15553);
   EXPECT_FALSE(frame.ProcessWindowEvent(popUp));
 }
@@ -458,7 +481,7 @@ TEST(Frame, LogLinesReachTheLogPageAndTheLogFile) {
   line.SetString("Page 1 at 100% done");
   Frame().ProcessWindowEvent(line);
   wxLog::FlushActive();
-  EXPECT_TRUE(Frame().m_textLog->GetValue().Contains("Page 1 at 100$ done"));
+  EXPECT_TRUE(apptest::FrameControl<wxTextCtrl>(ID_TEXT_LOG)->GetValue().Contains("Page 1 at 100$ done"));
   EXPECT_NE(std::string::npos,
             guitest::ReadFile(Env().home() + "/Varnix.log").find("Page 1 at 100$ done"));
 }

@@ -72,10 +72,10 @@ TEST(Settings, StoredValuesAreAppliedAtStart) {
   CRipFrame& frame = Frame();
   EXPECT_EQ(wxPoint(40, 30), frame.GetPosition());
   EXPECT_EQ(wxSize(800, 600), frame.GetSize());
-  EXPECT_EQ(300, frame.m_splitter->GetSashPosition());
+  EXPECT_EQ(300, apptest::FrameControl<wxSplitterWindow>(ID_SPLITTERWINDOW)->GetSashPosition());
   const int widths[] = {20, 200, 90, 80, 120};
   for (int column = 0; column < 5; ++column)
-    EXPECT_EQ(widths[column], frame.m_tasksList->GetColumnWidth(column)) << column;
+    EXPECT_EQ(widths[column], apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumnWidth(column)) << column;
 }
 
 TEST(Settings, ChangesAreKeptForTheNextStart) {

@@ -98,7 +98,7 @@ TEST(FirstStart, CreatesAndSelectsTheDefaultQueue) {
   ASSERT_EQ(1u, wxGetApp().GetQueuesDocumentsList()->GetCount());
   ASSERT_NE(nullptr, wxGetApp().GetCurrentQueue());
   EXPECT_EQ(wxString("Default"), wxGetApp().GetCurrentQueueName());
-  wxChoice* choice = Frame().m_choiceQueue;
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
   EXPECT_EQ(wxArrayString(1, "Default"), ChoiceItems(choice));
   EXPECT_EQ(0, choice->GetSelection());
   EXPECT_TRUE(choice->IsEnabled());
@@ -125,27 +125,27 @@ TEST(FirstStart, LaysTheWindowOutWithItsDefaults) {
   EXPECT_EQ(wxSize(720, 520), frame.GetSize());
   const wxRect screen = wxGetClientDisplayRect();
   EXPECT_NEAR(screen.x + (screen.width - 720) / 2, frame.GetPosition().x, 1);
-  EXPECT_EQ(250, frame.m_splitter->GetSashPosition());
+  EXPECT_EQ(250, apptest::FrameControl<wxSplitterWindow>(ID_SPLITTERWINDOW)->GetSashPosition());
   const int widths[] = {35, 250, 100, 100, 150};
-  ASSERT_EQ(5, frame.m_tasksList->GetColumnCount());
+  ASSERT_EQ(5, apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumnCount());
   for (int column = 0; column < 5; ++column)
-    EXPECT_EQ(widths[column], frame.m_tasksList->GetColumnWidth(column)) << column;
-  EXPECT_EQ(wxString("Ready"), frame.m_textRipStatus->GetValue());
-  EXPECT_EQ(wxString(Env().home()), frame.m_treeBrowse->GetPath());
+    EXPECT_EQ(widths[column], apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumnWidth(column)) << column;
+  EXPECT_EQ(wxString("Ready"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_RIP_STATUS)->GetValue());
+  EXPECT_EQ(wxString(Env().home()), apptest::FrameControl<wxGenericDirCtrl>(ID_XD_DIRCTRL_BROWSE)->GetPath());
   EXPECT_EQ(wxString("Varnix RIP"), frame.GetTitle());
   EXPECT_TRUE(std::filesystem::is_directory(Env().home() + "/VarnixJobs"));
   EXPECT_TRUE(guitest::FileExists(Env().home() + "/VarnixRIP")) << "single-instance lock";
 }
 
 TEST(FirstStart, PrinterChoiceShowsVarnixDisabled) {
-  wxChoice* printer = Frame().m_choicePrinter;
+  wxChoice* printer = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_PRINTER);
   EXPECT_EQ(wxString("Varnix"), printer->GetString(0));
   EXPECT_EQ(1u, printer->GetCount());
 }
 
 TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
   ASSERT_NE(nullptr, wxGetApp().GetCurTicket_SCAN());
-  wxTextCtrl* status = Frame().m_textPrinterStatus;
+  wxTextCtrl* status = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS);
   for (int i = 0; i < 100 && status->GetValue().empty(); ++i) {
     wxMilliSleep(50);
     apptest::Pump();
@@ -189,7 +189,7 @@ TEST(LastQueue, LoadsEveryQueueFileAndSelectsTheLastUsedOne) {
   ASSERT_EQ(3u, queues->GetCount());
   EXPECT_FALSE(guitest::FileExists(Env().support() + "Queues/Default.ini"));
   EXPECT_EQ(wxString("Gamma"), wxGetApp().GetCurrentQueueName());
-  wxChoice* choice = Frame().m_choiceQueue;
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
   wxArrayString expected;
   for (const char* name : {"Alpha", "Beta", "Gamma"}) expected.Add(name);
   EXPECT_EQ(expected, ChoiceItems(choice));
@@ -204,7 +204,7 @@ TEST(LastQueue, EmptiesALogFileLongerThanTheLimit) {
 }
 
 TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
-  wxChoice* choice = Frame().m_choiceQueue;
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
   choice->SetSelection(1);
   wxCommandEvent chosen(wxEVT_CHOICE, ID_XD_CHOICE_QUEUE);
   chosen.SetInt(1);
@@ -216,7 +216,7 @@ TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
 TEST(LastQueue, ReloadingTheQueueListKeepsOrRepairsTheCurrentQueue) {
   CRipApp& app = wxGetApp();
   CQueueDocumentList* queues = app.GetQueuesDocumentsList();
-  wxChoice* choice = Frame().m_choiceQueue;
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
   CQueueDocument* const current = app.GetCurrentQueue();
   ASSERT_NE(nullptr, current);
   // The list as loaded, to put it back afterwards (it does not own them).
@@ -315,7 +315,7 @@ TEST(MissingTheme, LogsEachMissingPictureAndShowsTheWindow) {
   EXPECT_NE(std::string::npos,
             log.find("PNG resource: Cannot open bitmap file 'Images/Controller/folder16.png'."));
   EXPECT_TRUE(Frame().IsShown());
-  EXPECT_EQ(wxString("Ready"), Frame().m_textRipStatus->GetValue());
+  EXPECT_EQ(wxString("Ready"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_RIP_STATUS)->GetValue());
 }
 
 // ---- German ---------------------------------------------------------------------
@@ -331,13 +331,13 @@ ScenarioRegistration german("German", Scenario{
 
 TEST(German, TheStoredLanguageChangesWhatTheWindowShows) {
   CRipFrame& frame = Frame();
-  EXPECT_EQ(wxString("Bereit"), frame.m_textRipStatus->GetValue());
+  EXPECT_EQ(wxString("Bereit"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_RIP_STATUS)->GetValue());
   wxMenuBar* bar = frame.GetMenuBar();
   EXPECT_EQ(wxString("&Hilfe"), bar->GetMenuLabel(3));
   EXPECT_EQ(wxString("Dokumentname"), [&] {
     wxListItem column;
     column.SetMask(wxLIST_MASK_TEXT);
-    frame.m_tasksList->GetColumn(1, column);
+    apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumn(1, column);
     return column.GetText();
   }());
   wxLog::FlushActive();

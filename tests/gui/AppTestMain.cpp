@@ -64,6 +64,8 @@ CRipFrame& MainFrame() {
   return *frame;
 }
 
+wxWindow& MainWindow() { return MainFrame(); }
+
 }  // namespace apptest
 
 int main(int argc, char** argv) {

@@ -5,8 +5,11 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <wx/window.h>
 
 #include "GuiTestSupport.h"
 
@@ -44,6 +47,21 @@ void WriteQueue(const std::string& support, const std::string& relativePath);
 
 // The running application's main window; throws when it is gone.
 CRipFrame& MainFrame();
+wxWindow& MainWindow();
+
+// A control of a window found as a user's tools find it, by its window id
+// (RipFrameIds.h for the main window); throws when there is none of that
+// kind.
+template <class Control>
+Control* FindControl(int id, wxWindow& window) {
+  auto* control = dynamic_cast<Control*>(wxWindow::FindWindowById(id, &window));
+  if (!control) throw std::runtime_error("no control with the id " + std::to_string(id));
+  return control;
+}
+template <class Control>
+Control* FrameControl(int id) {
+  return FindControl<Control>(id, MainWindow());
+}
 
 // Runs the event loop until nothing is pending.
 void Pump();

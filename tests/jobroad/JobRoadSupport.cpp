@@ -67,7 +67,7 @@ bool Command(int id) {
 
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-  wxListCtrl* list = Frame().m_tasksList;
+  wxListCtrl* list = apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE);
   for (long index = 0; index < list->GetItemCount(); ++index) {
     Row row;
     wxListItem item;
@@ -96,17 +96,17 @@ int EventRecorder::FilterEvent(wxEvent& event) {
     shot.eventId = id;
     shot.code = static_cast<wxCommandEvent&>(event).GetInt();
     shot.rows = Rows();
-    shot.printingGauge = Frame().m_gaugePrinting->GetValue();
+    shot.printingGauge = apptest::FrameControl<wxGauge>(ID_GAUGE_PRINTING)->GetValue();
     snapshots.push_back(shot);
   }
   return Event_Skip;
 }
 
-wxTreeItemId TreeRoot() { return Frame().m_treeController->GetRootItem(); }
+wxTreeItemId TreeRoot() { return apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetRootItem(); }
 
 std::vector<wxString> ChildTexts(const wxTreeItemId& node) {
   std::vector<wxString> texts;
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   wxTreeItemIdValue cookie;
   for (wxTreeItemId child = tree->GetFirstChild(node, cookie); child.IsOk();
        child = tree->GetNextChild(node, cookie))
@@ -116,6 +116,6 @@ std::vector<wxString> ChildTexts(const wxTreeItemId& node) {
 
 wxTreeItemId NodeOf(const wxString& path) { return Frame().GetTreeItemID(path); }
 
-wxString LogText() { return Frame().m_textLog->GetValue(); }
+wxString LogText() { return apptest::FrameControl<wxTextCtrl>(ID_TEXT_LOG)->GetValue(); }
 
 }  // namespace roadtest

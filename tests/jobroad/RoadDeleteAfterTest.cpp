@@ -116,10 +116,10 @@ TEST(RoadDeleteAfter, APrintCancelledFromTheTasksListKeepsItsPage) {
     const long row = printingRow();
     EXPECT_EQ(wxString("cancel.ps[Plates]/Page_0001/01-Cyan.prt"), Rows()[row].document);
     const size_t rowsBefore = Rows().size();
-    Frame().m_tasksList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(Command(ID_XD_MENU_ABORT));
     EXPECT_EQ(rowsBefore - 1, Rows().size()) << "the row goes at once";
-    EXPECT_EQ(wxString("Aborting..."), Frame().m_textPrinterStatus->GetValue());
+    EXPECT_EQ(wxString("Aborting..."), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue());
   }
   {
     std::lock_guard<std::mutex> lock(mutex);

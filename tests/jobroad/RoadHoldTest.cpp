@@ -64,13 +64,13 @@ CTicket_RIP* RipTicket(size_t index) {
 }
 
 void SelectOnly(const wxTreeItemId& node) {
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   tree->UnselectAll();
   tree->SelectItem(node);
 }
 
 void Refresh() {
-  Frame().m_notebookLeft->SetSelection(0);
+  apptest::FrameControl<wxNotebook>(ID_NOTEBOOK_LEFT)->SetSelection(0);
   ASSERT_TRUE(Command(ID_XD_TOOL_REFRESH));
 }
 
@@ -133,7 +133,7 @@ TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
   const wxString waiting = WriteJob("waiting.ps", TwoPagePostScript());
   ASSERT_TRUE(Submit({endless, waiting}));
   ASSERT_TRUE(PumpUntil([] { return !Rows().empty() && Rows()[0].status == "Ripping..."; }));
-  wxListCtrl* list = Frame().m_tasksList;
+  wxListCtrl* list = apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE);
   CRipApp& app = wxGetApp();
   CTicket* waitingTicket = static_cast<CTicket*>(Rows()[1].ticket);
 
@@ -147,11 +147,11 @@ TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
   list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   ASSERT_TRUE(Command(ID_XD_MENU_ABORT));
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(wxString("Aborting..."), Frame().m_textRipStatus->GetValue());
+  EXPECT_EQ(wxString("Aborting..."), apptest::FrameControl<wxTextCtrl>(ID_TEXT_RIP_STATUS)->GetValue());
   ASSERT_TRUE(WaitForIdle(60s));
   EXPECT_TRUE(LogText().Contains("Ripping aborted!"));
   EXPECT_TRUE(FilesEndingIn(Jobs() + "waiting.ps[Plates]", ".tif").empty()) << "never ripped";
-  EXPECT_EQ(wxString("Ready"), Frame().m_textRipStatus->GetValue());
+  EXPECT_EQ(wxString("Ready"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_RIP_STATUS)->GetValue());
 
   // The queue goes on with the next job.
   const wxString next = WriteJob("next.ps", TwoPagePostScript());
@@ -195,7 +195,7 @@ TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
   EXPECT_FALSE(NodeOf(JobsW("broken.ps[Plates]")).IsOk());
   EXPECT_TRUE(NodeOf(JobsW("good.pdf[Plates]/Page_0002/02-Black.tif")).IsOk());
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(0, Frame().m_gaugeInterpretation->GetValue());
+  EXPECT_EQ(0, apptest::FrameControl<wxGauge>(ID_GAUGE_INTERPRETATION)->GetValue());
 }
 
 TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventOrKeptAsideWithoutItsQueue) {
@@ -266,7 +266,7 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   EXPECT_TRUE(NodeOf(JobsW("del[Plates]")).IsOk());
 
   // Delete from Controller, two jobs at once: one question, the disk stays.
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   SelectOnly(job);
   tree->SelectItem(NodeOf(JobsW("del2[Plates]")));
   const size_t asked = alerts.AskedCount();
@@ -276,7 +276,7 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
   EXPECT_FALSE(NodeOf(JobsW("del2[Plates]")).IsOk());
   EXPECT_TRUE(wxFileName::FileExists(JobsW("del[Plates]/Page_0001/01-Cyan.tif")));
-  EXPECT_EQ(wxString(" "), Frame().m_statusBar->GetStatusText(0));
+  EXPECT_EQ(wxString(" "), apptest::FrameControl<wxStatusBar>(ID_STATUSBAR)->GetStatusText(0));
 
   // Delete from Disk on a separation takes its print file of the same name.
   Refresh();
@@ -305,7 +305,7 @@ TEST(RoadHold, NodesThatGoWhileAQuestionIsOpenAreNotTouchedAgain) {
   const wxString black = JobsW("gone[Plates]/Page_0001/02-Black.tif");
   for (const wxString& file : {cyan, black}) guitest::WriteFile(file.ToStdString(), "II*");
   Refresh();
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   ScriptedAlertService& alerts = *TheDevices().alerts;
   auto answerAfterRemoving = [&](const wxString& path, varnix::AlertResponse response) {
     alerts.SetAnswerer([tree, path, response](const varnix::AlertRequest&) {
@@ -388,7 +388,7 @@ TEST(RoadHold, TheStatusBarShowsWhatIsSelected) {
                            "sel[Plates]/Page_0002/02-Black.tif", "sel[Plates]/Page_0002/03-Yellow.tif"})
     guitest::WriteFile(Jobs() + file, "II*");
   Refresh();
-  wxStatusBar* bar = Frame().m_statusBar;
+  wxStatusBar* bar = apptest::FrameControl<wxStatusBar>(ID_STATUSBAR);
   SelectOnly(NodeOf(JobsW("sel[Plates]")));
   EXPECT_EQ("Job path: <" + JobsW("sel[Plates]") + ">. Total separations selected: 6",
             bar->GetStatusText(0));
@@ -397,7 +397,7 @@ TEST(RoadHold, TheStatusBarShowsWhatIsSelected) {
             bar->GetStatusText(0));
   SelectOnly(NodeOf(JobsW("sel[Plates]/Page_0001/02-Black.tif")));
   EXPECT_EQ("File path: <" + JobsW("sel[Plates]/Page_0001/02-Black.tif") + ">", bar->GetStatusText(0));
-  Frame().m_treeController->SelectItem(NodeOf(JobsW("sel[Plates]/Page_0002/02-Black.tif")));
+  apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->SelectItem(NodeOf(JobsW("sel[Plates]/Page_0002/02-Black.tif")));
   EXPECT_EQ(wxString("Total separations selected: 2"), bar->GetStatusText(0));
 }
 
@@ -411,7 +411,7 @@ TEST(RoadHold, RefreshShowsTheControllerTreeFromItsTop) {
   Refresh();
   apptest::Pump();
   int x = -1, y = -1;
-  Frame().m_treeController->GetViewStart(&x, &y);
+  apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetViewStart(&x, &y);
   EXPECT_EQ(0, x);
   EXPECT_EQ(0, y);
   for (const std::string& folder : folders) wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
@@ -420,10 +420,10 @@ TEST(RoadHold, RefreshShowsTheControllerTreeFromItsTop) {
 
 TEST(RoadHold, ADoubleClickInTheBrowseTreeAsksAndSubmitsTheFile) {
   const wxString file = WriteJob("browsed.ps", TwoPagePostScript());
-  wxGenericDirCtrl* browse = Frame().m_treeBrowse;
+  wxGenericDirCtrl* browse = apptest::FrameControl<wxGenericDirCtrl>(ID_XD_DIRCTRL_BROWSE);
   // Refresh on the Browse page reads the disk again and keeps the path.
   const wxString before = browse->GetPath();
-  Frame().m_notebookLeft->SetSelection(1);
+  apptest::FrameControl<wxNotebook>(ID_NOTEBOOK_LEFT)->SetSelection(1);
   ASSERT_TRUE(Command(ID_XD_TOOL_REFRESH));
   EXPECT_EQ(before, browse->GetPath());
   browse->ExpandPath(file);

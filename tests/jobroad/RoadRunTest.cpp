@@ -104,9 +104,9 @@ TEST(RoadRun, PdfAndPostScriptAreRippedListedAndStreamedToThePrinter) {
       fullGaugeBeforeDone = shot.printingGauge == 100;
   EXPECT_TRUE(fullGaugeBeforeDone);
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(0, Frame().m_gaugePrinting->GetValue());
-  EXPECT_EQ(0, Frame().m_gaugeInterpretation->GetValue());
-  EXPECT_EQ(0, Frame().m_gaugeOutput->GetValue());
+  EXPECT_EQ(0, apptest::FrameControl<wxGauge>(ID_GAUGE_PRINTING)->GetValue());
+  EXPECT_EQ(0, apptest::FrameControl<wxGauge>(ID_GAUGE_INTERPRETATION)->GetValue());
+  EXPECT_EQ(0, apptest::FrameControl<wxGauge>(ID_GAUGE_OUTPUT)->GetValue());
 
   // Job, page and separation nodes.
   for (const std::string job : {"plates.ps[Plates]", "plates.pdf[Plates]"}) {
@@ -149,7 +149,7 @@ TEST(RoadRun, HoldModePrintsOnlyOnRequestFromTheControllerTree) {
   EXPECT_EQ(before, printer.ReceivedDataBytes()) << "Hold mode prints nothing by itself";
 
   // Print Separation(s) on a page node prints its two separations.
-  CTreeConrtoller* tree = Frame().m_treeController;
+  CTreeConrtoller* tree = apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER);
   const wxString page = wxString::FromUTF8(Jobs() + "hold.ps[Plates]/Page_0001");
   tree->UnselectAll();
   tree->SelectItem(NodeOf(page));

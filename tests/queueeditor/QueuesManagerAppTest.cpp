@@ -70,7 +70,7 @@ TEST(QueuesManager, OpensTheEditorModallyOverTheQueuesAndRefillsTheChoiceAfterwa
 
   // The editor never changes the current queue; the choice lists the new one.
   EXPECT_EQ(plates, wxGetApp().GetCurrentQueue());
-  wxChoice* choice = Frame().m_choiceQueue;
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
   EXPECT_EQ(Strings({"Film", "Plates", "Proof"}), choice->GetStrings());
   EXPECT_EQ(wxString("Plates"), choice->GetStringSelection());
   EXPECT_TRUE(guitest::FileExists(Env().support() + "Queues/Proof.ini"));
