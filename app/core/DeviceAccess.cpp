@@ -4,6 +4,11 @@
 
 #include <wx/intl.h>
 
+void CDeviceAccess::ReleaseConnection_Safe() {
+  std::lock_guard<std::timed_mutex> lock(m_deviceLock);
+  ReleaseConnection();
+}
+
 void CDeviceAccess::SetPrinterModel_Safe(int model) {
   std::lock_guard<std::mutex> lock(m_identityLock);
   m_printerModel = model;

@@ -3,11 +3,18 @@
 #pragma once
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <wx/string.h>
 
 class CvUSB;
+
+// The device connection, owned by the device access object. The device
+// library makes it (ConnectDevice) with its own release routine as the
+// deleter, which de-initialises the device and frees the link; the core
+// never needs to know the link's class.
+using DeviceConnectionPtr = std::unique_ptr<CvUSB, void (*)(CvUSB*)>;
 
 // Lock order: a thread that holds the device lock may take the
 // printer-identity lock (inside the _Safe accessors), never the reverse. The
@@ -26,12 +33,15 @@ public:
   // A thread that must stay stoppable while it waits uses try_lock_for.
   std::timed_mutex& GetDeviceLock() { return m_deviceLock; }
 
-  // The one device connection, null until a device thread first needs it.
-  // Only with the device lock held. The object is owned here in the sense
-  // that it lives for the run; whoever clears or replaces the pointer first
-  // de-initialises and deletes the old object (device threads, shut-down).
-  CvUSB* GetCvUSB() const { return m_connection; }
-  void SetCvUSB(CvUSB* connection) { m_connection = connection; }
+  // The one device connection, null until a device thread first needs it;
+  // released after a connection failure and at shut-down (or when the
+  // object goes). Only with the device lock held.
+  CvUSB* GetCvUSB() const { return m_connection.get(); }
+  void SetConnection(DeviceConnectionPtr connection) { m_connection = std::move(connection); }
+  void ReleaseConnection() { m_connection.reset(); }
+  // Takes the device lock first, so it waits for a print job that holds
+  // it (shut-down).
+  void ReleaseConnection_Safe();
 
   // Device identity: USB product id as model (0: none) and serial (empty:
   // none). Any thread.
@@ -63,7 +73,7 @@ public:
 
 private:
   std::timed_mutex m_deviceLock;
-  CvUSB* m_connection = nullptr;
+  DeviceConnectionPtr m_connection{nullptr, nullptr};
 
   mutable std::mutex m_identityLock;
   int m_printerModel = 0;

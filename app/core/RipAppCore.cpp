@@ -25,6 +25,8 @@ CRipAppCore::~CRipAppCore() {
   // only when the scheduler part is destroyed after the rest.
   FreeAllTickets();
   DeleteTicket_SCAN();
+  // The link traces into the debug log, which goes with this object.
+  ReleaseConnection_Safe();
   twSetJobsFolderLookup(nullptr);
   FreeQueues();
   SetIdentityTrace(nullptr);

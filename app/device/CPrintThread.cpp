@@ -1,6 +1,7 @@
 #include "CPrintThread.h"
 
 #include "CvUSB.h"
+#include "DeviceConnection.h"
 #include "DeviceModels.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
@@ -59,7 +60,6 @@ class PrintJob {
   bool LockDevice();
   void RunCycles();
   bool Connect();
-  void ReleaseDevice();
   void FailurePath();
   // the action machine
   LoopEnd RunActionLoop();
@@ -202,43 +202,21 @@ void PrintJob::RunCycles() {
 }
 
 bool PrintJob::Connect() {
-  if (Usb()) {
-    model_ = app_.GetPrinterModel_Safe();
-    serial_ = app_.GetPrinterSerial_Safe();
-    cycleResult_ = 0;
-    return true;
-  }
-  TraceConnection("Printer PRINT Constructor: #%ld\n");
-  CvUSB* usb = new CvUSB(app_.GetDebugLogDescriptor());
-  app_.SetCvUSB(usb);
-  usb->SetDebugMode(app_.IsTestMode(TEST_MODE_PRINT_USB)    ? 1
-                    : app_.IsTestMode(TEST_MODE_PRINT_USB2) ? 2
-                                                            : 0);
-  char serial[CvUSB::kSerialBufferSize] = {};
-  cycleResult_ = usb->InitPrinter(&model_, serial);
-  if (cycleResult_ < 0) {
-    ReleaseDevice();
-    app_.SetPrinterModel_Safe(0);
-    app_.SetPrinterSerial_Safe(wxString());
-    return false;
-  }
-  usb->ResetEndPoint(0);
-  serial_ = wxString(serial, wxConvLibc);
-  app_.SetPrinterModel_Safe(model_);
-  app_.SetPrinterSerial_Safe(serial_);
+  const int usbDebugMode = app_.IsTestMode(TEST_MODE_PRINT_USB)    ? 1
+                           : app_.IsTestMode(TEST_MODE_PRINT_USB2) ? 2
+                                                                   : 0;
+  const DeviceConnectResult connection = ConnectDevice(
+      app_, usbDebugMode, [this] { TraceConnection("Printer PRINT Constructor: #%ld\n"); });
+  cycleResult_ = connection.result;
+  model_ = connection.model;
+  serial_ = connection.serial;
+  if (cycleResult_ < 0) return false;
+  if (connection.isNew) Usb()->ResetEndPoint(0);
   return true;
 }
 
-void PrintJob::ReleaseDevice() {
-  if (CvUSB* usb = Usb()) {
-    usb->DeinitPrinter(true);
-    delete usb;
-    app_.SetCvUSB(nullptr);
-  }
-}
-
 void PrintJob::FailurePath() {
-  ReleaseDevice();
+  app_.ReleaseConnection();
   app_.SetPrinterModel_Safe(0);
   app_.SetPrinterSerial_Safe(wxString());
   thread_.PrinterIdOut(_("Printer switched off or not connected."));

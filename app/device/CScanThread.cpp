@@ -1,6 +1,7 @@
 #include "CScanThread.h"
 
 #include "CvUSB.h"
+#include "DeviceConnection.h"
 #include "DeviceModels.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
@@ -56,7 +57,6 @@ class ScanCycle {
   bool LockDevice();
   void Connect();
   bool Poll();
-  void ReleaseDevice();
   void Report();
   bool MustEnd() { return thread_.IsCancelled() || thread_.TestDestroy(); }
   // The cycle's traces (test-mode bits 0x100, 0x200 or 0x01).
@@ -86,7 +86,7 @@ ScanCycle::Next ScanCycle::Run() {
       app_.GetDeviceLock().unlock();
       return Next::End;
     }
-    if (pollResult_ < 0) ReleaseDevice();
+    if (pollResult_ < 0) app_.ReleaseConnection();
     locked_ = false;
     app_.GetDeviceLock().unlock();
     if (thread_.TestDestroy()) return Next::End;
@@ -110,37 +110,14 @@ bool ScanCycle::LockDevice() {
 }
 
 void ScanCycle::Connect() {
-  if (app_.GetCvUSB()) {
-    model_ = app_.GetPrinterModel_Safe();
-    serial_ = app_.GetPrinterSerial_Safe();
-    return;
-  }
-  Trace("Printer SCAN Constructor: #%ld\n", number_);
-  CvUSB* usb = new CvUSB(app_.GetDebugLogDescriptor());
-  app_.SetCvUSB(usb);
-  usb->SetDebugMode(app_.IsTestMode(TEST_MODE_SCAN_TRACE)    ? 1
-                    : app_.IsTestMode(TEST_MODE_SCAN_TRACE2) ? 2
-                                                             : 0);
-  char serial[CvUSB::kSerialBufferSize] = {};
-  const int result = usb->InitPrinter(&model_, serial);
-  if (result < 0) {
-    ReleaseDevice();
-    app_.SetPrinterModel_Safe(0);
-    app_.SetPrinterSerial_Safe(wxString());
-    pollResult_ = result;
-    return;
-  }
-  serial_ = wxString(serial, wxConvLibc);
-  app_.SetPrinterModel_Safe(model_);
-  app_.SetPrinterSerial_Safe(serial_);
-}
-
-void ScanCycle::ReleaseDevice() {
-  if (CvUSB* usb = app_.GetCvUSB()) {
-    usb->DeinitPrinter(true);
-    delete usb;
-    app_.SetCvUSB(nullptr);
-  }
+  const int usbDebugMode = app_.IsTestMode(TEST_MODE_SCAN_TRACE)    ? 1
+                           : app_.IsTestMode(TEST_MODE_SCAN_TRACE2) ? 2
+                                                                    : 0;
+  const DeviceConnectResult connection = ConnectDevice(
+      app_, usbDebugMode, [this] { Trace("Printer SCAN Constructor: #%ld\n", number_); });
+  model_ = connection.model;
+  serial_ = connection.serial;
+  if (connection.result < 0) pollResult_ = connection.result;
 }
 
 // Asks for the state until it is decoded, the device gives an answer that

@@ -12,7 +12,6 @@
 #include <wx/xrc/xmlres.h>
 
 #include "CommandLine.h"
-#include "CvUSB.h"
 #include "DeviceTypeReader.h"
 #include "ImageNames.h"
 #include "QueueDocument.h"
@@ -293,21 +292,11 @@ int CRipApp::OnExit() {
   FreeAllTickets();
   m_cmdLineParser.reset();
   CloseLog();
-  ReleaseDeviceConnection();
+  // Waits for a print job that still holds the device.
+  ReleaseConnection_Safe();
   const int result = wxApp::OnExit();
   config.reset();  // writes the settings file
   return result;
-}
-
-// Waits for a print job that still holds the device, then lets the
-// connection go.
-void CRipApp::ReleaseDeviceConnection() {
-  std::lock_guard<std::timed_mutex> lock(GetDeviceLock());
-  if (CvUSB* connection = GetCvUSB()) {
-    connection->DeinitPrinter(true);
-    delete connection;
-    SetCvUSB(nullptr);
-  }
 }
 
 void CRipApp::FreeDescriptions() {

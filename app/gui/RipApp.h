@@ -77,7 +77,6 @@ class CRipApp : public wxApp, public CRipAppCore {
   void LogStartupWarnings();
   void SelectLastQueue(wxConfigBase& config);
   void FreeDescriptions();
-  void ReleaseDeviceConnection();
 
   int m_cmdLineResult = -1;
   wxString m_startFolder;  // the working folder at start-up

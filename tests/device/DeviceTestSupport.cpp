@@ -1,6 +1,5 @@
 #include "DeviceTestSupport.h"
 
-#include "CvUSB.h"
 #include "ThreadEvents.h"
 #include "UsbTransport.h"
 
@@ -137,14 +136,7 @@ DeviceThreadTest::~DeviceThreadTest() {
   core.reset();
 }
 
-void DeviceThreadTest::ReleaseConnection() {
-  std::lock_guard<std::timed_mutex> lock(core->GetDeviceLock());
-  if (CvUSB* usb = core->GetCvUSB()) {
-    usb->DeinitPrinter(true);
-    delete usb;
-    core->SetCvUSB(nullptr);
-  }
-}
+void DeviceThreadTest::ReleaseConnection() { core->ReleaseConnection_Safe(); }
 
 std::string DeviceThreadTest::DebugLog() const {
   if (FILE* log = core->GetDebugLogDescriptor()) std::fflush(log);

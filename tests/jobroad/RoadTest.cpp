@@ -29,7 +29,6 @@
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
-#include "CvUSB.h"
 #include "DeviceEmulator.h"
 #include "DeviceTypeReader.h"
 #include "JobRoad.h"
@@ -168,14 +167,7 @@ class RoadTest : public testing::Test {
     events.SetEvtHandlerEnabled(false);
     wxTheApp->ProcessPendingEvents();
     core->FreeAllTickets();
-    {
-      std::lock_guard<std::timed_mutex> lock(core->GetDeviceLock());
-      if (CvUSB* usb = core->GetCvUSB()) {
-        usb->DeinitPrinter(true);
-        delete usb;
-        core->SetCvUSB(nullptr);
-      }
-    }
+    core->ReleaseConnection_Safe();
     varnix::InstallUsbTransport(nullptr);
     varnix::InstallAlertService(nullptr);
   }

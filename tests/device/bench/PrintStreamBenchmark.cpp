@@ -9,7 +9,6 @@
 #include "ThreadEvents.h"
 #include "Ticket.h"
 #include "UsbTransport.h"
-#include "CvUSB.h"
 
 #include <wx/fileconf.h>
 #include <wx/init.h>
@@ -123,11 +122,7 @@ bool RunOnce(CRipAppCore& core, const std::string& folder, size_t megabytes) {
               megabytes, streaming, mb / streaming, total, rssBefore, peak, peak - rssBefore,
               intact && !sink.failed ? "intact" : "DIFFERS");
   std::remove(path.c_str());
-  if (CvUSB* usb = core.GetCvUSB()) {
-    usb->DeinitPrinter(true);
-    delete usb;
-    core.SetCvUSB(nullptr);
-  }
+  core.ReleaseConnection_Safe();
   return intact && !sink.failed;
 }
 
