@@ -106,10 +106,11 @@ foreach(domain VarnixRIP Framework)
 endforeach()
 
 # The texts of the windows, the dialogs, the message boxes, the job road,
-# the core and the uninstaller: the German catalogues must cover them (checked by a test, so a
-# new text cannot ship untranslated).
+# the core, the rasterising thread, the device threads and the uninstaller:
+# the German catalogues must cover them (checked by a test, so a new text
+# cannot ship untranslated).
 set(gui_own_sources)
-foreach(folder gui widgets dialogs alerts jobroad core)
+foreach(folder gui widgets dialogs alerts jobroad core rip device)
   file(GLOB folder_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
   list(APPEND gui_own_sources ${folder_sources})

@@ -344,4 +344,16 @@ TEST(German, TheStoredLanguageChangesWhatTheWindowShows) {
   EXPECT_NE(std::string::npos, LogText().find("Standard-Warteschlange wurde angelegt"));
 }
 
+TEST(German, TheStatusThreadReportsTheMissingPrinterInGerman) {
+  wxTextCtrl* status = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS);
+  wxTextCtrl* printer = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_ID);
+  for (int i = 0; i < 200 && (status->GetValue().empty() || printer->GetValue().empty()); ++i) {
+    wxMilliSleep(50);
+    apptest::Pump();
+  }
+  // No printer on this machine: the texts come from the status thread.
+  EXPECT_EQ(wxString("Warten auf einen Drucker..."), status->GetValue());
+  EXPECT_EQ(wxString("Drucker ausgeschaltet oder nicht angeschlossen."), printer->GetValue());
+}
+
 }  // namespace

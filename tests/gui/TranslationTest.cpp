@@ -25,6 +25,10 @@ TEST(Translation, GermanCataloguesTranslateTheWindowTexts) {
   LanguageScope german("de");
   EXPECT_EQ(wxString("Bereit"), wxGetTranslation("Ready"));
   EXPECT_EQ(wxString("Nicht leer"), wxGetTranslation("Not Blank"));
+  // The print thread's question about a printer alarm.
+  EXPECT_EQ(wxString("Druckerfehler"), wxGetTranslation("Printer Error"));
+  EXPECT_EQ(wxString("Wiederholen"), wxGetTranslation("Retry"));
+  EXPECT_EQ(wxString("Abbrechen"), wxGetTranslation("Abort"));
 }
 
 TEST(Translation, EnglishCataloguesKeepTheTexts) {
