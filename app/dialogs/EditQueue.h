@@ -209,6 +209,8 @@ class CEditQueue : public wxDialog {
   // ---- handlers: Calibration ----
   void OnXqTumbTrack(wxScrollEvent& event);
   void OnXqTumbChanged(wxScrollEvent& event);
+  // Every change of a curve slider's value (bound in code).
+  void OnXqCurveSliderChanged(wxCommandEvent& event);
   void OnXqCheckbox1Click(wxCommandEvent& event);
   void OnXqCheckbox2Click(wxCommandEvent& event);
   void OnXqCheckbox3Click(wxCommandEvent& event);
@@ -349,6 +351,23 @@ class CEditQueue : public wxDialog {
   bool CopyHasCapability(bool (CDeviceTypeReader::*capability)(int) const) const;
   void StoreFrequencyText(const wxString& text);
   void SettleGridCursor();
+
+  // Layout helpers.
+  void StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double));
+  // The texts of the length fields that are no numbers, as the checks
+  // before storing report them; empty when every field holds a number.
+  wxString CheckLengthFields() const;
+
+  // Print Parameters helpers.
+  void RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device, bool horizontal);
+
+  // Calibration helpers.
+  void CurvePointBoxClicked(wxCommandEvent& event);
+  void CurveSliderMoved(int id, int position);
+  void CurveValueTyped(const wxString& text);
+  // Where the curve file dialogs start; for saving, the user's home when
+  // the Calibration folder may not be written.
+  wxString CurveFolder(bool forSaving) const;
 
   // ---- working state ----
   TQueueEditorData m_data;

@@ -4,15 +4,22 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
+#include "CalibrationCurve.h"
+#include "CalibrationReader.h"
 #include "EditQueue.h"
+#include "SharedRoutines.h"
 
 namespace {
 
@@ -87,6 +94,11 @@ wxScrolledWindow* CEditQueue::CreateCalibrationPage(wxWindow* parent) {
             0, wxEXPAND | wxALL, 5);
 
   page->FitInside();
+  // A slider's value changes by dragging, keys, the wheel and clicks beside
+  // the thumb; the curve follows each (the thumb-track row of the event
+  // table sees dragging only).
+  Bind(wxEVT_SLIDER, &CEditQueue::OnXqCurveSliderChanged, this, ID_XQ_SLIDER_FIRST,
+       ID_XQ_SLIDER_LAST);
   return page;
 }
 
@@ -97,48 +109,170 @@ void CEditQueue::OnScrollPageUp(wxScrollWinEvent& event) { event.Skip(); }
 void CEditQueue::OnScrollPageDown(wxScrollWinEvent& event) { event.Skip(); }
 void CEditQueue::OnScrollThumbRelease(wxScrollWinEvent& event) { event.Skip(); }
 
-// ---------------------------------------------------------------------------------------
-// PAGE NOT BUILT YET. The routines and handlers below are placeholders that
-// change nothing; the page's behaviour (interpolating the curve, the
-// sliders and boxes, value X and Y, saving, loading and resetting the
-// curve) belongs here.
-// ---------------------------------------------------------------------------------------
 
-void CEditQueue::RecalcTumbsFrom(int /*point*/) {}
+// ---- the curve -------------------------------------------------------------------------
 
-void CEditQueue::UpdateNonControlTumbs(int /*point*/) {}
+void CEditQueue::RecalcTumbsFrom(int /*point*/) {
+  // Every derived point depends on both its anchors, so the whole curve is
+  // computed again whichever point changed.
+  if (m_queueCopy) CCalibrationCurve(*m_queueCopy).Interpolate();
+}
 
-void CEditQueue::CalibrationPointChecked(int /*point*/, bool /*checked*/) {}
+void CEditQueue::UpdateNonControlTumbs(int point) {
+  if (!m_queueCopy) return;
+  const CCalibrationCurve curve(*m_queueCopy);
+  for (int i = 0; i < kCurvePoints; ++i) {
+    if (i == point) continue;  // the user is setting this one
+    if (m_curveSliders[i] && (point == -1 || !curve.IsControl(i)))
+      m_curveSliders[i]->SetValue(curve.SliderPosition(i));
+    if (m_curveChecks[i] && m_curveChecks[i]->GetValue() != curve.IsControl(i))
+      m_curveChecks[i]->SetValue(curve.IsControl(i));
+  }
+}
 
-void CEditQueue::OnXqTumbTrack(wxScrollEvent& event) { event.Skip(); }
+void CEditQueue::CalibrationPointChecked(int point, bool checked) {
+  if (!m_queueCopy || !CCalibrationCurve::IsPoint(point)) return;
+  CCalibrationCurve(*m_queueCopy).SetControl(point, checked);
+  UpdateNonControlTumbs(-1);
+}
+
+void CEditQueue::CurvePointBoxClicked(wxCommandEvent& event) {
+  CalibrationPointChecked(event.GetId() - ID_XQ_CHECKBOX_POINT_FIRST, event.IsChecked());
+}
+
+void CEditQueue::OnXqCheckbox1Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox2Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox3Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox4Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox5Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox6Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox7Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox8Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox9Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox10Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox11Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox12Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox13Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox14Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox15Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox16Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox17Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox18Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox19Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox20Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+void CEditQueue::OnXqCheckbox21Click(wxCommandEvent& event) { CurvePointBoxClicked(event); }
+
+// ---- the sliders -------------------------------------------------------------------------
+
+void CEditQueue::CurveSliderMoved(int id, int position) {
+  const int point = id - ID_XQ_SLIDER_FIRST;
+  if (!m_queueCopy || !CCalibrationCurve::IsPoint(point)) return;
+  const double value = CCalibrationCurve(*m_queueCopy).MoveSlider(point, position);
+  if (m_curveChecks[point] && !m_curveChecks[point]->GetValue()) m_curveChecks[point]->SetValue(true);
+  UpdateNonControlTumbs(point);
+  if (m_choiceCurveValueX && m_choiceCurveValueX->GetSelection() != point)
+    m_choiceCurveValueX->SetSelection(point);
+  // Shown, not typed: the field's own handler need not read it back.
+  if (m_textCurveValueY) m_textCurveValueY->ChangeValue(wxString::Format("%.2f", value));
+}
+
+void CEditQueue::OnXqTumbTrack(wxScrollEvent& event) {
+  CurveSliderMoved(event.GetId(), event.GetPosition());
+  event.Skip();
+}
+
+// Every change of a slider's value, by mouse, keys, wheel or a click beside
+// the thumb; the slider reports it after its scroll events.
+void CEditQueue::OnXqCurveSliderChanged(wxCommandEvent& event) {
+  CurveSliderMoved(event.GetId(), event.GetInt());
+  event.Skip();
+}
+
 void CEditQueue::OnXqTumbChanged(wxScrollEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox1Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox2Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox3Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox4Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox5Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox6Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox7Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox8Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox9Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox10Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox11Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox12Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox13Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox14Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox15Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox16Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox17Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox18Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox19Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox20Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckbox21Click(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& event) { event.Skip(); }
+
+// ---- value X and Y -------------------------------------------------------------------------
+
+void CEditQueue::OnXqChoiceCurveValueXSelected(wxCommandEvent& event) {
+  const int point = event.GetSelection();
+  if (!m_queueCopy || !m_textCurveValueY || !CCalibrationCurve::IsPoint(point)) return;
+  // Looking at a point shows its value; it must not pin or round it.
+  m_textCurveValueY->ChangeValue(
+      wxString::Format("%.2f", CCalibrationCurve(*m_queueCopy).Value(point)));
+}
+
+void CEditQueue::CurveValueTyped(const wxString& text) {
+  if (!m_queueCopy || !m_choiceCurveValueX) return;
+  const int point = m_choiceCurveValueX->GetSelection();
+  double value = 0;
+  if (!CCalibrationCurve::IsPoint(point) || !twDouble(text, &value)) return;
+  if (!CCalibrationCurve(*m_queueCopy).TypeValue(point, value)) return;
+  UpdateNonControlTumbs(-1);
+}
+
+void CEditQueue::OnXqTextctrlCurveValueYUpdated(wxCommandEvent& event) {
+  CurveValueTyped(event.GetString());
+}
+
+void CEditQueue::OnXqTextctrlCurveValueYEnter(wxCommandEvent& event) {
+  CurveValueTyped(event.GetString());
+}
+
+// ---- reset, load, save -----------------------------------------------------------------------
+
+void CEditQueue::OnXqButtonResetCurveClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy) return;
+  CCalibrationCurve(*m_queueCopy).Reset();
+  UpdateNonControlTumbs(-1);
+}
+
+wxString CEditQueue::CurveFolder(bool forSaving) const {
+  wxString folder = m_data.calibrationFolder;
+  if (!folder.empty() && !wxFileName::IsPathSeparator(folder.Last()))
+    folder += wxFileName::GetPathSeparator();
+  // Curves are saved where the user may write: the shared folder is often
+  // not writable for everyone.
+  if (forSaving && (folder.empty() || !wxFileName::IsDirWritable(folder))) return wxGetHomeDir();
+  return folder;
+}
+
+void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy) return;
+  wxFileDialog dialog(this, _("Load Calibration Curve From File..."), CurveFolder(false),
+                      wxEmptyString, _("XML files (*.xml)|*.xml;*.XML;|All files (*.*)|*.*"),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString path = dialog.GetPath();
+  CCalibrationReader file;
+  if (!file.LoadFile(path)) {
+    wxMessageBox(wxString::Format(_("Unable to load the calibration curve file: <%s>."), path),
+                 _("File Load Error"), wxOK | wxICON_ERROR, this);
+    return;
+  }
+  CCalibrationCurve(*m_queueCopy).LoadFrom(file);
+  UpdateNonControlTumbs(-1);
+}
+
+void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& /*event*/) {
+  if (!m_queueCopy) return;
+  // The toolkit's own overwrite question would see the name before ".xml"
+  // is added; the question is asked below for the file really written.
+  wxFileDialog dialog(this, _("Save Calibration Curve To File..."), CurveFolder(true),
+                      wxEmptyString, _("XML files (*.xml)|*.xml;|All files (*.*)|*.*"), wxFD_SAVE);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString path = CCalibrationCurve::FileNameForSaving(dialog.GetPath());
+  if (wxFileName::Exists(path) &&
+      wxMessageBox(wxString::Format(_("The file <%s> already exists.\nDo you want to replace it?"),
+                                    path),
+                   _("Save Calibration Curve To File..."), wxYES_NO | wxICON_QUESTION,
+                   this) != wxYES)
+    return;
+  CCalibrationReader file;
+  CCalibrationCurve(*m_queueCopy).CopyTo(&file);
+  if (!file.SaveFile(path))
+    wxMessageBox(wxString::Format(_("Unable to save the calibration curve file: <%s>."), path),
+                 _("File Save Error"), wxOK | wxICON_ERROR, this);
+}
+
 void CEditQueue::OnXqButtonSaveCurveAsUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqButtonLoadCurveFromUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqButtonResetCurveClick(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqButtonResetCurveUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqChoiceCurveValueXSelected(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlCurveValueYUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlCurveValueYEnter(wxCommandEvent& event) { event.Skip(); }

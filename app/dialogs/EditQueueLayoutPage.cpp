@@ -7,10 +7,24 @@
 #include <wx/stattext.h>
 
 #include "EditQueue.h"
+#include "SharedRoutines.h"
 #include "SmallControls.h"
 #include "SmallWindows.h"
 
 namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// A length field's text read as a number: it must begin with digits, after
+// an optional sign, or with a decimal separator and digits; what follows
+// the number is ignored. A sign or separator alone is no number yet.
+bool ReadLength(const wxString& text, double* value) {
+  wxString rest = text;
+  rest.Trim(false);
+  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.erase(0, 1);
+  if (!rest.empty() && (rest[0] == '.' || rest[0] == ',')) rest.erase(0, 1);
+  return !rest.empty() && wxIsdigit(rest[0]) && twDouble(text, value);
+}
 
 CTarnTextCtrl* NewNumberField(wxWindow* parent, wxWindowID id, const wxString& value) {
   auto* field = new CTarnTextCtrl;
@@ -107,28 +121,126 @@ wxScrolledWindow* CEditQueue::CreateLayoutPage(wxWindow* parent) {
   return page;
 }
 
-// ---------------------------------------------------------------------------------------
-// PAGE NOT BUILT YET. The routines and handlers below are placeholders that
-// change nothing; the page's behaviour (media list, positioning images,
-// storing sizes and offsets) belongs here.
-// ---------------------------------------------------------------------------------------
+// ---- the media list ----------------------------------------------------------------------
 
-int CEditQueue::LoadMediaSizes() { return 1; }
+int CEditQueue::LoadMediaSizes() {
+  if (!m_choiceMediaSize) return 1;
+  // The items point into the reader that is about to go.
+  if (m_choiceMediaSize->HasClientUntypedData())
+    for (unsigned i = 0; i < m_choiceMediaSize->GetCount(); ++i)
+      m_choiceMediaSize->SetClientData(i, nullptr);
+  m_choiceMediaSize->Clear();
 
-void CEditQueue::RecalcPositioningImage() {}
+  m_mediaSizes = std::make_unique<CMediaSizeReader>(m_data.measureUnits);
+  const int count = m_mediaSizes->LoadFile(m_data.mediaSizesFile);
+  if (count <= 0) return 1;
+  // The sizes of the device connected now, and every custom size.
+  const int model = m_data.printerModel ? m_data.printerModel() : 0;
+  for (int i = 0; i < count; ++i) {
+    CMediaSize* entry = m_mediaSizes->GetMediaItem(i);
+    if (entry && (entry->m_printerId == model || entry->m_id == GetMediaTypeCustom()))
+      m_choiceMediaSize->Append(entry->m_name, entry);
+  }
+  return 1;
+}
 
-void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) { event.Skip(); }
+void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) {
+  const int item = event.GetSelection();
+  if (!m_queueCopy || item < 0 || unsigned(item) >= m_choiceMediaSize->GetCount() ||
+      !m_choiceMediaSize->HasClientUntypedData())
+    return;
+  const auto* entry = static_cast<const CMediaSize*>(m_choiceMediaSize->GetClientData(unsigned(item)));
+  if (!entry) return;
+  m_queueCopy->SetMediaType(entry->m_id);
+  // A custom size keeps the size typed last; its fields become editable.
+  if (entry->m_id == GetMediaTypeCustom()) return;
+  m_queueCopy->SetMediaSizeX(entry->m_inches.width);
+  m_queueCopy->SetMediaSizeY(entry->m_inches.height);
+  // Shown in the display unit; the fields' handlers read the texts back.
+  m_textMediaW->SetValue(wxString::Format("%g", entry->m_size.width));
+  m_textMediaH->SetValue(wxString::Format("%g", entry->m_size.height));
+}
+
 void CEditQueue::OnXqChoiceMediaSizeUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXdTextctrlMediaWUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXdTextctrlMediaWUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlMediaHUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlMediaHUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnPositionMenu(wxCommandEvent& event) { event.Skip(); }
+
+// ---- the length fields -------------------------------------------------------------------
+
+// A field's text as a length in inches. A text that is no number stores
+// nothing: the checks before storing the queue name the field instead.
+void CEditQueue::StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double)) {
+  double value = 0;
+  if (!m_queueCopy || !ReadLength(text, &value)) return;
+  if (m_data.measureUnits == kUnitMm) value /= kMillimetresPerInch;
+  (m_queueCopy.get()->*setter)(value);
+}
+
+void CEditQueue::OnXdTextctrlMediaWUpdated(wxCommandEvent& event) {
+  StoreLengthText(event.GetString(), &CQueueDocument::SetMediaSizeX);
+}
+
+void CEditQueue::OnXqTextctrlMediaHUpdated(wxCommandEvent& event) {
+  StoreLengthText(event.GetString(), &CQueueDocument::SetMediaSizeY);
+}
+
+void CEditQueue::OnXqTextctrlOffsetWUpdated(wxCommandEvent& event) {
+  StoreLengthText(event.GetString(), &CQueueDocument::SetPositioningOffsetX);
+}
+
+void CEditQueue::OnXqTextctrlOffsetHUpdated(wxCommandEvent& event) {
+  StoreLengthText(event.GetString(), &CQueueDocument::SetPositioningOffsetY);
+}
+
+wxString CEditQueue::CheckLengthFields() const {
+  const std::pair<const CTarnTextCtrl*, wxString> fields[] = {
+      {m_textMediaW, _("Media Width value must be a number.\n\n")},
+      {m_textMediaH, _("Media Height value must be a number.\n\n")},
+      {m_textOffsetW, _("Offset W value must be a number.\n\n")},
+      {m_textOffsetH, _("Offset H value must be a number.\n\n")}};
+  wxString message;
+  double value = 0;
+  for (const auto& [field, text] : fields)
+    if (field && !ReadLength(field->GetValue(), &value)) message += text;
+  return message;
+}
+
+// The size is typed only for a custom size; the offsets always.
+void CEditQueue::OnXdTextctrlMediaWUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queueCopy && m_queueCopy->GetMediaType() == GetMediaTypeCustom());
+}
+
+void CEditQueue::OnXqTextctrlMediaHUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queueCopy && m_queueCopy->GetMediaType() == GetMediaTypeCustom());
+}
+
+void CEditQueue::OnXqTextctrlOffsetWUpdate(wxUpdateUIEvent& event) { event.Enable(m_queueCopy != nullptr); }
+
+void CEditQueue::OnXqTextctrlOffsetHUpdate(wxUpdateUIEvent& event) { event.Enable(m_queueCopy != nullptr); }
+
+// ---- positioning -------------------------------------------------------------------------
+
+// Button i (14051 + i) sets positioning type i: 0 placed by the offsets,
+// 1 centred, 2 centred horizontally, 3 centred vertically.
+void CEditQueue::OnPositionMenu(wxCommandEvent& event) {
+  const int type = event.GetId() - ID_XQ_PANEL_CLICK1;
+  if (!m_queueCopy || type < 0 || type > 3) return;
+  m_queueCopy->SetPositioningType(type);
+  RecalcPositioningImage();
+}
+
+void CEditQueue::RecalcPositioningImage() {
+  if (!m_queueCopy) return;
+  const wxBitmap* const pictures[4][2] = {{&m_bitmapCenterNSel, &m_bitmapCenterN},
+                                          {&m_bitmapCenterSel, &m_bitmapCenter},
+                                          {&m_bitmapCenterWSel, &m_bitmapCenterW},
+                                          {&m_bitmapCenterHSel, &m_bitmapCenterH}};
+  const int type = m_queueCopy->GetPositioningType();
+  for (int i = 0; i < 4; ++i)
+    if (m_panelClick[i]) m_panelClick[i]->m_bitmap = *pictures[i][type == i ? 0 : 1];
+  for (CPanelTwoStateButton* button : m_panelClick)
+    if (button) button->Refresh(true);
+}
+
 void CEditQueue::OnXqPanelClick1Update(wxUpdateUIEvent& event) { event.Skip(); }
 void CEditQueue::OnXqPanelClick2Update(wxUpdateUIEvent& event) { event.Skip(); }
 void CEditQueue::OnXqPanelClick3Update(wxUpdateUIEvent& event) { event.Skip(); }
 void CEditQueue::OnXqPanelClick4Update(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlOffsetWUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlOffsetWUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlOffsetHUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqTextctrlOffsetHUpdate(wxUpdateUIEvent& event) { event.Skip(); }

@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -12,9 +13,15 @@
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
 #include <wx/textctrl.h>
 
+#include "DeviceTypeReader.h"
 #include "EditQueue.h"
+#include "Ticket.h"
+#include "XmlHelpers.h"
 
 namespace {
 
@@ -46,6 +53,28 @@ wxComboBox* NewResolutionCombo(wxWindow* page, wxWindowID id) {
   combo->SetStringSelection("1300");
   combo->Show(false);
   return combo;
+}
+
+// Screening styles with these device values work with trapping instead of
+// the media and output settings, and without a calibration curve.
+bool IsTrappingDevice(int device) { return device >= 100 && device <= 199; }
+
+// Media-type names of the descriptions that are shown translated.
+const char* const kTranslatedMediaTypes[] = {wxTRANSLATE("Blue"), wxTRANSLATE("Black")};
+
+wxString MediaTypeDisplayName(const wxString& name) {
+  for (const char* known : kTranslatedMediaTypes)
+    if (name == known) return wxGetTranslation(known);
+  return name;
+}
+
+// The preview picture of negative, mirror and rotation; empty for a
+// rotation without one. Rotation 0 shows the automatic picture.
+wxString RotationImageName(bool negative, bool mirror, int rotation) {
+  const char* const rotations[] = {"auto", "90", "180", "270", "auto"};
+  if (rotation < 0 || rotation > 4) return wxString();
+  return wxString("Images/Misc/") + (negative ? "negate" : "positive") + (mirror ? "_mirror" : "") +
+         "_" + rotations[rotation] + ".png";
 }
 
 }  // namespace
@@ -179,49 +208,242 @@ wxScrolledWindow* CEditQueue::CreatePrintPage(wxWindow* parent) {
   return page;
 }
 
-// ---------------------------------------------------------------------------------------
-// PAGE NOT BUILT YET. The routines and handlers below are placeholders that
-// change nothing; the page's behaviour (resolutions, preview picture, media
-// types, trapping groups and the Calibration page's place, the test page)
-// belongs here.
-// ---------------------------------------------------------------------------------------
+// ---- resolutions -------------------------------------------------------------------------
 
-void CEditQueue::RefreshResolutions(int /*device*/) {}
+void CEditQueue::RefreshResolutions(int device) {
+  if (!m_queueCopy) return;
+  RefreshResolutionAxis(m_choiceResX, m_comboResX, device, true);
+  RefreshResolutionAxis(m_choiceResY, m_comboResY, device, false);
+  m_resolutionSizer->Layout();
+  m_pagePrint->Layout();
+}
 
-void CEditQueue::RefreshAdditionalParameters(int /*device*/) {}
+// One axis: a combo box for a device whose resolution may be typed, else a
+// choice of the device's resolutions, the copy's own moved to the nearest.
+void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device,
+                                       bool horizontal) {
+  if (!choice || !combo || !m_devices) return;
+  CQueueDocument& copy = *m_queueCopy;
+  int dpi = horizontal ? copy.GetResolutionX() : copy.GetResolutionY();
+  wxArrayInt values;
+  if (horizontal)
+    m_devices->GetResolutionsArray_ValX(device, &values);
+  else
+    m_devices->GetResolutionsArray_ValY(device, &values);
 
-void CEditQueue::RecalcRotationImage() {}
+  if (m_devices->IsResolutionEditable_Val(device)) {
+    // Emptying the box empties its text too; that is no value typed.
+    wxEventBlocker quiet(combo);
+    combo->Clear();
+    for (int value : values) combo->Append(wxString::Format("%d", value));
+    combo->ChangeValue(wxString::Format("%d", dpi));
+    choice->Show(false);
+    combo->Show(true);
+  } else {
+    choice->Clear();
+    for (int value : values) choice->Append(wxString::Format("%d", value));
+    if (values.Index(dpi) == wxNOT_FOUND) {
+      int number = -1;
+      const double nearest = horizontal ? m_devices->GetResolutionClosestValue_ValX(device, dpi, &number)
+                                        : m_devices->GetResolutionClosestValue_ValY(device, dpi, &number);
+      if (number != -1) {
+        dpi = int(nearest);
+        if (horizontal)
+          copy.SetResolutionX(dpi);
+        else
+          copy.SetResolutionY(dpi);
+      }
+    }
+    choice->SetSelection(choice->FindString(wxString::Format("%d", dpi), true));
+    choice->Show(true);
+    combo->Show(false);
+  }
+  choice->Refresh();
+  combo->Refresh();
+}
 
-int CEditQueue::LoadPrinterMediaTypes() { return 1; }
+// A resolution text's leading whole number; 0 for a text without one.
+void CEditQueue::OnXqChoiceResXSelected(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+}
 
-void CEditQueue::OnXqChoiceResXSelected(wxCommandEvent& event) { event.Skip(); }
+void CEditQueue::OnXqChoiceResYSelected(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+}
+
+// The combo boxes store every text on the way, as the user types.
+void CEditQueue::OnXqComboboxResXSelected(wxCommandEvent& /*event*/) {
+  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(m_comboResX->GetValue()));
+}
+
+void CEditQueue::OnXqComboboxResXUpdated(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+}
+
+void CEditQueue::OnXqComboboxResYSelected(wxCommandEvent& /*event*/) {
+  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(m_comboResY->GetValue()));
+}
+
+void CEditQueue::OnXqComboboxResYUpdated(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+}
+
 void CEditQueue::OnXqChoiceResXUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqComboboxResXSelected(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqComboboxResXUpdated(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqComboboxResXUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqChoiceResYSelected(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqChoiceResYUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqComboboxResYSelected(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqComboboxResYUpdated(wxCommandEvent& event) { event.Skip(); }
+void CEditQueue::OnXqComboboxResXUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 void CEditQueue::OnXqComboboxResYUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxNegateClick(wxCommandEvent& event) { event.Skip(); }
+
+// ---- trapping or media and output; the Calibration page ----------------------------------
+
+void CEditQueue::RefreshAdditionalParameters(int device) {
+  const bool trapping = IsTrappingDevice(device);
+  m_pagePrintSizer->Show(m_trapParamsSizer, trapping, true);
+  m_pagePrintSizer->Show(m_trapTypeSizer, trapping, true);
+  m_pagePrintSizer->Show(m_mediaSizer, !trapping, true);
+  m_pagePrintSizer->Show(m_outputSizer, !trapping, true);
+  m_pagePrint->Layout();
+  m_pagePrint->FitInside();
+
+  bool changed = false;
+  if (m_notebook->GetPageCount() == 4 && trapping) {
+    m_notebook->RemovePage(3);  // the page window stays, to come back
+    changed = true;
+  } else if (m_notebook->GetPageCount() != 4 && !trapping) {
+    m_notebook->AddPage(m_pageCalibration, _("Calibration"), false);
+    changed = true;
+  }
+  if (changed) m_notebook->Refresh();
+}
+
+// ---- negative, mirror, rotation and their preview ------------------------------------------
+
+void CEditQueue::RecalcRotationImage() {
+  if (!m_queueCopy || !m_bitmapPreview) return;
+  const CQueueDocument& copy = *m_queueCopy;
+  const wxString name = RotationImageName(copy.GetNegate(), copy.GetMirror(), copy.GetRotateType());
+  const wxBitmap picture = name.empty() ? wxNullBitmap : GetBitmapResource(name);
+  if (!picture.IsOk()) {
+    wxLogWarning(_("Image not found: <%s>; Rotation Type=%d; Negate=%d; Mirror=%d!"), name,
+                 copy.GetRotateType(), copy.GetNegate() ? 1 : 0, copy.GetMirror() ? 1 : 0);
+    return;
+  }
+  m_bitmapPreview->ClearBackground();
+  m_bitmapPreview->SetBitmap(picture);
+  m_bitmapPreview->SetSize(80, 80);
+}
+
+void CEditQueue::OnXqCheckboxNegateClick(wxCommandEvent& event) {
+  if (!m_queueCopy) return;
+  m_queueCopy->SetNegate(event.IsChecked());
+  RecalcRotationImage();
+}
+
+void CEditQueue::OnXqCheckboxMirrorClick(wxCommandEvent& event) {
+  if (!m_queueCopy) return;
+  m_queueCopy->SetMirror(event.IsChecked());
+  RecalcRotationImage();
+}
+
+// The items "0", "90", "180", "270" are the rotations 0 to 3.
+void CEditQueue::OnXqChoiceRotateSelected(wxCommandEvent& event) {
+  if (!m_queueCopy || event.GetSelection() < 0) return;
+  m_queueCopy->SetRotateType(event.GetSelection());
+  RecalcRotationImage();
+}
+
 void CEditQueue::OnXqCheckboxNegateUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxMirrorClick(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqCheckboxMirrorUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqChoiceRotateSelected(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqChoiceRotateUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxDeleteafterClick(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxDeleteafterUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqButtonPrintTestPageUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqChoiceMediatypeSelected(wxCommandEvent& event) { event.Skip(); }
+
+// ---- output: delete after output, the test page ----------------------------------------------
+
+void CEditQueue::OnXqCheckboxDeleteafterClick(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetDeleteAfter(event.IsChecked());
+}
+
+// Created disabled; usable for every queue.
+void CEditQueue::OnXqCheckboxDeleteafterUpdate(wxUpdateUIEvent& event) { event.Enable(true); }
+
+void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& /*event*/) {
+  const wxString testPage = m_data.testPageFile;
+  if (!testPage.empty() && wxFileName::FileExists(testPage) && m_sourceQueue && m_data.submitJob) {
+    // The button is usable only while the copy equals the saved queue, so
+    // the job runs with what the user sees.
+    wxArrayString files;
+    files.Add(testPage);
+    m_data.submitJob(files, m_sourceQueue->GetName(), TICKET_DELETE_AFTER_PRINT);
+  } else {
+    wxLogError(_("Unable to find print test file!"));
+  }
+  Close(false);
+}
+
+void CEditQueue::OnXqButtonPrintTestPageUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queueCopy && !m_queueCopy->m_modified);
+}
+
+// ---- media type and line feed ------------------------------------------------------------------
+
+int CEditQueue::LoadPrinterMediaTypes() {
+  if (!m_choiceMediaType) return 1;
+  // The items point into the reader that is about to go.
+  if (m_choiceMediaType->HasClientUntypedData())
+    for (unsigned i = 0; i < m_choiceMediaType->GetCount(); ++i)
+      m_choiceMediaType->SetClientData(i, nullptr);
+  m_choiceMediaType->Clear();
+
+  m_mediaTypes = std::make_unique<CMediaTypes>();
+  const int count = m_mediaTypes->LoadFile(m_data.mediaTypesFile);
+  for (int i = 0; i < count; ++i)
+    if (CMediaTypeData* entry = m_mediaTypes->GetItem(i))
+      m_choiceMediaType->Append(MediaTypeDisplayName(entry->m_name), entry);
+  return 1;
+}
+
+void CEditQueue::OnXqChoiceMediatypeSelected(wxCommandEvent& event) {
+  const int item = event.GetSelection();
+  if (!m_queueCopy || item < 0 || unsigned(item) >= m_choiceMediaType->GetCount() ||
+      !m_choiceMediaType->HasClientUntypedData())
+    return;
+  if (const auto* entry = static_cast<const CMediaTypeData*>(m_choiceMediaType->GetClientData(unsigned(item))))
+    m_queueCopy->SetPrintMediaTypeId(entry->m_id);
+}
+
+void CEditQueue::OnXqSpinctrlLinefeedUpdated(wxSpinEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetPrintMediaLineFeed(event.GetPosition());
+}
+
+// A typed number: the control's value, which it keeps within its range.
+void CEditQueue::OnXqSpinctrlLinefeedTextUpdated(wxCommandEvent& /*event*/) {
+  if (m_queueCopy) m_queueCopy->SetPrintMediaLineFeed(m_spinLineFeed->GetValue());
+}
+
 void CEditQueue::OnXqChoiceMediatypeUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqSpinctrlLinefeedUpdated(wxSpinEvent& event) { event.Skip(); }
-void CEditQueue::OnXqSpinctrlLinefeedTextUpdated(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqSpinctrlLinefeedUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqRadiobuttonTioBatchAutoSelected(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqRadiobuttonTioInteractiveModeSelected(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxTioStartItrapClick(wxCommandEvent& event) { event.Skip(); }
-void CEditQueue::OnXqCheckboxTioStartItrapUpdate(wxUpdateUIEvent& event) { event.Skip(); }
-void CEditQueue::OnXqChoiceTioOutPluginSelected(wxCommandEvent& event) { event.Skip(); }
+
+// ---- trapping ------------------------------------------------------------------------------------
+// Trapping modes: 0 automatic, 1 interactive, 2 interactive with the
+// trapping program started. The queue file keeps neither the mode nor the
+// output plug-in; the choices are filled by nothing yet.
+
+void CEditQueue::OnXqRadiobuttonTioBatchAutoSelected(wxCommandEvent& /*event*/) {
+  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(0);
+}
+
+void CEditQueue::OnXqRadiobuttonTioInteractiveModeSelected(wxCommandEvent& /*event*/) {
+  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(m_checkStartItrap->GetValue() ? 2 : 1);
+}
+
+void CEditQueue::OnXqCheckboxTioStartItrapClick(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(event.IsChecked() ? 2 : 1);
+}
+
+void CEditQueue::OnXqCheckboxTioStartItrapUpdate(wxUpdateUIEvent& event) {
+  event.Enable(m_queueCopy && m_queueCopy->GetTrappingBatchMode() != 0);
+}
+
+void CEditQueue::OnXqChoiceTioOutPluginSelected(wxCommandEvent& event) {
+  if (m_queueCopy) m_queueCopy->SetTrappingOutPlugin(event.GetString());
+}
+
 void CEditQueue::OnXqChoiceTioTrapsetSelected(wxCommandEvent& event) { event.Skip(); }

@@ -242,9 +242,14 @@ void CEditQueue::InitDialogControls() {
 // ---- storing ---------------------------------------------------------------------------
 
 bool CEditQueue::ValidateSettings() {
-  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
-  const int model = m_data.printerModel ? m_data.printerModel() : 0;
-  const wxString message = CheckQueueSettings(*m_queueCopy, m_mediaSizes.get(), *m_devices, model);
+  if (!m_queueCopy) return true;
+  // A length field holding no number has stored nothing: refused whether
+  // or not the copy changed, so that what is shown is what is stored.
+  wxString message = CheckLengthFields();
+  if (m_queueCopy->m_modified) {
+    const int model = m_data.printerModel ? m_data.printerModel() : 0;
+    message += CheckQueueSettings(*m_queueCopy, m_mediaSizes.get(), *m_devices, model);
+  }
   if (message.empty()) return true;
   wxMessageBox(message, _("Edit Queue..."), wxOK | wxICON_ERROR, this);
   return false;

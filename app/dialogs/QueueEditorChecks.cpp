@@ -35,6 +35,13 @@ wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader*
     message += CheckMediaLength(*mediaSizes, printerModel, queue.GetMediaSizeY(),
                                 &CMediaSizeReader::GetMinMaxHeight_Inch, &CMediaSizeReader::GetMinMaxHeight,
                                 _("Media Height value must be between %.2f %s and %.2f %s.\n\n"));
+    // The offsets too, so that no queue places its image off the plate.
+    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetPositioningOffsetX(),
+                                &CMediaSizeReader::GetMinMaxX_Inch, &CMediaSizeReader::GetMinMaxX,
+                                _("Offset W value must be between %.2f %s and %.2f %s.\n\n"));
+    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetPositioningOffsetY(),
+                                &CMediaSizeReader::GetMinMaxY_Inch, &CMediaSizeReader::GetMinMaxY,
+                                _("Offset H value must be between %.2f %s and %.2f %s.\n\n"));
   }
 
   const int device = queue.GetDevice();

@@ -9,12 +9,12 @@ class CMediaSizeReader;
 class CQueueDocument;
 
 // Why the queue's values cannot be stored: one text per failed check, in
-// the order media width, media height, frequency, horizontal resolution,
-// vertical resolution; empty when every check passes. Limits are
-// inclusive. The media size is checked against the validation entry of
-// the printer model (none without a reader or without an entry for the
-// model) and reported in the reader's unit; the frequency only when the
-// device lets it be typed.
+// the order media width, media height, horizontal offset, vertical offset,
+// frequency, horizontal resolution, vertical resolution; empty when every
+// check passes. Limits are inclusive. The media size and the offsets are
+// checked against the validation entry of the printer model (none without
+// a reader or without an entry for the model) and reported in the reader's
+// unit; the frequency only when the device lets it be typed.
 wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader* mediaSizes,
                             const CDeviceTypeReader& devices, int printerModel);
 

@@ -26,6 +26,7 @@ struct TQueueEditorData {
   wxString mediaTypesFile;    // "MediaTypes.xml"
   wxString trapSetFolder;     // trap-set files of the trapping controls
   wxString testPageFile;      // the test page the "Print test page" button submits
+  wxString calibrationFolder; // where calibration curve files are loaded and saved
   wxString printerListFile;   // "printerdesc": the printers and their job queues
 
   // The model id of the connected device (its USB product id), 0 while none

@@ -205,6 +205,7 @@ TQueueEditorData CRipFrame::QueueEditorData() {
   data.mediaTypesFile = app.GetMediaTypesFilename();
   data.trapSetFolder = app.GetPathTrapSetFiles();
   data.testPageFile = wxString::FromUTF8(varnix::SupportPath("Data/VarnixTestPage.pdf"));
+  data.calibrationFolder = wxString::FromUTF8(varnix::SupportPath("Calibration/"));
   data.printerListFile = wxString::FromUTF8(varnix::SupportPath("printerdesc"));
   data.printerModel = [this] { return m_app.GetPrinterModel_Safe(); };
   data.submitJob = [this](wxArrayString& files, const wxString& queueName, int options) {

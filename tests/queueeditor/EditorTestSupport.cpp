@@ -134,7 +134,9 @@ CEditQueue* EditorFixture::Open() {
   data.mediaTypesFile = wxString::FromUTF8(m_env->support() + "Data/MediaTypes.xml");
   data.printerListFile = wxString::FromUTF8(m_printerList);
   data.testPageFile = wxString::FromUTF8(m_env->support() + "Data/VarnixTestPage.pdf");
+  data.calibrationFolder = wxString::FromUTF8(m_env->support() + "Calibration/");
   data.printerModel = [] { return 0; };
+  if (m_adjustData) m_adjustData(data);
   m_editor = new CEditQueue(nullptr, data);
   m_editor->Show();
   guitest::Yield();

@@ -126,6 +126,8 @@ class EditorFixture : public testing::Test {
   CEditQueue* m_editor = nullptr;
   std::string m_printerList;
   std::vector<std::string> m_frozen;
+  // Changes what Open hands the editor (units, printer model, job submission).
+  std::function<void(TQueueEditorData&)> m_adjustData;
 };
 
 }  // namespace editortest

@@ -71,7 +71,8 @@ TEST_F(QueueEditor, TheWindowHoldsItsPagesAndControlsAsBuilt) {
   EXPECT_FALSE(Find<wxWindow>(ID_XQ_COMBOBOX_RESX)->IsShown());
   EXPECT_FALSE(Find<wxWindow>(ID_XQ_COMBOBOX_RESY)->IsShown());
   auto* deleteAfter = Find<wxCheckBox>(ID_XQ_CHECKBOX_DELETEAFTER);
-  EXPECT_FALSE(deleteAfter->IsEnabled());
+  // Created disabled, it is enabled for every queue once the window updates.
+  EXPECT_TRUE(deleteAfter->IsEnabled());
   // The size and positioning boxes are greyed as frames only.
   EXPECT_FALSE(Find<wxStaticBox>(ID_XQ_STATICBOX_MEDIASIZE)->IsEnabled());
   EXPECT_FALSE(Find<wxStaticBox>(ID_XQ_STATICBOX_POSITIONING)->IsEnabled());

@@ -1,0 +1,188 @@
+// The calibration curve as the Calibration page edits it, without a window:
+// interpolation, what a slider, a box and a typed value change, reset, and
+// curve files written and read back.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "CalibrationCurve.h"
+#include "CalibrationReader.h"
+#include "QueueDocument.h"
+#include "TestFolder.h"
+
+namespace {
+
+constexpr int kPoints = CCalibrationCurve::kPoints;
+
+class Curve : public testing::Test {
+ protected:
+  void SetUp() override {
+    queue.CreateNewQueue();
+    curve.Reset();
+    queue.m_modified = false;
+  }
+  // Every point's value must be the expected one for its index.
+  template <typename Expected>
+  void ExpectValues(Expected expected) {
+    for (int i = 0; i < kPoints; ++i) EXPECT_NEAR(expected(i), curve.Value(i), 1e-9) << "point " << i;
+  }
+  std::vector<int> ControlPoints() const {
+    std::vector<int> points;
+    for (int i = 0; i < kPoints; ++i)
+      if (curve.IsControl(i)) points.push_back(i);
+    return points;
+  }
+
+  CQueueDocument queue;
+  CCalibrationCurve curve{queue};
+};
+
+TEST_F(Curve, ResetGivesTheStraightLineWithTheEndsPinned) {
+  // A curve far from straight first.
+  curve.MoveSlider(7, 9000);
+  curve.SetControl(0, false);
+  queue.m_modified = false;
+
+  curve.Reset();
+  EXPECT_TRUE(queue.m_modified);
+  EXPECT_EQ((std::vector<int>{0, 20}), ControlPoints());
+  for (int i = 0; i < kPoints; ++i) {
+    EXPECT_EQ(5.0 * i, curve.Value(i)) << i;  // exact: the sliders stand on their marks
+    EXPECT_EQ(500 * i, curve.SliderPosition(i)) << i;
+  }
+}
+
+TEST_F(Curve, UntickingAnEndRunsTheCurveTowardBeyondTheLastPoint) {
+  curve.SetControl(20, false);
+  EXPECT_TRUE(queue.m_modified);
+  EXPECT_EQ((std::vector<int>{0}), ControlPoints());
+  ExpectValues([](int i) { return 5.0 * i * 100 / 105; });
+  EXPECT_EQ(9523, curve.SliderPosition(20));
+
+  // Without any control point the curve starts from (0, 0) as well.
+  curve.SetControl(0, false);
+  EXPECT_TRUE(ControlPoints().empty());
+  ExpectValues([](int i) { return 5.0 * i * 100 / 105; });
+}
+
+TEST_F(Curve, ASliderPinsItsPointAtWholePercentsAndTheNeighboursFollow) {
+  EXPECT_EQ(30, curve.MoveSlider(10, 3075));
+  EXPECT_TRUE(queue.m_modified);
+  EXPECT_EQ((std::vector<int>{0, 10, 20}), ControlPoints());
+  ExpectValues([](int i) { return i <= 10 ? 3.0 * i : 30 + 7.0 * (i - 10); });
+
+  EXPECT_EQ(50, curve.MoveSlider(10, 5099)) << "truncated, not rounded";
+  EXPECT_EQ(5000, curve.SliderPosition(10));
+}
+
+TEST_F(Curve, TickingPinsAPointWhereItStandsAndUntickingLetsItFollowAgain) {
+  curve.MoveSlider(10, 3000);
+  const double before = curve.Value(4);
+  curve.SetControl(4, true);
+  EXPECT_EQ(before, curve.Value(4));
+  EXPECT_EQ((std::vector<int>{0, 4, 10, 20}), ControlPoints());
+
+  // Moving the neighbour no longer moves the pinned point.
+  curve.MoveSlider(10, 8000);
+  EXPECT_EQ(before, curve.Value(4));
+  EXPECT_NEAR(before + (80 - before) * 3 / 6, curve.Value(7), 1e-9);
+
+  curve.SetControl(4, false);
+  EXPECT_EQ(8.0 * 4, curve.Value(4));
+}
+
+TEST_F(Curve, ATypedValueIsStoredAsTypedAndAnEqualOneChangesNothing) {
+  EXPECT_TRUE(curve.TypeValue(5, 33.5));
+  EXPECT_EQ(33.5, curve.Value(5));
+  EXPECT_EQ((std::vector<int>{0, 5, 20}), ControlPoints());
+
+  queue.m_modified = false;
+  EXPECT_FALSE(curve.TypeValue(5, 33.5));
+  EXPECT_FALSE(queue.m_modified);
+  // A derived point typed with the value it has is not pinned either.
+  EXPECT_FALSE(curve.TypeValue(10, curve.Value(10)));
+  EXPECT_FALSE(curve.IsControl(10));
+
+  // No range is imposed; the slider stops at its ends.
+  EXPECT_TRUE(curve.TypeValue(12, 130));
+  EXPECT_EQ(130, curve.Value(12));
+  EXPECT_EQ(CCalibrationCurve::kSliderMax, curve.SliderPosition(12));
+  EXPECT_TRUE(curve.TypeValue(12, -4));
+  EXPECT_EQ(0, curve.SliderPosition(12));
+  EXPECT_TRUE(curve.TypeValue(12, 33.339));
+  EXPECT_EQ(3333, curve.SliderPosition(12));
+}
+
+TEST_F(Curve, InterpolatingDoesNotMarkTheQueueModified) {
+  // A queue file stores derived points as they were; loading them and
+  // drawing the curve is no change of the user's.
+  queue.SetCurveValueY(3, 0, false);
+  curve.Interpolate();
+  EXPECT_EQ(15, curve.Value(3));
+  EXPECT_FALSE(queue.m_modified);
+}
+
+TEST_F(Curve, PointsOutsideTheCurveAreIgnored) {
+  for (int point : {-1, kPoints}) {
+    curve.SetControl(point, true);
+    EXPECT_EQ(0, curve.MoveSlider(point, 5000));
+    EXPECT_FALSE(curve.TypeValue(point, 12));
+  }
+  EXPECT_FALSE(queue.m_modified);
+  EXPECT_EQ((std::vector<int>{0, 20}), ControlPoints());
+}
+
+class CurveFile : public Curve {
+ protected:
+  TestFolder folder;
+  wxString Path(const char* name) { return wxString::FromUTF8(folder.File(name)); }
+};
+
+TEST_F(CurveFile, ALoadedFileSetsItsControlPointsAndTheRestFollows) {
+  CCalibrationReader file;
+  file.SetCalibrationItemPoint(10, true);
+  file.SetCalibrationItemValue(10, 60);
+  ASSERT_TRUE(file.SaveFile(Path("curve.xml")));
+
+  curve.MoveSlider(3, 9000);  // replaced by the file's curve
+  CCalibrationReader loaded;
+  ASSERT_TRUE(loaded.LoadFile(Path("curve.xml")));
+  curve.LoadFrom(loaded);
+  EXPECT_EQ((std::vector<int>{0, 10, 20}), ControlPoints());
+  ExpectValues([](int i) { return i <= 10 ? 6.0 * i : 60 + 4.0 * (i - 10); });
+}
+
+TEST_F(CurveFile, ASavedCurveReloadsIdentically) {
+  curve.MoveSlider(4, 3300);
+  curve.TypeValue(9, 47.25);
+  curve.TypeValue(15, 70.5);
+  curve.SetControl(20, false);
+  CCalibrationReader saved;
+  curve.CopyTo(&saved);
+  ASSERT_TRUE(saved.SaveFile(Path("saved.xml")));
+
+  CQueueDocument other;
+  other.CreateNewQueue();
+  CCalibrationCurve reloaded(other);
+  CCalibrationReader file;
+  ASSERT_TRUE(file.LoadFile(Path("saved.xml")));
+  reloaded.LoadFrom(file);
+  for (int i = 0; i < kPoints; ++i) {
+    EXPECT_EQ(curve.IsControl(i), reloaded.IsControl(i)) << i;
+    EXPECT_EQ(curve.Value(i), reloaded.Value(i)) << i;
+    EXPECT_EQ(curve.SliderPosition(i), reloaded.SliderPosition(i)) << i;
+  }
+}
+
+TEST(CurveFileName, XmlIsAddedUnlessTheNameEndsInIt) {
+  struct Case {
+    const char* chosen;
+    const char* saved;
+  };
+  for (const Case& c : {Case{"/c/curve", "/c/curve.xml"}, Case{"/c/curve.txt", "/c/curve.txt.xml"},
+                        Case{"/c/curve.xml", "/c/curve.xml"}, Case{"/c/curve.XML", "/c/curve.XML"},
+                        Case{"/c.d/curve", "/c.d/curve.xml"}})
+    EXPECT_EQ(c.saved, CCalibrationCurve::FileNameForSaving(c.chosen)) << c.chosen;
+}
+
+}  // namespace
