@@ -54,6 +54,10 @@ if [ "$(id -u)" -eq 0 ]; then
   done
 fi
 [ -f "$prefix/share/applications/varnixrip.desktop" ] || fail "no desktop entry"
+# The documents the program opens and prints from the support folder.
+for document in User_Guide.pdf VarnixTestPage.pdf; do
+  [ "$(head -c 5 "$support/Data/$document" 2>/dev/null)" = "%PDF-" ] || fail "no $document in Data"
+done
 # The list of installed files, for the uninstaller: real paths, no staging.
 manifest="$support/install_manifest.txt"
 for path in "$(setting CMAKE_INSTALL_PREFIX)/bin/VarnixRIP" "$(setting VARNIX_CUPS_FILTER_DIR)/orvostarter" \
