@@ -39,3 +39,19 @@ function(varnix_add_gui_test name target)
   add_test(NAME ${name}
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> ${ARGN})
 endfunction()
+
+# Makes a PDF document of the support folder from our own PostScript source
+# with Debian's ps2pdf (our interpreter library has no PDF writer); the
+# fixed date keeps the bytes the same from build to build.
+function(varnix_ps_to_pdf source output comment)
+  find_program(VARNIX_PS2PDF NAMES ps2pdf REQUIRED)
+  get_filename_component(folder "${output}" DIRECTORY)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1704067200
+            "${VARNIX_PS2PDF}" -dSAFER "${source}" "${output}"
+    DEPENDS "${source}"
+    COMMENT "${comment}"
+    VERBATIM)
+endfunction()

@@ -285,6 +285,11 @@ wxBitmap CEditQueue::GetBitmapResource(const wxString& name) { return twBitmapFo
 
 wxIcon CEditQueue::GetIconResource(const wxString& /*name*/) { return wxNullIcon; }
 
+void CEditQueue::DetachReaderItems(wxChoice* choice) {
+  if (!choice || !choice->HasClientUntypedData()) return;
+  for (unsigned i = 0; i < choice->GetCount(); ++i) choice->SetClientData(i, nullptr);
+}
+
 void CEditQueue::OnXqListboxDoubleClicked(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqNotebookPageChanged(wxBookCtrlEvent& event) { event.Skip(); }
 void CEditQueue::OnLeftDown(wxMouseEvent& event) { event.Skip(); }

@@ -352,6 +352,10 @@ class CEditQueue : public wxDialog {
   void StoreFrequencyText(const wxString& text);
   void SettleGridCursor();
 
+  // Lets the items of a media or media-type choice point at nothing: their
+  // entries belong to a reader that is about to go.
+  static void DetachReaderItems(wxChoice* choice);
+
   // Layout helpers.
   void StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double));
   // The texts of the length fields that are no numbers, as the checks

@@ -125,10 +125,7 @@ wxScrolledWindow* CEditQueue::CreateLayoutPage(wxWindow* parent) {
 
 int CEditQueue::LoadMediaSizes() {
   if (!m_choiceMediaSize) return 1;
-  // The items point into the reader that is about to go.
-  if (m_choiceMediaSize->HasClientUntypedData())
-    for (unsigned i = 0; i < m_choiceMediaSize->GetCount(); ++i)
-      m_choiceMediaSize->SetClientData(i, nullptr);
+  DetachReaderItems(m_choiceMediaSize);
   m_choiceMediaSize->Clear();
 
   m_mediaSizes = std::make_unique<CMediaSizeReader>(m_data.measureUnits);

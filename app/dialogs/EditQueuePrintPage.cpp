@@ -386,10 +386,7 @@ void CEditQueue::OnXqButtonPrintTestPageUpdate(wxUpdateUIEvent& event) {
 
 int CEditQueue::LoadPrinterMediaTypes() {
   if (!m_choiceMediaType) return 1;
-  // The items point into the reader that is about to go.
-  if (m_choiceMediaType->HasClientUntypedData())
-    for (unsigned i = 0; i < m_choiceMediaType->GetCount(); ++i)
-      m_choiceMediaType->SetClientData(i, nullptr);
+  DetachReaderItems(m_choiceMediaType);
   m_choiceMediaType->Clear();
 
   m_mediaTypes = std::make_unique<CMediaTypes>();

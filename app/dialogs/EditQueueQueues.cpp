@@ -568,9 +568,8 @@ CEditQueue::~CEditQueue() {
     m_separationTable->ChangeList(nullptr);
   }
   m_queueCopy.reset();
-  for (wxChoice* choice : {m_choiceMediaSize, m_choiceMediaType})
-    if (choice && choice->HasClientUntypedData())
-      for (unsigned i = 0; i < choice->GetCount(); ++i) choice->SetClientData(i, nullptr);
+  DetachReaderItems(m_choiceMediaSize);
+  DetachReaderItems(m_choiceMediaType);
   m_mediaSizes.reset();
   m_mediaTypes.reset();
 

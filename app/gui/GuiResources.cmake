@@ -8,7 +8,6 @@ set(gui_stage_data "${VARNIX_STAGE_SUPPORT_DIR}/Data")
 find_program(VARNIX_IM_CONVERT NAMES convert-im6.q16 convert-im6 convert
              PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 find_program(VARNIX_GS NAMES gs REQUIRED)
-find_program(VARNIX_PS2PDF NAMES ps2pdf REQUIRED)
 find_program(VARNIX_ZIP NAMES zip REQUIRED)
 find_program(VARNIX_XGETTEXT NAMES xgettext REQUIRED)
 find_program(VARNIX_MSGFMT NAMES msgfmt REQUIRED)
@@ -132,16 +131,8 @@ set(VARNIX_GUI_OWN_POT "${gui_own_pot}" CACHE INTERNAL "")
 set(VARNIX_GUI_PO_DIR "${CMAKE_CURRENT_BINARY_DIR}/po" CACHE INTERNAL "")
 
 # ---- user guide ------------------------------------------------------------
-# Debian's ps2pdf: our interpreter library is built without a PDF writer.
 set(user_guide "${gui_stage_data}/User_Guide.pdf")
-add_custom_command(
-  OUTPUT "${user_guide}"
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${gui_stage_data}"
-  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1704067200
-          "${VARNIX_PS2PDF}" -dSAFER "${CMAKE_CURRENT_SOURCE_DIR}/guide/User_Guide.ps" "${user_guide}"
-  DEPENDS guide/User_Guide.ps
-  COMMENT "Building the user guide"
-  VERBATIM)
+varnix_ps_to_pdf("${CMAKE_CURRENT_SOURCE_DIR}/guide/User_Guide.ps" "${user_guide}" "Building the user guide")
 
 add_custom_target(varnix_gui_resources ALL
   DEPENDS "${theme_zip}" "${xrc_zip}" ${gui_mo_files} "${user_guide}" "${gui_own_pot}")
