@@ -290,6 +290,12 @@ void CEditQueue::DetachReaderItems(wxChoice* choice) {
   for (unsigned i = 0; i < choice->GetCount(); ++i) choice->SetClientData(i, nullptr);
 }
 
+void* CEditQueue::ReaderEntryAt(const wxChoice* choice, int item) {
+  if (!choice || item < 0 || unsigned(item) >= choice->GetCount() || !choice->HasClientUntypedData())
+    return nullptr;
+  return choice->GetClientData(unsigned(item));
+}
+
 void CEditQueue::OnXqListboxDoubleClicked(wxCommandEvent& event) { event.Skip(); }
 void CEditQueue::OnXqNotebookPageChanged(wxBookCtrlEvent& event) { event.Skip(); }
 void CEditQueue::OnLeftDown(wxMouseEvent& event) { event.Skip(); }

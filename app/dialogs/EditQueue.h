@@ -355,6 +355,9 @@ class CEditQueue : public wxDialog {
   // Lets the items of a media or media-type choice point at nothing: their
   // entries belong to a reader that is about to go.
   static void DetachReaderItems(wxChoice* choice);
+  // The reader's entry behind an item of such a choice; null for no item
+  // or an item without one.
+  static void* ReaderEntryAt(const wxChoice* choice, int item);
 
   // Layout helpers.
   void StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double));

@@ -142,12 +142,9 @@ int CEditQueue::LoadMediaSizes() {
 }
 
 void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) {
-  const int item = event.GetSelection();
-  if (!m_queueCopy || item < 0 || unsigned(item) >= m_choiceMediaSize->GetCount() ||
-      !m_choiceMediaSize->HasClientUntypedData())
-    return;
-  const auto* entry = static_cast<const CMediaSize*>(m_choiceMediaSize->GetClientData(unsigned(item)));
-  if (!entry) return;
+  const auto* entry =
+      static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, event.GetSelection()));
+  if (!m_queueCopy || !entry) return;
   m_queueCopy->SetMediaType(entry->m_id);
   // A custom size keeps the size typed last; its fields become editable.
   if (entry->m_id == GetMediaTypeCustom()) return;

@@ -398,12 +398,9 @@ int CEditQueue::LoadPrinterMediaTypes() {
 }
 
 void CEditQueue::OnXqChoiceMediatypeSelected(wxCommandEvent& event) {
-  const int item = event.GetSelection();
-  if (!m_queueCopy || item < 0 || unsigned(item) >= m_choiceMediaType->GetCount() ||
-      !m_choiceMediaType->HasClientUntypedData())
-    return;
-  if (const auto* entry = static_cast<const CMediaTypeData*>(m_choiceMediaType->GetClientData(unsigned(item))))
-    m_queueCopy->SetPrintMediaTypeId(entry->m_id);
+  const auto* entry =
+      static_cast<const CMediaTypeData*>(ReaderEntryAt(m_choiceMediaType, event.GetSelection()));
+  if (m_queueCopy && entry) m_queueCopy->SetPrintMediaTypeId(entry->m_id);
 }
 
 void CEditQueue::OnXqSpinctrlLinefeedUpdated(wxSpinEvent& event) {

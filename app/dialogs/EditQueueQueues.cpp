@@ -175,9 +175,7 @@ void CEditQueue::InitDialogControls() {
   const CMediaSize* media = nullptr;
   int mediaItem = wxNOT_FOUND;
   for (unsigned i = 0; i < m_choiceMediaSize->GetCount() && mediaItem == wxNOT_FOUND; ++i) {
-    const auto* entry = m_choiceMediaSize->HasClientUntypedData()
-                            ? static_cast<const CMediaSize*>(m_choiceMediaSize->GetClientData(i))
-                            : nullptr;
+    const auto* entry = static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, int(i)));
     if (entry && entry->m_id == copy.GetMediaType()) {
       mediaItem = int(i);
       media = entry;
@@ -187,9 +185,7 @@ void CEditQueue::InitDialogControls() {
 
   int mediaTypeItem = wxNOT_FOUND;
   for (unsigned i = 0; i < m_choiceMediaType->GetCount() && mediaTypeItem == wxNOT_FOUND; ++i) {
-    const auto* entry = m_choiceMediaType->HasClientUntypedData()
-                            ? static_cast<const CMediaTypeData*>(m_choiceMediaType->GetClientData(i))
-                            : nullptr;
+    const auto* entry = static_cast<const CMediaTypeData*>(ReaderEntryAt(m_choiceMediaType, int(i)));
     if (entry && entry->m_id == copy.GetPrintMediaTypeId()) mediaTypeItem = int(i);
   }
   m_choiceMediaType->SetSelection(mediaTypeItem);
