@@ -9,6 +9,9 @@
 #   <prefix>/lib/liborvoGhostscript.so*   the library
 #   <prefix>/include/                     iapi.h, ierrors.h, gserrors.h
 #   <prefix>/bin/orvogs                   the interpreter's command line
+#   <prefix>/share/examples/              Ghostscript's own example jobs (the
+#                                         tests compare our separations with
+#                                         the stock interpreter's on them)
 #
 # A persistent build tree of the source (built with ccache) makes a change of
 # our own files rebuild in seconds; configure runs again only when its
@@ -187,7 +190,8 @@ soname="$(objdump -p "$tree/sobin/$lib" | awk '$1 == "SONAME" { print $2 }')"
 
 staging="$prefix.tmp.$$"
 rm -rf "$staging"
-mkdir -p "$staging"/{lib,include,bin}
+mkdir -p "$staging"/{lib,include,bin,share}
+cp -r "$tree/examples" "$staging/share/examples"
 cp "$tree/sobin/$lib" "$staging/lib/"
 ln -s "$lib" "$staging/lib/$soname"
 ln -s "$soname" "$staging/lib/liborvoGhostscript.so"

@@ -451,42 +451,16 @@ orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params)
     return (*dev_proc(bdev, get_bits_rectangle))(bdev, &rect, params);
 }
 
-int
-orvo_adjust_band_height(const gx_device *dev, int band_height)
-{
-    int rows_per_strip = orvo_tiff_rows_per_strip(dev->width);
-
-    if (band_height < rows_per_strip)
-        return band_height;
-    return band_height - band_height % rows_per_strip;
-}
-
-int
-orvo_page_rows_per_strip(gx_device_printer *pdev)
-{
-    int rows = orvo_tiff_rows_per_strip(pdev->width);
-    int band_height;
-
-    if (!PRINTER_IS_CLIST(pdev))
-        return rows;
-    band_height = clist_band_height(&((gx_device_clist *)pdev)->common);
-    if (band_height <= 0)
-        return rows;
-    /* The band height is normally whole strips already (see
-       orvo_adjust_band_height); a band height set by the job may not be. */
-    if (rows > band_height)
-        rows = band_height;
-    while (band_height % rows != 0)
-        rows--;
-    return rows;
-}
-
-/* A TIFF file in memory, into which a band's lines are encoded. */
+/* A TIFF file in memory, into which lines are encoded. */
 typedef struct memory_file_s {
     gs_memory_t *memory;
     byte *data;
     toff_t size, capacity, position;
 } memory_file;
+
+/* The first size of a memory file; it grows by doubling, as the encoded
+   lines need. */
+#define MEMORY_FILE_START_SIZE 4096
 
 static tmsize_t
 memory_file_read(thandle_t handle, void *buffer, tmsize_t count)
@@ -508,7 +482,7 @@ memory_file_write(thandle_t handle, void *buffer, tmsize_t count)
     toff_t end = f->position + count;
 
     if (end > f->capacity) {
-        toff_t capacity = max(max(end, f->capacity * 2), 65536);
+        toff_t capacity = max(max(end, f->capacity * 2), MEMORY_FILE_START_SIZE);
         byte *data = gs_alloc_bytes(f->memory, capacity, "orvo band file");
 
         if (data == NULL)
@@ -563,42 +537,210 @@ memory_file_unmap(thandle_t handle, void *base, toff_t size)
 {
 }
 
-/* The encoded strips of one file for one band. */
-typedef struct band_strips_s {
+/* Encoded strips of one file. */
+typedef struct encoded_strips_s {
     memory_file file;
     int count;
+    int max_count;
     uint64_t *offsets;          /* in the memory file */
     uint64_t *sizes;
-} band_strips;
+} encoded_strips;
+
+static void
+free_encoded_strips(gs_memory_t *mem, encoded_strips *strips, int num_files)
+{
+    int f;
+
+    if (strips == NULL)
+        return;
+    for (f = 0; f < num_files; f++) {
+        gs_free_object(mem, strips[f].file.data, "orvo band file");
+        gs_free_object(mem, strips[f].offsets, "orvo band strips");
+        gs_free_object(mem, strips[f].sizes, "orvo band strips");
+    }
+    gs_free_object(mem, strips, "orvo band strips");
+}
+
+static encoded_strips *
+alloc_encoded_strips(gs_memory_t *mem, int num_files, int max_count)
+{
+    encoded_strips *strips =
+        (encoded_strips *)gs_alloc_bytes(mem, max(num_files, 1) * sizeof(encoded_strips),
+                                         "orvo band strips");
+    int f;
+
+    if (strips == NULL)
+        return NULL;
+    memset(strips, 0, max(num_files, 1) * sizeof(encoded_strips));
+    for (f = 0; f < num_files; f++) {
+        strips[f].file.memory = mem;
+        strips[f].max_count = max_count;
+        strips[f].offsets = (uint64_t *)gs_alloc_bytes(mem, max_count * sizeof(uint64_t),
+                                                       "orvo band strips");
+        strips[f].sizes = (uint64_t *)gs_alloc_bytes(mem, max_count * sizeof(uint64_t),
+                                                     "orvo band strips");
+        if (strips[f].offsets == NULL || strips[f].sizes == NULL) {
+            free_encoded_strips(mem, strips, num_files);
+            return NULL;
+        }
+    }
+    return strips;
+}
+
+/* Begins encoding `rows` lines of each file into strips of the page's
+   files' height, each file in a TIFF in memory. */
+static int
+begin_strips(const orvo_page_output *page, encoded_strips *strips, int rows, TIFF **tifs)
+{
+    int f;
+
+    for (f = 0; f < page->num_files; f++)
+        tifs[f] = NULL;
+    for (f = 0; f < page->num_files; f++) {
+        memory_file *file = &strips[f].file;
+
+        file->size = file->position = 0;
+        tifs[f] = TIFFClientOpen("band", "w", (thandle_t)file, memory_file_read,
+                                 memory_file_write, memory_file_seek, memory_file_close,
+                                 memory_file_size, memory_file_map, memory_file_unmap);
+        if (tifs[f] == NULL)
+            return_error(gs_error_VMerror);
+        TIFFSetField(tifs[f], TIFFTAG_IMAGEWIDTH, page->pdev->width);
+        TIFFSetField(tifs[f], TIFFTAG_IMAGELENGTH, rows);
+        set_tiff_fields(page->pdev, tifs[f], page->rows_per_strip);
+    }
+    return 0;
+}
+
+static int
+encode_lines(const orvo_page_output *page, TIFF **tifs, byte **lines, int row)
+{
+    int f;
+
+    for (f = 0; f < page->num_files; f++)
+        if (TIFFWriteScanline(tifs[f], lines[f], row, 0) < 0)
+            return_error(gs_error_ioerror);
+    return 0;
+}
+
+/* Takes the strips out of the TIFFs in memory and closes them; when code
+   is an error, only closes them. */
+static int
+end_strips(const orvo_page_output *page, encoded_strips *strips, TIFF **tifs, int code)
+{
+    int f;
+
+    for (f = 0; f < page->num_files; f++) {
+        uint64_t *offsets = NULL, *sizes = NULL;
+        encoded_strips *s = &strips[f];
+
+        if (tifs[f] == NULL)
+            continue;
+        if (code >= 0) {
+            s->count = TIFFNumberOfStrips(tifs[f]);
+            if (!TIFFFlushData(tifs[f]) ||
+                !TIFFGetField(tifs[f], TIFFTAG_STRIPOFFSETS, &offsets) ||
+                !TIFFGetField(tifs[f], TIFFTAG_STRIPBYTECOUNTS, &sizes) ||
+                s->count > s->max_count)
+                code = gs_note_error(gs_error_ioerror);
+            else {
+                memcpy(s->offsets, offsets, s->count * sizeof(uint64_t));
+                memcpy(s->sizes, sizes, s->count * sizeof(uint64_t));
+            }
+        }
+        TIFFCleanup(tifs[f]);
+        tifs[f] = NULL;
+    }
+    return code;
+}
+
+/* Writes the strips into the page's files from strip number `first` on. */
+static int
+write_strips(orvo_page_output *page, const encoded_strips *strips, int first)
+{
+    int f, s;
+
+    for (f = 0; f < page->num_files; f++)
+        for (s = 0; s < strips[f].count; s++)
+            if (TIFFWriteRawStrip(page->files[f].tif, first + s,
+                                  strips[f].file.data + strips[f].offsets[s],
+                                  (tmsize_t)strips[f].sizes[s]) < 0)
+                return_error(gs_error_ioerror);
+    return 0;
+}
+
+/*
+ * The page is cut into bands where the interpreter cuts it, and into
+ * strips where the TIFF files want them, so a strip may begin in one band
+ * and end in the next. The strips that lie wholly in a band are encoded on
+ * the thread that renders the band; the lines of a strip the band shares
+ * with its neighbours (its head, above its first strip boundary, and its
+ * tail, below its last) are kept as they are, gathered in page order and
+ * encoded when their strip is complete.
+ */
 
 /* What one rendering thread makes of the band it renders. */
 typedef struct band_output_s {
-    gs_memory_t *memory;
     int first_row, rows;        /* of the page */
-    int max_strips;
+    int head_rows, strip_rows, tail_rows;
     byte *scratch;
     byte **lines;
     bool *inked;
-    band_strips *strips;        /* one for each file */
+    encoded_strips *strips;     /* one for each file */
+    int max_loose_rows;
+    byte *loose;                /* head then tail lines, max_loose_rows a file */
 } band_output;
+
+/* The page being written, with the lines of the strip being gathered. */
+typedef struct page_writer_s {
+    orvo_page_output *page;
+    int line_bytes;             /* of a 1-bit line */
+    byte **lines;
+    byte *gathered;             /* rows_per_strip lines a file */
+    int gathered_rows;
+    encoded_strips *strips;     /* the gathered strip encoded */
+} page_writer;
+
+static byte *
+loose_line(const band_output *band, const page_writer *w, int file, int index)
+{
+    return band->loose + ((size_t)file * band->max_loose_rows + index) * w->line_bytes;
+}
+
+static byte *
+gathered_line(const page_writer *w, int file, int index)
+{
+    return w->gathered + ((size_t)file * w->page->rows_per_strip + index) * w->line_bytes;
+}
+
+/* Splits the band's rows into head, whole strips and tail. */
+static void
+split_band(const page_writer *w, band_output *band, int first_row, int rows)
+{
+    int strip = w->page->rows_per_strip;
+    int end = first_row + rows;
+    int head_end = min(end, (first_row + strip - 1) / strip * strip);
+    int tail_begin = head_end;
+
+    if (head_end < end)
+        tail_begin = end == w->page->pdev->height ? end : end / strip * strip;
+    band->first_row = first_row;
+    band->rows = rows;
+    band->head_rows = head_end - first_row;
+    band->strip_rows = tail_begin - head_end;
+    band->tail_rows = end - tail_begin;
+}
 
 static void
 free_band_output(void *arg, gx_device *dev, gs_memory_t *mem, void *buffer)
 {
-    const orvo_page_output *page = (const orvo_page_output *)arg;
+    const page_writer *w = (const page_writer *)arg;
     band_output *band = (band_output *)buffer;
-    int f;
 
     if (band == NULL)
         return;
-    if (band->strips != NULL) {
-        for (f = 0; f < page->num_files; f++) {
-            gs_free_object(mem, band->strips[f].file.data, "orvo band file");
-            gs_free_object(mem, band->strips[f].offsets, "orvo band strips");
-            gs_free_object(mem, band->strips[f].sizes, "orvo band strips");
-        }
-    }
-    gs_free_object(mem, band->strips, "orvo band output");
+    free_encoded_strips(mem, band->strips, w->page->num_files);
+    gs_free_object(mem, band->loose, "orvo band output");
     gs_free_object(mem, band->inked, "orvo band output");
     gs_free_object(mem, band->lines, "orvo band output");
     gs_free_object(mem, band->scratch, "orvo band output");
@@ -609,120 +751,98 @@ static int
 init_band_output(void *arg, gx_device *dev, gs_memory_t *mem, int width,
                  int height, void **buffer)
 {
-    const orvo_page_output *page = (const orvo_page_output *)arg;
+    const page_writer *w = (const page_writer *)arg;
+    const orvo_page_output *page = w->page;
     int files = max(page->num_files, 1);
+    int strip = page->rows_per_strip;
     band_output *band = (band_output *)gs_alloc_bytes(mem, sizeof(band_output),
                                                       "orvo band output");
-    int f;
 
     *buffer = band;
     if (band == NULL)
         return_error(gs_error_VMerror);
     memset(band, 0, sizeof(*band));
-    band->memory = mem;
-    band->max_strips = (height + page->rows_per_strip - 1) / page->rows_per_strip;
+    /* A head and a tail have less than a strip each. */
+    band->max_loose_rows = min(height, 2 * (strip - 1));
     band->scratch = gs_alloc_bytes(mem, max(page->scratch_size, 1), "orvo band output");
     band->lines = (byte **)gs_alloc_bytes(mem, files * sizeof(byte *), "orvo band output");
     band->inked = (bool *)gs_alloc_bytes(mem, files * sizeof(bool), "orvo band output");
-    band->strips = (band_strips *)gs_alloc_bytes(mem, files * sizeof(band_strips),
-                                                 "orvo band output");
+    band->loose = gs_alloc_bytes(mem, max((size_t)files * band->max_loose_rows * w->line_bytes, 1),
+                                 "orvo band output");
+    band->strips = alloc_encoded_strips(mem, page->num_files, (height + strip - 1) / strip);
     if (band->scratch == NULL || band->lines == NULL || band->inked == NULL ||
-        band->strips == NULL)
-        goto no_memory;
-    memset(band->strips, 0, files * sizeof(band_strips));
-    for (f = 0; f < page->num_files; f++) {
-        band_strips *strips = &band->strips[f];
-
-        strips->file.memory = mem;
-        strips->offsets = (uint64_t *)gs_alloc_bytes(mem, band->max_strips * sizeof(uint64_t),
-                                                     "orvo band strips");
-        strips->sizes = (uint64_t *)gs_alloc_bytes(mem, band->max_strips * sizeof(uint64_t),
-                                                   "orvo band strips");
-        if (strips->offsets == NULL || strips->sizes == NULL)
-            goto no_memory;
+        band->loose == NULL || band->strips == NULL) {
+        free_band_output(arg, dev, mem, band);
+        *buffer = NULL;
+        return_error(gs_error_VMerror);
     }
     return 0;
-
-no_memory:
-    free_band_output(arg, dev, mem, band);
-    *buffer = NULL;
-    return_error(gs_error_VMerror);
 }
 
-/* A TIFF in memory with the fields of the page's files and the band's
-   height. */
-static TIFF *
-open_band_tiff(const orvo_page_output *page, memory_file *file, int rows)
-{
-    TIFF *tif;
-
-    file->size = file->position = 0;
-    tif = TIFFClientOpen("band", "w", (thandle_t)file, memory_file_read,
-                         memory_file_write, memory_file_seek, memory_file_close,
-                         memory_file_size, memory_file_map, memory_file_unmap);
-    if (tif == NULL)
-        return NULL;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page->pdev->width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rows);
-    set_tiff_fields(page->pdev, tif, page->rows_per_strip);
-    return tif;
-}
-
-/* Takes the strips out of a band's TIFF in memory and closes it. */
+/* Makes the lines of the band's rows: those of its whole strips encoded,
+   the others kept. The band's first row is line bdev_row of bdev. */
 static int
-close_band_tiff(TIFF *tif, band_strips *strips, int max_strips)
+encode_band(const page_writer *w, band_output *band, gx_device *bdev, int bdev_row)
 {
-    uint64_t *offsets = NULL, *sizes = NULL;
-    int code = 0;
-
-    strips->count = TIFFNumberOfStrips(tif);
-    if (!TIFFFlushData(tif) ||
-        !TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) ||
-        !TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &sizes) ||
-        strips->count > max_strips)
-        code = gs_note_error(gs_error_ioerror);
-    else {
-        memcpy(strips->offsets, offsets, strips->count * sizeof(uint64_t));
-        memcpy(strips->sizes, sizes, strips->count * sizeof(uint64_t));
-    }
-    TIFFCleanup(tif);
-    return code;
-}
-
-/* Makes the lines of the band's rows and encodes them into strips; the
-   band's first row is line bdev_row of bdev. */
-static int
-encode_band(const orvo_page_output *page, band_output *band, gx_device *bdev,
-            int bdev_row)
-{
+    const orvo_page_output *page = w->page;
     TIFF *tifs[GX_DEVICE_COLOR_MAX_COMPONENTS];
+    int strips_end = band->head_rows + band->strip_rows;
     int f, row, code = 0;
 
     for (f = 0; f < page->num_files; f++) {
         band->inked[f] = false;
+        band->strips[f].count = 0;
         tifs[f] = NULL;
     }
-    for (f = 0; f < page->num_files && code >= 0; f++) {
-        tifs[f] = open_band_tiff(page, &band->strips[f].file, band->rows);
-        if (tifs[f] == NULL)
-            code = gs_note_error(gs_error_VMerror);
-    }
+    if (band->strip_rows > 0)
+        code = begin_strips(page, band->strips, band->strip_rows, tifs);
     for (row = 0; row < band->rows && code >= 0; row++) {
         code = page->make_lines(page, bdev, bdev_row + row, band->first_row + row,
                                 band->scratch, band->lines, band->inked);
-        for (f = 0; f < page->num_files && code >= 0; f++)
-            if (TIFFWriteScanline(tifs[f], band->lines[f], row, 0) < 0)
-                code = gs_note_error(gs_error_ioerror);
-    }
-    for (f = 0; f < page->num_files; f++) {
-        if (tifs[f] == NULL)
+        if (code < 0)
+            break;
+        if (row >= band->head_rows && row < strips_end) {
+            code = encode_lines(page, tifs, band->lines, row - band->head_rows);
             continue;
-        if (code >= 0)
-            code = close_band_tiff(tifs[f], &band->strips[f], band->max_strips);
-        else
-            TIFFCleanup(tifs[f]);
+        }
+        for (f = 0; f < page->num_files; f++)
+            memcpy(loose_line(band, w, f, row < band->head_rows ? row : row - band->strip_rows),
+                   band->lines[f], w->line_bytes);
     }
-    return code;
+    return end_strips(page, band->strips, tifs, code);
+}
+
+/* Adds kept lines of a band to the strip being gathered, from the band's
+   page row y on; a strip complete (or the page) is encoded and written. */
+static int
+gather_lines(page_writer *w, const band_output *band, int first, int count, int y)
+{
+    orvo_page_output *page = w->page;
+    TIFF *tifs[GX_DEVICE_COLOR_MAX_COMPONENTS];
+    int strip = page->rows_per_strip;
+    int i, f, row, code;
+
+    for (i = 0; i < count; i++, y++) {
+        for (f = 0; f < page->num_files; f++)
+            memcpy(gathered_line(w, f, w->gathered_rows), loose_line(band, w, f, first + i),
+                   w->line_bytes);
+        w->gathered_rows++;
+        if ((y + 1) % strip != 0 && y + 1 != page->pdev->height)
+            continue;
+        code = begin_strips(page, w->strips, w->gathered_rows, tifs);
+        for (row = 0; row < w->gathered_rows && code >= 0; row++) {
+            for (f = 0; f < page->num_files; f++)
+                w->lines[f] = gathered_line(w, f, row);
+            code = encode_lines(page, tifs, w->lines, row);
+        }
+        code = end_strips(page, w->strips, tifs, code);
+        if (code >= 0)
+            code = write_strips(page, w->strips, y / strip);
+        if (code < 0)
+            return code;
+        w->gathered_rows = 0;
+    }
+    return 0;
 }
 
 /* process_fn: on a rendering thread, the band that bdev holds. */
@@ -730,33 +850,30 @@ static int
 process_band(void *arg, gx_device *dev, gx_device *bdev, const gs_int_rect *rect,
              void *buffer)
 {
+    const page_writer *w = (const page_writer *)arg;
     band_output *band = (band_output *)buffer;
 
-    band->first_row = rect->p.y;
-    band->rows = rect->q.y - rect->p.y;
-    return encode_band((const orvo_page_output *)arg, band, bdev, 0);
+    split_band(w, band, rect->p.y, rect->q.y - rect->p.y);
+    return encode_band(w, band, bdev, 0);
 }
 
 /* output_fn: on the interpreter's thread, band after band in page order. */
 static int
 output_band(void *arg, gx_device *dev, void *buffer)
 {
-    orvo_page_output *page = (orvo_page_output *)arg;
+    page_writer *w = (page_writer *)arg;
+    orvo_page_output *page = w->page;
     band_output *band = (band_output *)buffer;
-    int first_strip = band->first_row / page->rows_per_strip;
-    int f, s, y;
+    int strips_begin = band->first_row + band->head_rows;
+    int f, y, code;
 
-    for (f = 0; f < page->num_files; f++) {
-        band_strips *strips = &band->strips[f];
-
-        for (s = 0; s < strips->count; s++) {
-            if (TIFFWriteRawStrip(page->files[f].tif, first_strip + s,
-                                  strips->file.data + strips->offsets[s],
-                                  (tmsize_t)strips->sizes[s]) < 0)
-                return_error(gs_error_ioerror);
-        }
+    if ((code = gather_lines(w, band, 0, band->head_rows, band->first_row)) < 0 ||
+        (code = write_strips(page, band->strips, strips_begin / page->rows_per_strip)) < 0 ||
+        (code = gather_lines(w, band, band->head_rows, band->tail_rows,
+                             strips_begin + band->strip_rows)) < 0)
+        return code;
+    for (f = 0; f < page->num_files; f++)
         page->inked[f] |= band->inked[f];
-    }
     for (y = band->first_row; y < band->first_row + band->rows; y++)
         orvo_report_line_written((gx_device *)page->pdev, y, page->rows_per_strip,
                                  page->pdev->height);
@@ -770,41 +887,36 @@ output_band(void *arg, gx_device *dev, void *buffer)
 /* A page rendered in memory: in pieces of whole strips on this thread, so
    that progress is reported as it goes. */
 static int
-write_page_in_memory(orvo_page_output *page)
+write_page_in_memory(page_writer *w)
 {
-    gx_device_printer *pdev = page->pdev;
-    int rows = page->rows_per_strip * max(1, 256 / page->rows_per_strip);
+    gx_device_printer *pdev = w->page->pdev;
+    int strip = w->page->rows_per_strip;
+    int rows = strip * max(1, 256 / strip);
     void *buffer;
     band_output *band;
     int y, code;
 
-    code = init_band_output(page, (gx_device *)pdev, pdev->memory->non_gc_memory,
+    code = init_band_output(w, (gx_device *)pdev, pdev->memory->non_gc_memory,
                             pdev->width, rows, &buffer);
     if (code < 0)
         return code;
     band = (band_output *)buffer;
     for (y = 0; y < pdev->height && code >= 0; y += rows) {
-        band->first_row = y;
-        band->rows = min(rows, pdev->height - y);
-        code = encode_band(page, band, (gx_device *)pdev, y);
+        split_band(w, band, y, min(rows, pdev->height - y));
+        code = encode_band(w, band, (gx_device *)pdev, y);
         if (code >= 0)
-            code = output_band(page, (gx_device *)pdev, band);
+            code = output_band(w, (gx_device *)pdev, band);
     }
-    free_band_output(page, (gx_device *)pdev, pdev->memory->non_gc_memory, band);
+    free_band_output(w, (gx_device *)pdev, pdev->memory->non_gc_memory, band);
     return code;
 }
 
-int
-orvo_write_page(orvo_page_output *page)
+static int
+write_banded_page(page_writer *w)
 {
-    gx_device_printer *pdev = page->pdev;
+    gx_device_printer *pdev = w->page->pdev;
     gx_process_page_options_t options = { 0 };
-    int f;
 
-    for (f = 0; f < page->num_files; f++)
-        page->inked[f] = false;
-    if (!PRINTER_IS_CLIST(pdev))
-        return write_page_in_memory(page);
     /* The interpreter starts rendering threads only for devices that print
        in the background (BGPrint); these devices print in the foreground,
        with the page's progress reported as it is written. */
@@ -814,8 +926,38 @@ orvo_write_page(orvo_page_output *page)
     options.free_buffer_fn = free_band_output;
     options.process_fn = process_band;
     options.output_fn = output_band;
-    options.arg = page;
+    options.arg = w;
     return dev_proc(pdev, process_page)((gx_device *)pdev, &options);
+}
+
+int
+orvo_write_page(orvo_page_output *page)
+{
+    gx_device_printer *pdev = page->pdev;
+    gs_memory_t *mem = pdev->memory->non_gc_memory;
+    int files = max(page->num_files, 1);
+    page_writer w;
+    int f, code;
+
+    for (f = 0; f < page->num_files; f++)
+        page->inked[f] = false;
+    memset(&w, 0, sizeof(w));
+    w.page = page;
+    w.line_bytes = (pdev->width + 7) / 8;
+    w.lines = (byte **)gs_alloc_bytes(mem, files * sizeof(byte *), "orvo_write_page");
+    w.gathered = gs_alloc_bytes(mem, (size_t)files * page->rows_per_strip * w.line_bytes,
+                                "orvo_write_page");
+    w.strips = alloc_encoded_strips(mem, page->num_files, 1);
+    if (w.lines == NULL || w.gathered == NULL || w.strips == NULL)
+        code = gs_note_error(gs_error_VMerror);
+    else if (PRINTER_IS_CLIST(pdev))
+        code = write_banded_page(&w);
+    else
+        code = write_page_in_memory(&w);
+    free_encoded_strips(mem, w.strips, page->num_files);
+    gs_free_object(mem, w.gathered, "orvo_write_page");
+    gs_free_object(mem, w.lines, "orvo_write_page");
+    return code;
 }
 
 /* ---------------- Progress marker lines ---------------- */

@@ -104,8 +104,7 @@ int orvo_tiff_rows_per_strip(int width);
 
 /* Opens the file through the interpreter's output-file call (so that its
    path control applies) and begins a TIFF page of the device's size and
-   resolution: 1 bit, CCITT G4, min-is-white, rows_per_strip rows a strip
-   (see orvo_page_rows_per_strip). */
+   resolution: 1 bit, CCITT G4, min-is-white, rows_per_strip rows a strip. */
 int orvo_tiff_open(gx_device_printer *pdev, const char *file_name,
                    int rows_per_strip, orvo_tiff *out);
 /* Ends the TIFF page when end_page is set, then closes the file. Safe on
@@ -118,8 +117,9 @@ int orvo_tiff_close(gx_device_printer *pdev, orvo_tiff *t, bool end_page);
    into the files' 1-bit lines and CCITT G4 encoded on one of the
    interpreter's rendering threads (NumRenderingThreads; none: on the
    interpreter's thread), and the encoded strips go into the files in page
-   order on the interpreter's thread. A band holds whole strips and each
-   strip is encoded on its own, so the files are the same whatever the
+   order on the interpreter's thread. Bands are cut where the interpreter
+   cuts them and strips where the files want them (orvo_tiff_rows_per_strip);
+   each strip is encoded on its own, so the files are the same whatever the
    number of threads. */
 
 typedef struct orvo_page_output_s orvo_page_output;
@@ -147,15 +147,6 @@ struct orvo_page_output_s {
 
 /* Fetches raster line `row` of a (band) device as params ask. */
 int orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params);
-
-/* The rows per strip of the page being printed: those of
-   orvo_tiff_rows_per_strip, or fewer so that they divide the height of the
-   bands the page is rendered in. */
-int orvo_page_rows_per_strip(gx_device_printer *pdev);
-
-/* The answer to the band-list's gxdso_adjust_bandheight: the band height
-   rounded down to whole strips (when it holds one at least). */
-int orvo_adjust_band_height(const gx_device *dev, int band_height);
 
 /* Writes every line of the page into the page's files, with the line
    progress markers. */

@@ -18,7 +18,6 @@
 #include "unistd_.h"
 #include "gdevfax.h"
 #include "gserrors.h"
-#include "gxdevsop.h"
 #include "gxgetbit.h"
 #include "screening.h"
 
@@ -76,7 +75,7 @@ print_gray_page(gx_device_printer *pdev, const char *output_folder, gray_line_to
     page.pdev = pdev;
     page.num_files = 1;
     page.files = &tiff;
-    page.rows_per_strip = orvo_page_rows_per_strip(pdev);
+    page.rows_per_strip = orvo_tiff_rows_per_strip(pdev->width);
     page.make_lines = make_gray_line;
     page.scratch_size = gdev_prn_raster(pdev);
     page.device_data = &to_bits;
@@ -96,15 +95,6 @@ print_gray_page(gx_device_printer *pdev, const char *output_folder, gray_line_to
         return code;
     orvo_report_page_end((gx_device *)pdev, page_number);
     return 0;
-}
-
-/* Both devices render their pages in bands of whole strips. */
-static int
-gray_spec_op(gx_device *dev, int op, void *data, int datasize)
-{
-    if (op == gxdso_adjust_bandheight)
-        return orvo_adjust_band_height(dev, datasize);
-    return gdev_prn_dev_spec_op(dev, op, data, datasize);
 }
 
 static void
@@ -134,7 +124,6 @@ tiffsep1g_initialize_device_procs(gx_device *dev)
 {
     gdev_prn_initialize_device_procs_mono(dev);
 
-    set_dev_proc(dev, dev_spec_op, gray_spec_op);
     set_dev_proc(dev, get_params, tiffsep1g_get_params);
     set_dev_proc(dev, put_params, tiffsep1g_put_params);
 }
@@ -212,7 +201,6 @@ tiffsep1k_initialize_device_procs(gx_device *dev)
 
     set_dev_proc(dev, encode_color, gx_default_8bit_map_gray_color);
     set_dev_proc(dev, decode_color, gx_default_8bit_map_color_gray);
-    set_dev_proc(dev, dev_spec_op, gray_spec_op);
     set_dev_proc(dev, get_params, tiffsep1k_get_params);
     set_dev_proc(dev, put_params, tiffsep1k_put_params);
 }

@@ -309,8 +309,6 @@ tiffsep1_spec_op(gx_device *dev, int op, void *data, int datasize)
 {
     if (op == gxdso_supports_devn || op == gxdso_skip_icc_component_validation)
         return true;
-    if (op == gxdso_adjust_bandheight)
-        return orvo_adjust_band_height(dev, datasize);
     return gdev_prn_dev_spec_op(dev, op, data, datasize);
 }
 
@@ -725,7 +723,7 @@ tiffsep1_print_page(gx_device_printer *pdev, gp_file *file)
         return_error(gs_error_VMerror);
     memset(seps, 0, sizeof(page_separation) * max(num_comp, 1));
     decide_separation_modes(tfdev, seps, sep_nums, num_comp);
-    rows_per_strip = orvo_page_rows_per_strip(pdev);
+    rows_per_strip = orvo_tiff_rows_per_strip(pdev->width);
     code = open_separation_files(tfdev, seps, sep_nums, num_comp, page, rows_per_strip);
     if (code >= 0)
         code = write_separation_lines(tfdev, seps, sep_nums, num_comp, rows_per_strip);

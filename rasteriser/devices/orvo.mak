@@ -53,7 +53,7 @@ orvogray_=$(DEVOBJ)gdevorvogray.$(OBJ) $(orvo_common_) $(orvo_screening_)
 
 $(DEVOBJ)gdevorvogray.$(OBJ) : $(DEVSRC)gdevorvogray.c $(gdevorvo_h)\
  $(screening_h) $(gdevfax_h) $(PDEVH) $(stdint__h) $(string__h) $(unistd__h)\
- $(gserrors_h) $(gxdevsop_h) $(gxgetbit_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
+ $(gserrors_h) $(gxgetbit_h) $(gdevtifs_h) $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvogray.$(OBJ) $(C_) $(DEVSRC)gdevorvogray.c
 
 $(DD)tiffsep1g.dev : $(libtiff_dev) $(orvogray_) $(DD)fax.dev $(DD)tiffs.dev\

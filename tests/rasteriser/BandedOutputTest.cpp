@@ -142,8 +142,8 @@ TEST_P(BandedOutput, ThreadsWriteTheFilesOfOneThread)
     EXPECT_GT(ink, 0);
 }
 
-// Small band buffers give pages of many bands. A band-list page that asks
-// for bands lower than a strip gets strips of the band height.
+// Small band buffers give pages of many bands; low bands give strips that
+// span several bands.
 INSTANTIATE_TEST_SUITE_P(
     Devices, BandedOutput,
     ::testing::Values(
@@ -158,34 +158,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-dMaxBitmap=100000", "-dBufferSpace=400000", "-sScreenFrequency=1"}, ""}),
     [](const auto& info) { return std::string(info.param.title); });
 
-// The strips of a band-list page: whole strips in each band, of at most
-// 32768 bytes, or the band height when bands are lower; the pixels are
-// those of the page rendered in memory.
-TEST(BandedStrips, StripsFitTheBands)
+// The strips of a band-list page are those of a page rendered in memory,
+// whatever the height of its bands: at most 32768 bytes each, a strip
+// spanning two or more bands where the band height is not a whole number
+// of strips; and so are the pixels.
+TEST(BandedStrips, StripsDoNotFollowTheBands)
 {
-    struct Case {
-        std::vector<std::string> options;
-        uint32_t rowsPerStrip;
-    };
     // 300 dpi, 1250 pixels wide: 157 bytes a row, 208 rows in 32768 bytes.
-    const std::vector<Case> cases = {{{"-dMaxBitmap=100000", "-dBufferSpace=1000000"}, 208},
-                                     {{"-dMaxBitmap=100000", "-dBandHeight=20"}, 20},
-                                     {{}, 208}};
+    const uint32_t rowsPerStrip = 208;
+    const std::vector<std::vector<std::string>> cases = {
+        {"-dMaxBitmap=100000", "-dBufferSpace=1000000"},
+        {"-dMaxBitmap=100000", "-dBandHeight=20"},
+        {"-dMaxBitmap=100000", "-dBandHeight=300"},
+        {}};
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& c : cases) {
         ScratchFolder scratch;
         const std::string folder = scratch / "jobs/a.ps[Default]";
-        std::vector<std::string> options = c.options;
+        std::vector<std::string> options = c;
         options.push_back("-dNumRenderingThreads=3");
         InterpreterRun run = richJobRun(scratch, folder, "tiffsep1", options);
         ASSERT_EQ(run.run(), 0) << run.err;
         TiffImage cyan(folder + "/Page_0001/01-Cyan.tif");
-        EXPECT_EQ(cyan.rowsPerStrip, c.rowsPerStrip) << c.options.size();
-        EXPECT_EQ(cyan.stripCount, (cyan.height + c.rowsPerStrip - 1) / c.rowsPerStrip);
+        EXPECT_EQ(cyan.rowsPerStrip, rowsPerStrip) << c.size();
+        EXPECT_EQ(cyan.stripCount, (cyan.height + rowsPerStrip - 1) / rowsPerStrip);
         pixels.push_back(TiffImage(folder + "/Page_0002/05-Orange.tif").bits);
     }
-    EXPECT_EQ(pixels[0], pixels[2]);
-    EXPECT_EQ(pixels[1], pixels[2]);
+    for (size_t i = 0; i + 1 < pixels.size(); i++)
+        EXPECT_EQ(pixels[i], pixels.back()) << i;
 }
 
 }  // namespace
