@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -17,10 +18,19 @@ int UsableCores() {
     return static_cast<int>(std::thread::hardware_concurrency());
 }
 
+// Each rendering thread holds a band buffer, tile, halftone and (on pages
+// with transparency) blending buffers of its own, and more threads render
+// a page only a little sooner. tiger.eps at 1200 dpi on 8 cores: 4 threads
+// 1.09 s and 51 MB at the peak, 5 threads 0.99 s and 58 MB, 8 threads
+// 0.84 s and 78 MB (no threads: 3.1 s, 26 MB). With 4, the pages of the
+// benchmark (rasteriser/bench) stay within twice the stock interpreter's
+// memory, those with transparency too.
+constexpr int kMostRenderingThreads = 4;
+
 }  // namespace
 
 int RenderingThreads(int cores, const char* setting) {
-    int threads = cores;
+    int threads = std::min(cores, kMostRenderingThreads);
     if (setting && *setting) {
         char* end = nullptr;
         const long limit = std::strtol(setting, &end, 10);

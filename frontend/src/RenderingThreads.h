@@ -1,6 +1,6 @@
 // How many threads render the bands of a page: one for each processor core
-// that the process may run on, or fewer when the environment variable
-// VARNIXRIP_RENDERING_THREADS names a smaller number.
+// that the process may run on, at most 4, or fewer when the environment
+// variable VARNIXRIP_RENDERING_THREADS names a smaller number.
 #pragma once
 
 namespace orvogs {

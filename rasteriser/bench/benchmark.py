@@ -470,7 +470,7 @@ def main():
     parser.add_argument("--resolution", type=int, default=1200)
     parser.add_argument("--threads", type=int, default=None,
                         help="NumRenderingThreads for both (default: as the front-end asks, "
-                             "one for each processor usable, 0 for one)")
+                             "one for each processor usable up to 4, 0 for one)")
     parser.add_argument("--cpus", default=None, help="pin both sides to these processors")
     parser.add_argument("--jobs", default=None, help="only these jobs (comma-separated names)")
     parser.add_argument("--examples", default=None, help="folder of Ghostscript's examples")
@@ -481,8 +481,8 @@ def main():
     cpus = len(os.sched_getaffinity(0)) if not args.cpus else \
         int(subprocess.run(["taskset", "-c", args.cpus, "nproc"], capture_output=True,
                            text=True, check=True).stdout)
-    # As the front-end asks: a thread for each processor, none for one.
-    threads = args.threads if args.threads is not None else (cpus if cpus > 1 else 0)
+    # As the front-end asks: a thread for each processor up to 4, none for one.
+    threads = args.threads if args.threads is not None else (min(cpus, 4) if cpus > 1 else 0)
 
     work = Path(tempfile.mkdtemp(prefix="tiffsep1-bench-"))
     try:

@@ -84,24 +84,27 @@ struct ThreadsCase {
 
 class RenderingThreadCount : public testing::TestWithParam<ThreadsCase> {};
 
-TEST_P(RenderingThreadCount, OneForEachCoreUnlessTheSettingLowersIt) {
+TEST_P(RenderingThreadCount, OneForEachCoreUpToFourUnlessTheSettingLowersIt) {
     const ThreadsCase& c = GetParam();
     EXPECT_EQ(orvogs::RenderingThreads(c.cores, c.setting), c.threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderingThreadCount,
-    testing::Values(ThreadsCase{"EightCores", 8, nullptr, 8},
+    testing::Values(ThreadsCase{"EightCoresGetFour", 8, nullptr, 4},
+                    ThreadsCase{"FourCores", 4, nullptr, 4},
+                    ThreadsCase{"ThreeCores", 3, nullptr, 3},
                     ThreadsCase{"TwoCores", 2, nullptr, 2},
                     ThreadsCase{"OneCoreRendersOnTheCallingThread", 1, nullptr, 0},
                     ThreadsCase{"SettingLowers", 8, "3", 3},
                     ThreadsCase{"SettingNeverRaises", 4, "16", 4},
                     ThreadsCase{"SettingOfOneRendersOnTheCallingThread", 8, "1", 0},
                     ThreadsCase{"SettingOfZero", 8, "0", 0},
-                    ThreadsCase{"EmptySettingIgnored", 8, "", 8},
-                    ThreadsCase{"NegativeSettingIgnored", 8, "-2", 8},
-                    ThreadsCase{"TextSettingIgnored", 8, "four", 8},
-                    ThreadsCase{"TrailingTextIgnored", 8, "2x", 8}),
+                    ThreadsCase{"SettingNeverRaisesAboveFour", 8, "8", 4},
+                    ThreadsCase{"EmptySettingIgnored", 8, "", 4},
+                    ThreadsCase{"NegativeSettingIgnored", 8, "-2", 4},
+                    ThreadsCase{"TextSettingIgnored", 8, "four", 4},
+                    ThreadsCase{"TrailingTextIgnored", 8, "2x", 4}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ArgumentVector, ResolutionHasTwoDecimals) {
