@@ -161,7 +161,9 @@ TEST(RoadDeleteAfter, APageQueuedTwicePrintsTwice) {
 
   const wxString cyan = wxString::FromUTF8(Jobs() + "twice.ps[Plates]/Page_0001/01-Cyan.tif");
   const bool printing = PumpUntil([&] { return app.IsPrinting(); }, 60s);
-  if (printing) EXPECT_TRUE(Frame().PrintFile(cyan, wxString(), TICKET_DELETE_AFTER_PRINT));
+  if (printing) {
+    EXPECT_TRUE(Frame().PrintFile(cyan, wxString(), TICKET_DELETE_AFTER_PRINT));
+  }
   {
     std::lock_guard<std::mutex> lock(mutex);
     hold = false;
