@@ -161,8 +161,11 @@ TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
     last = codes[i];
   }
   EXPECT_EQ(last, 1100);
-  for (const ThreadEvent& event : sink.Events())
-    if (event.id == ID_PRINT_JOB_CONTROL) EXPECT_EQ(event.clientData, &ticket);
+  for (const ThreadEvent& event : sink.Events()) {
+    if (event.id == ID_PRINT_JOB_CONTROL) {
+      EXPECT_EQ(event.clientData, &ticket);
+    }
+  }
 
   EXPECT_TRUE(sink.HasText(ID_PRINT_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
   EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing file: <" + ticket.printFile + ">."));

@@ -217,9 +217,11 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
   const auto started = when(JOB_PRINT_STARTED) + 500ms;  // a poll finishing then may still post
   const auto done = when(JOB_PRINT_DONE);
   ASSERT_GT(done - started, 1s);
-  for (const ThreadEvent& e : events)
-    if (e.id >= ID_SCAN_STATUS_OUT && e.id <= ID_SCAN_PRINTER_ID)
+  for (const ThreadEvent& e : events) {
+    if (e.id >= ID_SCAN_STATUS_OUT && e.id <= ID_SCAN_PRINTER_ID) {
       EXPECT_FALSE(e.when > started && e.when < done) << "status thread event " << e.id << " during the job";
+    }
+  }
   EXPECT_EQ(printer.ReceivedDataBytes(), 20000u);
 }
 
