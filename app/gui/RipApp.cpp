@@ -65,6 +65,7 @@ bool CRipApp::OnInit() {
   wxArtProvider::Push(new CTarnArt(GetCurrentTheme()));
   InitResources();
   CreateMainFrame();
+  LogIpcStartup();
 
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();
@@ -102,41 +103,46 @@ void CRipApp::SetInterpreterSearchPath() {
 }
 
 void CRipApp::WaitForSingleInstance() {
-  bool serving;
-  wxString why;
-  {
-    wxLogNull quiet;
-    for (;;) {
-      m_singleInstance = std::make_unique<wxSingleInstanceChecker>();
-      m_singleInstance->Create(kAppName);
-      if (!m_singleInstance->IsAnotherRunning()) break;
-      m_singleInstance.reset();
-      wxSleep(kSingleInstancePollSeconds);
-    }
-    serving = StartIpcServer(&why);
+  wxLogNull quiet;
+  for (;;) {
+    m_singleInstance = std::make_unique<wxSingleInstanceChecker>();
+    m_singleInstance->Create(kAppName);
+    if (!m_singleInstance->IsAnotherRunning()) break;
+    m_singleInstance.reset();
+    wxSleep(kSingleInstancePollSeconds);
   }
-  if (serving) return;
-  wxLogError(_("RIP (server): failed to run single instance server on port: %s"), IpcService());
-  if (!why.empty()) wxLogError("%s", why);
+  StartIpcServer();
 }
 
-// Command lines poked by other processes of this user.
-bool CRipApp::StartIpcServer(wxString* why) {
+// Command lines poked by other processes of this user. Nothing here may wait
+// on the user: the log is not open yet, so what went wrong is kept for it.
+void CRipApp::StartIpcServer() {
   m_ipcServer = std::make_unique<CIServer>(
       [this](wxCmdLineParser& parser) { RunParserCmd(&parser, true); });
-  if (m_ipcServer->Listen(IpcService(), why)) return true;
-  m_ipcServer.reset();
-  return false;
-}
-
-void CRipApp::StopIpcServer() {
-  if (!m_ipcServer) return;
-  if (CIServerConnection* connection = m_ipcServer->GetRegistered()) {
-    connection->Disconnect();
-    delete connection;
+  if (m_ipcServer->ListenOnFirstUsable(IpcServicePaths(), &m_ipcStartupNotes)) {
+    if (!m_ipcStartupNotes.empty())
+      m_ipcStartupNotes.push_back(
+          wxString::Format(_("The IPC service listens on <%s>."), m_ipcServer->GetSocketPath()));
+    return;
   }
   m_ipcServer.reset();
+  m_ipcStartupNotes.insert(
+      m_ipcStartupNotes.begin(),
+      wxString::Format(_("RIP (server): failed to run single instance server on port: %s"), IpcService()));
+  m_ipcStartupNotes.push_back(_("The program runs without its IPC service."));
 }
+
+void CRipApp::LogIpcStartup() {
+  for (const wxString& note : m_ipcStartupNotes) {
+    if (m_ipcServer)
+      wxLogWarning("%s", note);
+    else
+      wxLogError("%s", note);
+  }
+  m_ipcStartupNotes.clear();
+}
+
+void CRipApp::StopIpcServer() { m_ipcServer.reset(); }
 
 void CRipApp::InitTranslations() {
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(JoinPath(GetPathSupport(), "Language") +

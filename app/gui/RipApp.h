@@ -65,7 +65,8 @@ class CRipApp : public wxApp, public CRipAppCore {
   void ParseCommandLine();
   void SetInterpreterSearchPath();
   void WaitForSingleInstance();
-  bool StartIpcServer(wxString* why);
+  void StartIpcServer();
+  void LogIpcStartup();
   void StopIpcServer();
   void InitTranslations();
   void InitResources();
@@ -86,6 +87,9 @@ class CRipApp : public wxApp, public CRipAppCore {
   bool m_localeSet = true;
   std::unique_ptr<wxSingleInstanceChecker> m_singleInstance;
   std::unique_ptr<CIServer> m_ipcServer;
+  // Why the IPC service is not where it was first looked for, or not at
+  // all: logged once the log and its tab are there.
+  std::vector<wxString> m_ipcStartupNotes;
   CSpoolManager m_spooler;
 };
 
