@@ -660,8 +660,10 @@ TEST(Ipc, OnlyAWholePokeIsActedOn) {
   const std::string whole = Job("in pieces.ps");
   const std::string bytes = kConnect + Poke("\"" + whole + "\" Plates", std::string(65536, 'x'));
   RawClient client;
-  for (size_t at = 0; at < bytes.size(); at += 7000) {
-    ASSERT_TRUE(client.Send(bytes.substr(at, 7000)));
+  // Its lengths and item a byte at a time, its data in larger pieces.
+  for (size_t at = 0, piece = 1; at < bytes.size(); at += piece) {
+    piece = at < 200 ? 1 : 7000;
+    ASSERT_TRUE(client.Send(bytes.substr(at, piece)));
     Serve();
   }
   EXPECT_EQ(client.ReceiveAll(), kAccepted + Bytes({11}));
