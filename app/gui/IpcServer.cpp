@@ -41,17 +41,19 @@ const size_t kReadPerWakeUp = 64 * 1024;
 
 // Makes the folder for the user alone, or checks the one that is there: a
 // folder, not a link, of this user, that nobody else may enter (a wider
-// mode is narrowed), in a folder that keeps others from replacing it (the
-// user's or the system's, and sticky when others may write in it). Returns
-// why it cannot be used, or an empty text.
+// mode is narrowed), in a folder that keeps others from replacing it: the
+// user's or the system's, and sticky when others may write in it. The home
+// folder is taken as the user keeps it: whoever may write in it can change
+// the user's files anyway. Returns why it cannot be used, or an empty text.
 wxString MakePrivateFolder(const wxString& folder) {
   const wxString cannot =
       wxString::Format(_("The folder <%s> for the IPC socket cannot be made or is not the user's own."), folder);
+  const wxString parent = wxFileName(folder).GetPath();
   struct stat info;
-  if (stat(wxFileName(folder).GetPath().fn_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return cannot;
-  const bool keepsOthersOut = (info.st_uid == geteuid() || info.st_uid == 0) &&
-                              ((info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX) != 0);
-  if (!keepsOthersOut)
+  if (stat(parent.fn_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return cannot;
+  const bool othersMayWrite = (info.st_mode & 022) != 0 && (info.st_mode & S_ISVTX) == 0 &&
+                              !wxFileName::DirName(parent).SameAs(wxFileName::DirName(wxGetHomeDir()));
+  if ((info.st_uid != geteuid() && info.st_uid != 0) || othersMayWrite)
     return wxString::Format(_("The folder <%s> for the IPC socket lies in a folder that other users may change."),
                             folder);
   const wxCharBuffer path = folder.fn_str();

@@ -381,6 +381,8 @@ TEST(Ipc, AnUnusableRuntimeFolderFallsBackToTheHomeFolderAndNoSafePlaceMeansNoSe
          chmod(runtime.c_str(), 0777);
        },
        kHome, {othersMayChange}},
+      {"the user's group may write in the home folder, as with a group of the user's own", false,
+       [](const std::string&, const std::string& home) { chmod(home.c_str(), 0775); }, kHome, {cantMake}},
       {"the runtime folder is the user's own", false,
        [](const std::string& runtime, const std::string&) {
          std::filesystem::create_directories(runtime);
