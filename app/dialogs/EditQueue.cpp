@@ -268,7 +268,7 @@ wxWindow* CEditQueue::CreateQueuePanel(wxWindow* parent) {
 
   m_listQueues = new wxListBox(panel, ID_XQ_LISTBOX_QUEUES, wxDefaultPosition, wxSize(-1, 50), 0,
                                nullptr, wxLB_SINGLE | wxLB_ALWAYS_SB);
-  sizer->Add(m_listQueues, 1, wxEXPAND, 0);
+  sizer->Add(m_listQueues, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
   m_buttonQueueAdd = new wxButton(panel, ID_XQ_BUTTON_QUEUE_ADD, _("New"));
   sizer->Add(m_buttonQueueAdd, 0, wxEXPAND | wxALL, 5);
   m_buttonQueueDup = new wxButton(panel, ID_XQ_BUTTON_QUEUE_DUP, _("Save As..."));

@@ -132,6 +132,7 @@ void CEditQueue::SetUpSeparationGrid() {
   if (grid->GetNumberRows() > 0) grid->SetGridCursor(0, 0);
   grid->SetMargins(0, 0);
   SetRecommendedAngles(0, nullptr);
+  twWidenColumnsForTheirTexts(grid);
   grid->Enable(true);
 }
 

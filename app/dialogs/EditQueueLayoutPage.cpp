@@ -1,10 +1,13 @@
 // The queue editor's "Layout" page: the media size (a listed size or a
 // custom one), the positioning of the page on the media and the offsets.
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "EditQueue.h"
 #include "SharedRoutines.h"
@@ -26,9 +29,24 @@ bool ReadLength(const wxString& text, double* value) {
   return !rest.empty() && wxIsdigit(rest[0]) && twDouble(text, value);
 }
 
+// The widest length a field shows: millimetres with a sign, three places
+// before and three after the separator.
+const char* const kWidestLength = "-888.888";
+
+// The width of a field that shows the widest length, measured on a plain
+// field: the toolkit counts the offset of right-aligned text as margin.
+int LengthFieldWidth(wxWindow* parent) {
+  auto* plain = new wxTextCtrl(parent, wxID_ANY);
+  plain->Hide();
+  const int width = std::max(60, plain->GetSizeFromText(kWidestLength).x);
+  plain->Destroy();
+  return width;
+}
+
 CTarnTextCtrl* NewNumberField(wxWindow* parent, wxWindowID id, const wxString& value) {
   auto* field = new CTarnTextCtrl;
-  field->Create(parent, id, value, wxDefaultPosition, wxSize(60, -1), wxTE_RIGHT);
+  field->Create(parent, id, value, wxDefaultPosition, wxSize(LengthFieldWidth(parent), -1),
+                wxTE_RIGHT);
   return field;
 }
 
@@ -74,7 +92,7 @@ wxScrolledWindow* CEditQueue::CreateLayoutPage(wxWindow* parent) {
 
   auto* customBox = new wxStaticBox(page, ID_XQ_STATICBOX_CUSTOMSIZE, _("Custom Size"));
   auto* customSizer = new wxStaticBoxSizer(customBox, wxVERTICAL);
-  mediaGrid->Add(customSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+  mediaGrid->Add(customSizer, 1, wxEXPAND | wxALL, 5);
   auto* customGrid = new wxFlexGridSizer(0, 3, 0, 0);
   customGrid->AddGrowableRow(0);
   customGrid->AddGrowableCol(0);

@@ -1,6 +1,8 @@
 // The queue editor's "Print Parameters" page: resolutions, negative,
 // mirror and rotation with a preview, "Delete after output" and the test
 // page, the print media type and line feed, and the trapping controls.
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -50,6 +52,8 @@ wxComboBox* NewResolutionCombo(wxWindow* page, wxWindowID id) {
   const wxString placeholders[] = {"1300"};
   auto* combo = new wxComboBox(page, id, "1300", wxDefaultPosition, wxSize(80, -1), 1,
                                placeholders, wxCB_DROPDOWN);
+  // Room for a typed resolution of five digits beside the drop-down button.
+  combo->SetMinSize(wxSize(std::max(80, combo->GetSizeFromText("88888").x), -1));
   combo->SetStringSelection("1300");
   combo->Show(false);
   return combo;

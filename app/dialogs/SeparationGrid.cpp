@@ -400,3 +400,57 @@ void twGridCellComboEditor::SetChoices(const wxArrayString& choices) {
     combo->SetValue(text);
   }
 }
+
+namespace {
+
+// The values a cell's list offers; the commands (ending in "...") open a
+// dialog and are never shown in the cell.
+wxArrayString ListedValues(wxGrid* grid, int row, int col) {
+  wxArrayString values;
+  const wxString typeName = grid->GetTable()->GetTypeName(row, col);
+  if (!typeName.StartsWith(wxString(wxGRID_VALUE_CHOICE) + ":") &&
+      !typeName.StartsWith(wxString(kComboInGridType) + ":"))
+    return values;
+  for (const wxString& item : wxSplit(typeName.AfterFirst(':'), ',', 0))
+    if (!item.EndsWith("...")) values.Add(item);
+  return values;
+}
+
+}  // namespace
+
+void twWidenColumnsForTheirTexts(wxGrid* grid) {
+  if (!grid || !grid->GetTable()) return;
+  // The renderers leave a few pixels beside the text.
+  const int textMargin = 6;
+  for (int col = 0; col < grid->GetNumberCols(); ++col) {
+    int needed = 0;
+    wxArrayString widestList;
+    int widestListWidth = 0;
+    for (int row = 0; row < grid->GetNumberRows(); ++row) {
+      const wxFont font = grid->GetCellFont(row, col);
+      const wxArrayString listed = ListedValues(grid, row, col);
+      wxArrayString texts = listed;
+      texts.Add(grid->GetCellValue(row, col));
+      for (const wxString& text : texts) {
+        int width = 0, height = 0;
+        grid->GetTextExtent(text, &width, &height, nullptr, nullptr, &font);
+        needed = std::max(needed, width + textMargin);
+      }
+      int listWidth = 0;
+      for (const wxString& text : listed) listWidth = std::max(listWidth, grid->GetTextExtent(text).x);
+      if (!listed.empty() && listWidth >= widestListWidth) {
+        widestListWidth = listWidth;
+        widestList = listed;
+      }
+    }
+    if (!widestList.empty()) {
+      // The editor of the column, measured with the column's widest list.
+      auto* probe = new wxComboBox(grid->GetGridWindow(), wxID_ANY, wxEmptyString,
+                                   wxDefaultPosition, wxDefaultSize, widestList, wxCB_DROPDOWN);
+      probe->Hide();
+      needed = std::max(needed, probe->GetBestSize().x);
+      probe->Destroy();
+    }
+    if (grid->GetColSize(col) < needed) grid->SetColSize(col, needed);
+  }
+}

@@ -140,3 +140,9 @@ class twGridCellComboEditor : public wxGridCellChoiceEditor {
 // The angle's text in the Angle cell: the recommended angle as "%d", else
 // "%.3f" (GetValue) or "Custom: %.3f" (drawn).
 wxString twSeparationAngleText(const CSeparationTable& table, double angle, bool drawn);
+
+// Widens each column of the grid that is narrower than the widest text its
+// cells show (their values and the values of their lists) or than the list
+// editor of its cells: the toolkit's combo box does not shrink below its
+// own width and would cover the next column.
+void twWidenColumnsForTheirTexts(wxGrid* grid);

@@ -16,6 +16,7 @@
 #include "ImageNames.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"
+#include "SmallWindows.h"
 #include "TarnArt.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CRipApp);
@@ -34,7 +35,7 @@ const char* const kInterpreterResources =
 const int kSingleInstancePollSeconds = 3;
 }  // namespace
 
-CRipApp::CRipApp() = default;
+CRipApp::CRipApp() { twShowScrollBarsAlways(); }
 
 CRipApp::~CRipApp() = default;
 

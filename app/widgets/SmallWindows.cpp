@@ -1,6 +1,7 @@
 #include "SmallWindows.h"
 
 #include <wx/dcclient.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPanelTwoStateButton, wxPanel);
 
@@ -42,4 +43,9 @@ wxDirTraverseResult twDirTraverser::OnFile(const wxString& filename) {
 wxDirTraverseResult twDirTraverser::OnDir(const wxString& dirname) {
   m_folders.Add(dirname);
   return wxDIR_CONTINUE;
+}
+
+void twShowScrollBarsAlways() {
+  wxString own;
+  if (!wxGetEnv("GTK_OVERLAY_SCROLLING", &own)) wxSetEnv("GTK_OVERLAY_SCROLLING", "0");
 }

@@ -68,3 +68,10 @@ class twDirTraverser : public wxDirTraverser {
   wxArrayString& m_files;
   wxArrayString& m_folders;
 };
+
+// Asks the toolkit for scroll bars that always take their room and show,
+// instead of overlay bars that appear only while the pointer moves over a
+// window: without them nothing tells the user that a page goes on beyond
+// its edge. Call before the toolkit starts; a user's own
+// GTK_OVERLAY_SCROLLING setting is kept.
+void twShowScrollBarsAlways();

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "GuiTestSupport.h"
+#include "SmallWindows.h"
 #include <wx/image.h>
 #include <wx/fs_arc.h>
 #include <wx/xrc/xmlres.h>
@@ -12,6 +13,8 @@
 namespace {
 class WidgetTestApp : public wxApp {
  public:
+  // The scroll bars as the program's windows have them.
+  WidgetTestApp() { twShowScrollBarsAlways(); }
   bool OnInit() override {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
