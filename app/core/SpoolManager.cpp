@@ -15,6 +15,7 @@
 
 #include "JobThread.h"
 #include "SmbFile.h"
+#include "SpoolFolder.h"
 #include "SpoolThread.h"
 #include "SupportFolder.h"
 #include "ThreadEvents.h"
@@ -34,7 +35,91 @@ void CopyField(char* field, std::size_t size, const char* text) {
 
 wxString FromField(const char* field) { return wxString::FromUTF8(field); }
 
+std::string PrinterListPath(const wxString& path) {
+  return path.empty() ? varnix::SupportPath("printerdesc") : std::string(path.utf8_str());
+}
+
+// What a look at the printer list sees: the tools replace it by renaming a
+// new file over it, so any change shows in these.
+struct ListLook {
+  bool exists = false;
+  struct stat file {};
+  bool operator==(const ListLook& other) const {
+    if (exists != other.exists) return false;
+    return !exists ||
+           (file.st_dev == other.file.st_dev && file.st_ino == other.file.st_ino &&
+            file.st_size == other.file.st_size && file.st_mtim.tv_sec == other.file.st_mtim.tv_sec &&
+            file.st_mtim.tv_nsec == other.file.st_mtim.tv_nsec &&
+            file.st_ctim.tv_sec == other.file.st_ctim.tv_sec &&
+            file.st_ctim.tv_nsec == other.file.st_ctim.tv_nsec);
+  }
+  bool operator!=(const ListLook& other) const { return !(*this == other); }
+};
+
+ListLook LookAtList(const std::string& path) {
+  ListLook look;
+  look.exists = stat(path.c_str(), &look.file) == 0;
+  return look;
+}
+
+// The printers of the list; false when the list exists but cannot be read
+// (no list at all means no printers).
+bool ReadPrinters(const std::string& file, std::vector<PrinterInfo>& printers) {
+  printers.clear();
+  printerdesc_list list;
+  if (printerdesc_read(file.c_str(), &list) != 0) {
+    struct stat info;
+    return lstat(file.c_str(), &info) != 0 && errno == ENOENT;
+  }
+  for (std::size_t i = 0; i < list.count; ++i) {
+    PrinterInfo printer{};
+    CopyField(printer.name, sizeof printer.name, list.entries[i].name);
+    printer.model = list.entries[i].model;
+    CopyField(printer.queue, sizeof printer.queue, list.entries[i].queue);
+    CopyField(printer.folder, sizeof printer.folder, list.entries[i].folder);
+    printers.push_back(printer);
+  }
+  printerdesc_free(&list);
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
 }  // namespace
+
+// Looks at the printer list every interval and has the manager follow it
+// on the main thread when it has changed.
+class CPrinterListWatcher : public wxThread {
+public:
+  CPrinterListWatcher(CSpoolManager* manager, std::string path, const ListLook& seen, int intervalMs)
+      : wxThread(wxTHREAD_JOINABLE), m_manager(manager), m_path(std::move(path)), m_seen(seen),
+        m_intervalMs(intervalMs) {}
+
+protected:
+  ExitCode Entry() override {
+    for (;;) {
+      for (int slept = 0; slept < m_intervalMs; slept += 100) {
+        if (TestDestroy()) return 0;
+        wxMilliSleep(static_cast<unsigned long>(std::min(100, m_intervalMs - slept)));
+      }
+      if (TestDestroy()) return 0;
+      const ListLook now = LookAtList(m_path);
+      if (now == m_seen) continue;
+      m_seen = now;
+      // Queued for the main thread, which owns the spools.
+      m_manager->CallAfter(&CSpoolManager::FollowPrinterList);
+    }
+  }
+
+private:
+  CSpoolManager* m_manager;
+  std::string m_path;
+  ListLook m_seen;
+  int m_intervalMs;
+};
 
 // ---- one spool ---------------------------------------------------------------
 
@@ -67,27 +152,16 @@ void CSpoolData::Pause() {
 
 // ---- the manager -------------------------------------------------------------
 
-CSpoolManager::CSpoolManager(const wxString& printerDesc, const std::string& samba)
-    : m_printerDesc(printerDesc), m_samba(samba.empty() ? kSmbConfPath : samba) {}
+CSpoolManager::CSpoolManager(const wxString& printerDesc, const std::string& samba,
+                             const SpoolTimings& timings)
+    : m_printerDesc(printerDesc), m_samba(samba.empty() ? kSmbConfPath : samba), m_timings(timings) {}
 
 CSpoolManager::~CSpoolManager() { ActionStop(); }
 
 
 std::vector<PrinterInfo> CSpoolManager::ReadPrinterList(const wxString& path) {
-  const std::string file =
-      path.empty() ? varnix::SupportPath("printerdesc") : std::string(path.utf8_str());
-  printerdesc_list list;
   std::vector<PrinterInfo> printers;
-  if (printerdesc_read(file.c_str(), &list) != 0) return printers;
-  for (std::size_t i = 0; i < list.count; ++i) {
-    PrinterInfo printer{};
-    CopyField(printer.name, sizeof printer.name, list.entries[i].name);
-    printer.model = list.entries[i].model;
-    CopyField(printer.queue, sizeof printer.queue, list.entries[i].queue);
-    CopyField(printer.folder, sizeof printer.folder, list.entries[i].folder);
-    printers.push_back(printer);
-  }
-  printerdesc_free(&list);
+  if (!ReadPrinters(PrinterListPath(path), printers)) printers.clear();
   return printers;
 }
 
@@ -105,28 +179,79 @@ std::unique_ptr<CSpoolData> CSpoolManager::MakeSpool(const PrinterInfo& printer)
 }
 
 int CSpoolManager::ActionStart() {
+  m_running = true;
   if (!m_hasList) {
     m_hasList = true;
+    // Looked at before it is read: a change made meanwhile is followed.
+    const std::string list = PrinterListPath(m_printerDesc);
+    const ListLook seen = LookAtList(list);
     for (const PrinterInfo& printer : ListPrinters()) {
       m_spools.push_back(MakeSpool(printer));
       m_spools.back()->Start(this);
     }
+    auto* watcher = new CPrinterListWatcher(this, list, seen, m_timings.intervalMs);
+    if (watcher->Create() != wxTHREAD_NO_ERROR || watcher->Run() != wxTHREAD_NO_ERROR) {
+      delete watcher;
+      wxLogError(_("Unable to start the thread that follows the printer list."));
+    } else {
+      m_listWatcher = watcher;
+    }
     return 1;
   }
   for (auto& spool : m_spools) spool->Start(this);
+  if (m_listWatcher) {
+    if (m_listWatcher->IsPaused()) m_listWatcher->Resume();
+    FollowPrinterList();  // printers added or removed while paused
+  }
   return 1;
 }
 
 int CSpoolManager::ActionPause() {
+  m_running = false;
   if (!m_hasList) return 0;
   for (auto& spool : m_spools) spool->Pause();
+  if (m_listWatcher && m_listWatcher->IsRunning() && !m_listWatcher->IsPaused()) m_listWatcher->Pause();
   return 1;
 }
 
 int CSpoolManager::ActionStop() {
+  StopFollowing();
   m_spools.clear();  // each spool stops and joins its thread
   m_hasList = false;
+  m_running = false;
   return 0;
+}
+
+void CSpoolManager::StopFollowing() {
+  CJobThread::FreeStarted(m_listWatcher, true);
+  m_listWatcher = nullptr;
+}
+
+void CSpoolManager::FollowPrinterList() {
+  if (!m_listWatcher) return;
+  std::vector<PrinterInfo> printers;
+  if (!ReadPrinters(PrinterListPath(m_printerDesc), printers)) return;  // tried again at the next change
+  const auto listed = [&](const wxString& name) -> const PrinterInfo* {
+    for (const PrinterInfo& printer : printers)
+      if (FromField(printer.name).IsSameAs(name, false)) return &printer;
+    return nullptr;
+  };
+  for (auto spool = m_spools.begin(); spool != m_spools.end();) {
+    const PrinterInfo* printer = listed((*spool)->GetName());
+    const bool same = printer && FromField(printer->folder) == (*spool)->GetFolder() &&
+                      FromField(printer->queue) == (*spool)->GetQueue() &&
+                      printer->model == (*spool)->GetModel();
+    // A spool that goes stops and joins its thread.
+    spool = same ? spool + 1 : m_spools.erase(spool);
+  }
+  for (const PrinterInfo& printer : printers) {
+    const wxString name = FromField(printer.name);
+    if (std::any_of(m_spools.begin(), m_spools.end(),
+                    [&](const auto& spool) { return spool->GetName().IsSameAs(name, false); }))
+      continue;
+    m_spools.push_back(MakeSpool(printer));
+    if (m_running) m_spools.back()->Start(this);
+  }
 }
 
 int CSpoolManager::AddSpool(const wxString& name, const wxString& folder, const wxString& queue,
@@ -178,33 +303,38 @@ void CSpoolManager::SetEventTarget(wxEvtHandler* target) {
   m_target = target;
 }
 
-bool CSpoolManager::TakeSpooledFile(const wxString& source, const wxString& ripping,
-                                    const wxString& name, const wxString& queue) {
+bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& name,
+                                    const struct stat& settled, const wxString& queue) {
   // Under the lock, so that the target cannot go between the move and the
   // report.
   std::lock_guard<std::mutex> lock(m_targetLock);
   if (!m_target) return false;
   // Never a link, and never blocking on a FIFO put in the file's place.
-  const int fd = open(source.fn_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openat(folder.Fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, settled)) {
     close(fd);
     return false;
   }
-  const wxString target = MoveUnderFreeName(source, ripping, name);
+  // The interpreter and the job folder need a name they can spell.
+  const std::string valid = ValidUtf8Name(name);
+  const std::string target = MoveUnderFreeNameAt(folder.Fd(), name, folder.RippingFd(), valid);
   close(fd);
   if (target.empty()) return false;
+  const wxString path = wxString::FromUTF8(folder.RippingPath() + target);
   // Whoever writes into the spool folder could have swapped the file
   // between the look and the move; in the ripping folder it is out of
   // their reach.
   struct stat moved;
-  if (lstat(target.fn_str(), &moved) != 0 || moved.st_dev != opened.st_dev ||
-      moved.st_ino != opened.st_ino) {
-    MoveSpooledFileToFailed(target, _("it was replaced while it was taken"));
+  if (fstatat(folder.RippingFd(), target.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+      moved.st_dev != opened.st_dev || moved.st_ino != opened.st_ino) {
+    MoveSpooledFileToFailed(folder, target, _("it was replaced while it was taken"));
     return false;
   }
-  PostThreadEvent(m_target, ID_SPOOL_FILE_READY, target, kDeleteInputAfterRip,
+  if (valid != name)
+    wxLogWarning(_("The name of a spooled file is not valid UTF-8: it was taken as <%s>."), path);
+  PostThreadEvent(m_target, ID_SPOOL_FILE_READY, path, kDeleteInputAfterRip,
                   new wxString(queue.wc_str()));
   return true;
 }

@@ -1,6 +1,9 @@
 // The spool-folder watchers: one per printer of "printerdesc", each with its
 // thread, which turn documents printed to a device print queue into jobs.
 #pragma once
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +15,15 @@
 #include "PrinterInfo.h"
 
 class CSpoolThread;
+class CSpoolFolder;
+class CPrinterListWatcher;
+
+// How often the spool threads look into their folders, and how long they
+// pause after each moved file (tests make these short).
+struct SpoolTimings {
+  int intervalMs = 3000;
+  int movePauseMs = 2000;
+};
 
 // One watched printer and its thread (made when it is first started).
 class CSpoolData {
@@ -44,8 +56,9 @@ private:
   CSpoolThread* m_thread = nullptr;
 };
 
-// Main thread only, except TakeSpooledFile(), which the spool threads call.
-class CSpoolManager {
+// Main thread only, except TakeSpooledFile() and NoteScanned(), which the
+// spool threads call.
+class CSpoolManager : public wxEvtHandler {
 public:
   // The poll interval of the spool threads.
   static constexpr int kTimeOutMs = 3000;
@@ -53,13 +66,15 @@ public:
   // printerDesc: the printer list (empty: "printerdesc" in the support
   // folder); samba: the Samba configuration that RemoveSpool edits.
   explicit CSpoolManager(const wxString& printerDesc = wxString(),
-                         const std::string& samba = std::string());
+                         const std::string& samba = std::string(),
+                         const SpoolTimings& timings = SpoolTimings());
   ~CSpoolManager();
   CSpoolManager(const CSpoolManager&) = delete;
   CSpoolManager& operator=(const CSpoolManager&) = delete;
 
   // The first call builds one spool per printer of the printer list and
-  // starts them all; later calls resume paused threads and start those
+  // starts them all, and from then on follows the list while it runs (see
+  // FollowPrinterList); later calls resume paused threads and start those
   // never started. Returns 1.
   int ActionStart();
   // Pauses every running thread; 1, or 0 when there is no list yet.
@@ -82,7 +97,25 @@ public:
   CSpoolData* GetItem(const wxString& name) const;
   void SetSpoolState(const wxString& name, int state);
   int GetSpoolState(const wxString& name) const;
-  int GetTimeOutMs() const { return kTimeOutMs; }
+  int GetTimeOutMs() const { return m_timings.intervalMs; }
+  int GetMovePauseMs() const { return m_timings.movePauseMs; }
+
+  // Brings the spools in line with the printer list, which the queue tools
+  // change while the program runs: a new printer's folder is watched
+  // (started while the spooler runs), the watcher of a printer that has
+  // gone stops, and one whose folder, job queue or model changed starts
+  // anew. Only for spools built from the list; called on the main thread
+  // whenever the list changes after the first ActionStart.
+  void FollowPrinterList();
+
+  // Called by each spool thread on itself after every scan (tests wait on
+  // it); set before any thread starts.
+  void SetScanObserver(std::function<void(const wxString& printer)> observer) {
+    m_scanObserver = std::move(observer);
+  }
+  void NoteScanned(const wxString& printer) const {
+    if (m_scanObserver) m_scanObserver(printer);
+  }
 
   // The printer list ("printerdesc" in the support folder when path is
   // empty): complete entries of four lines (name, model, job queue, spool
@@ -97,24 +130,32 @@ public:
   // Where spooled files are reported (the main frame); null: nowhere. May
   // be changed while threads run: a frame that goes clears it first.
   void SetEventTarget(wxEvtHandler* target);
-  // Moves a spooled file (source, named name) into the ripping folder under
-  // a free name and reports it: event 9999 with the ticket option that
-  // deletes the input after its rasterising (4), the moved file's path, and
-  // the job queue name as a new string in the client data. Only a regular
-  // file is taken, opened without following a link and without blocking;
-  // one that another process swaps for something else on the way goes to
-  // the ".failed" folder. Without a target the file is not moved, so that
-  // it waits for a main frame instead of being lost in the ripping folder.
-  // False when it was not moved and reported.
-  bool TakeSpooledFile(const wxString& source, const wxString& ripping, const wxString& name,
+  // Moves the spooled file name of the spool folder into its ripping folder
+  // (both held open, see CSpoolFolder) under a free name and reports it:
+  // event 9999 with the ticket option that deletes the input after its
+  // rasterising (4), the moved file's path, and the job queue name as a new
+  // string in the client data. Only a regular file that still looks as
+  // settled (a scan's look at it) is taken, opened without following a
+  // link and without blocking; one that another process swaps for
+  // something else on the way goes to the ".failed" folder. A name that is
+  // not valid UTF-8 is taken under a valid one (see ValidUtf8Name). Without
+  // a target the file is not moved, so that it waits for a main frame
+  // instead of being lost in the ripping folder. False when it was not
+  // moved and reported.
+  bool TakeSpooledFile(CSpoolFolder& folder, const std::string& name, const struct stat& settled,
                        const wxString& queue);
 
 private:
   std::unique_ptr<CSpoolData> MakeSpool(const PrinterInfo& printer);
+  void StopFollowing();
 
   wxString m_printerDesc;
   std::string m_samba;
+  SpoolTimings m_timings;
+  std::function<void(const wxString&)> m_scanObserver;
   bool m_hasList = false;
+  bool m_running = false;
+  CPrinterListWatcher* m_listWatcher = nullptr;  // while the list is followed
   std::vector<std::unique_ptr<CSpoolData>> m_spools;
   std::mutex m_targetLock;
   wxEvtHandler* m_target = nullptr;

@@ -2,26 +2,49 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-#include <wx/intl.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
 #include "RipAppCore.h"
+#include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "TestMode.h"
-#include "jobfile.h"
 
 namespace {
 
 wxString WithSeparator(const wxString& folder) { return folder.EndsWith("/") ? folder : folder + "/"; }
+
+std::string Utf8(const wxString& text) { return text.utf8_string(); }
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str(), text.size()); }
+
+bool LooksTheSame(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void LogNotMoved(const wxString& file, const wxString& why, const wxString& folder,
+                 const std::string& reason) {
+  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It could not be moved to <%s>: %s."),
+               file, why, folder, FromUtf8(reason));
+}
+
+// Why the spool folder or its ripping folder cannot be used.
+std::string FolderProblem(const CSpoolFolder& spool) {
+  const std::string folder = spool.IsOpen() ? spool.RippingPath() : spool.Path();
+  return Utf8(wxString::Format(_("the folder <%s> cannot be used: %s"), FromUtf8(folder), FromUtf8(spool.Why())));
+}
 
 }  // namespace
 
@@ -31,51 +54,80 @@ wxString SpoolFailedFolder(const wxString& spoolFolder) { return WithSeparator(s
 
 wxArrayString ListSpooledFiles(const wxString& folder) {
   wxArrayString names;
-  DIR* listing = opendir(folder.fn_str());
-  if (!listing) return names;
-  const int folderFd = dirfd(listing);
-  while (const dirent* entry = readdir(listing)) {
-    if (entry->d_name[0] == '.') continue;
-    struct stat info;
-    if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      names.Add(wxString(entry->d_name, *wxConvFileName));
-  }
-  closedir(listing);
+  const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  for (const std::string& name : ListSpooledNames(fd)) names.Add(wxString(name.c_str(), *wxConvFileName));
+  close(fd);
   return names;
 }
 
 wxString MoveUnderFreeName(const wxString& source, const wxString& folder, const wxString& name) {
-  const wxString target = WithSeparator(folder);
-  // The extension stays last, so that the job keeps its kind.
-  const int dot = name.Find('.', true);
-  const wxString stem = dot > 0 ? name.Left(dot) : name;
-  const wxString extension = dot > 0 ? name.Mid(dot) : wxString();
-  for (int n = 0; n < 10000; ++n) {
-    const wxString candidate = n == 0 ? name : wxString::Format("%s_%d_%s", stem, n, extension);
-    const int error = jobfile_move_without_replacing(AT_FDCWD, source.fn_str(), AT_FDCWD,
-                                                     (target + candidate).fn_str());
-    if (error == 0) return target + candidate;
-    if (error != EEXIST) return wxString();
+  const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return wxString();
+  const std::string moved = MoveUnderFreeNameAt(AT_FDCWD, std::string(source.fn_str()), fd, Utf8(name));
+  close(fd);
+  return moved.empty() ? wxString() : WithSeparator(folder) + FromUtf8(moved);
+}
+
+wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, const wxString& why) {
+  const wxString file = FromUtf8(name);
+  const wxString failed = FromUtf8(spool.FailedPath());
+  if (!spool.OpenFailed()) {
+    LogNotMoved(file, why, failed, spool.Why());
+    return wxString();
   }
-  return wxString();
+  int error = 0;
+  const std::string moved = MoveUnderFreeNameAt(spool.RippingFd(), name, spool.FailedFd(), name, &error);
+  if (moved.empty()) {
+    LogNotMoved(file, why, failed, std::strerror(error));
+    return wxString();
+  }
+  const wxString path = failed + FromUtf8(moved);
+  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."), file, why, path);
+  return path;
 }
 
 wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& why) {
-  // The ripping folder's parent is the spool folder.
-  const wxFileName file(rippingFile);
-  wxFileName spool = wxFileName::DirName(file.GetPath());
-  spool.RemoveLastDir();
-  const wxString failed = SpoolFailedFolder(spool.GetFullPath());
-  mkdir(failed.fn_str(), 0700);
-  const wxString moved = MoveUnderFreeName(rippingFile, failed, file.GetFullName());
-  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."),
-               file.GetFullName(), why, moved.empty() ? rippingFile : moved);
-  return moved;
+  const RippingFileName file = SplitRippingFile(Utf8(rippingFile));
+  if (!file.valid) {
+    LogNotMoved(rippingFile, why, "", Utf8(_("it lies in no ripping folder")));
+    return wxString();
+  }
+  CSpoolFolder spool(file.spool);
+  if (!spool.OpenRipping(false)) {
+    LogNotMoved(FromUtf8(file.name), why, FromUtf8(spool.FailedPath()), FolderProblem(spool));
+    return wxString();
+  }
+  return MoveSpooledFileToFailed(spool, file.name, why);
+}
+
+bool DeleteSpooledInput(const wxString& path) {
+  const RippingFileName file = SplitRippingFile(Utf8(path));
+  std::string why;
+  if (!file.valid) {
+    // Not a spooled file: its name goes, never what a link there names.
+    if (unlink(path.fn_str()) == 0 || errno == ENOENT) return true;
+    why = std::strerror(errno);
+  } else {
+    CSpoolFolder spool(file.spool);
+    if (!spool.OpenRipping(false))
+      why = FolderProblem(spool);
+    else if (unlinkat(spool.RippingFd(), file.name.c_str(), 0) == 0 || errno == ENOENT)
+      return true;
+    else
+      why = std::strerror(errno);
+  }
+  wxLogWarning(_("The spooled file <%s> was not deleted: %s."), path, FromUtf8(why));
+  return false;
 }
 
 bool IsFileOpenAnywhere(const wxString& path) {
   struct stat file;
   if (lstat(path.fn_str(), &file) != 0) return false;
+  return IsFileOpenAnywhere(file);
+}
+
+bool IsFileOpenAnywhere(const struct stat& file) {
   DIR* processes = opendir("/proc");
   if (!processes) return false;
   bool open = false;
@@ -114,20 +166,25 @@ CSpoolThread::CSpoolThread(CSpoolManager* manager, const wxString& name, const w
 
 wxThread::ExitCode CSpoolThread::Entry() {
   if (TestDestroy()) return 0;
-  if (m_manager) m_intervalMs = m_manager->GetTimeOutMs();
-  const wxString ripping = SpoolRippingFolder(m_folder);
-  if (!m_folder.empty() && (!wxFileName::DirExists(m_folder) || !wxFileName::DirExists(ripping))) {
-    wxLogNull quiet;  // not reported: the moves fail and are tried again
-    wxFileName::Mkdir(m_folder, 0777, wxPATH_MKDIR_FULL);
-    // The jobs taken from the folder are the user's alone.
-    wxFileName::Mkdir(ripping, 0700);
+  if (m_manager) {
+    m_intervalMs = static_cast<unsigned long>(m_manager->GetTimeOutMs());
+    m_movePauseMs = m_manager->GetMovePauseMs();
   }
-  if (!m_folder.empty()) ReportLeftovers(ripping);
+  if (!m_folder.empty()) {
+    if (!wxFileName::DirExists(m_folder)) {
+      wxLogNull quiet;  // reported by the scans while it is missing
+      wxFileName::Mkdir(m_folder, 0777, wxPATH_MKDIR_FULL);
+    }
+    CSpoolFolder folder(Utf8(m_folder));
+    // The jobs taken from the folder are the user's alone.
+    if (folder.OpenRipping(true)) ReportLeftovers(folder);
+  }
   try {
     for (;;) {
-      if (m_manager && !TestDestroy() && !m_folder.empty() && wxFileName::DirExists(m_folder) &&
-          !Scan())
-        return 0;
+      if (m_manager && !TestDestroy() && !m_folder.empty()) {
+        if (!Scan()) return 0;
+        m_manager->NoteScanned(m_name);
+      }
       if (!Sleep(static_cast<int>(m_intervalMs))) return 0;
     }
   } catch (...) {
@@ -137,38 +194,87 @@ wxThread::ExitCode CSpoolThread::Entry() {
   return 0;
 }
 
-void CSpoolThread::ReportLeftovers(const wxString& ripping) const {
+void CSpoolThread::ReportLeftovers(CSpoolFolder& folder) const {
   // A job whose rasterising never ended (the program was stopped) leaves
   // its file behind; nothing submits it again by itself.
-  for (const wxString& name : ListSpooledFiles(ripping))
+  const wxString ripping = SpoolRippingFolder(m_folder);
+  for (const std::string& name : ListSpooledNames(folder.RippingFd()))
     wxLogWarning(_("The spooled file <%s> of the printer <%s> was left unfinished by an earlier run."),
-                 ripping + name, m_name);
+                 ripping + FromUtf8(name), m_name);
+}
+
+void CSpoolThread::ReportProblem(const wxString& folder, const std::string& why, bool ripping) {
+  // Said once: the same reason at every scan would flood the log.
+  const std::string problem = Utf8(folder) + '\n' + why;
+  if (problem == m_problem) return;
+  m_problem = problem;
+  if (ripping)
+    wxLogWarning(_("The ripping folder <%s> of the printer <%s> cannot be used: %s. No job is taken from its "
+                   "spool folder until it can."),
+                 folder, m_name, FromUtf8(why));
+  else
+    wxLogWarning(_("The spool folder <%s> of the printer <%s> cannot be used: %s."), folder, m_name,
+                 FromUtf8(why));
 }
 
 bool CSpoolThread::Scan() {
   for (;;) {
-    if (!MoveNextFile()) return !TestDestroy();
+    CSpoolFolder folder(Utf8(m_folder));
+    if (!folder.CheckWritable()) {
+      ReportProblem(m_folder, folder.Why(), false);
+      return !TestDestroy();
+    }
+    if (!folder.OpenRipping(true)) {
+      ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
+      return !TestDestroy();
+    }
+    if (!folder.Replaced().empty())
+      wxLogWarning(_("The ripping folder <%s> of the printer <%s> belonged to %s and was empty: it was "
+                     "replaced by one of the user %s."),
+                   SpoolRippingFolder(m_folder), m_name, FromUtf8(folder.Replaced()),
+                   FromUtf8(UserName(geteuid())));
+    m_problem.clear();
+    if (!MoveNextFile(folder)) return !TestDestroy();
     // The next file follows after a short pause, without waiting a whole
     // interval.
-    if (!Sleep(kMovePauseMs)) return false;
+    if (!Sleep(m_movePauseMs)) return false;
   }
 }
 
-bool CSpoolThread::MoveNextFile() {
-  const wxString folder = WithSeparator(m_folder);
-  const wxString ripping = SpoolRippingFolder(m_folder);
-  for (const wxString& name : ListSpooledFiles(folder)) {
-    const wxString source = folder + name;
-    if (IsFileOpenAnywhere(source)) continue;  // still being written
-    if (m_manager->TakeSpooledFile(source, ripping, name, m_queue)) return true;
+bool CSpoolThread::IsSettled(const std::string& name, const struct stat& file, Clock::time_point now,
+                             std::map<std::string, Sighting>& seen) const {
+  // Whoever writes a file under its final name (a share of the folder,
+  // another user) may hold it open where the open-files question cannot
+  // look: a file is finished only when it has not changed for an interval.
+  const auto previous = m_seen.find(name);
+  const bool same = previous != m_seen.end() && LooksTheSame(previous->second.file, file);
+  seen[name] = same ? previous->second : Sighting{file, now};
+  return same && now - previous->second.since >= std::chrono::milliseconds(m_intervalMs);
+}
+
+bool CSpoolThread::MoveNextFile(CSpoolFolder& folder) {
+  const Clock::time_point now = Clock::now();
+  std::map<std::string, Sighting> seen;
+  bool moved = false;
+  for (const std::string& name : ListSpooledNames(folder.Fd())) {
+    struct stat file;
+    if (fstatat(folder.Fd(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
+      continue;
+    if (!IsSettled(name, file, now, seen) || moved) continue;
+    if (IsFileOpenAnywhere(file)) continue;  // still being written
+    if (m_manager->TakeSpooledFile(folder, name, file, m_queue)) {
+      moved = true;
+      seen.erase(name);
+    }
   }
-  return false;
+  m_seen.swap(seen);
+  return moved;
 }
 
 bool CSpoolThread::Sleep(int ms) {
   for (int slept = 0; slept < ms; slept += 100) {
     if (TestDestroy()) return false;
-    wxMilliSleep(std::min(100, ms - slept));
+    wxMilliSleep(static_cast<unsigned long>(std::min(100, ms - slept)));
   }
   return !TestDestroy();
 }

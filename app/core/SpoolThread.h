@@ -2,11 +2,18 @@
 // finished file into the folder's ".ripping" folder and asks the main frame
 // to submit it to the printer's job queue.
 #pragma once
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/thread.h>
 
 class CSpoolManager;
+class CSpoolFolder;
 
 // The ripping folder of a spool folder: "<folder>/.ripping/".
 wxString SpoolRippingFolder(const wxString& spoolFolder);
@@ -23,24 +30,32 @@ wxArrayString ListSpooledFiles(const wxString& folder);
 // never replacing a file. The new path; empty when it could not be moved.
 wxString MoveUnderFreeName(const wxString& source, const wxString& folder, const wxString& name);
 
-// Moves a file of a ripping folder that cannot become a job into the
-// spool folder's ".failed" folder (made for the user alone) and logs why.
+// Moves a file of a ripping folder ("<spool>/.ripping/<name>") that cannot
+// become a job into the spool folder's ".failed" folder (made for the user
+// alone) and logs why. Both folders are reached without following a link
+// and must be the user's own; anything else is refused with a log line.
 // The new path; empty when it could not be moved.
 wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& why);
+// The same for the file name of the ripping folder of an open spool folder.
+wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, const wxString& why);
+
+// Deletes the input of a spooled job once its rasterising has ended: a
+// file of a ripping folder, reached like MoveSpooledFileToFailed. A file
+// elsewhere is deleted by its path (a link there goes, not its target).
+// False with a log line when it was not deleted.
+bool DeleteSpooledInput(const wxString& path);
 
 // Whether any process of the system has the file open (it is still being
 // written). Asked of the kernel's process table, without a shell; false
-// when that cannot be asked.
+// when that cannot be asked (another user's descriptors cannot be seen).
 bool IsFileOpenAnywhere(const wxString& path);
+bool IsFileOpenAnywhere(const struct stat& file);
 
 // Joinable: its spool (CSpoolData) asks it to stop, waits for it and frees
 // it. Pause and resume take effect at its stop tests: before a scan, after
 // a listing is exhausted, and during its waits.
 class CSpoolThread : public wxThread {
 public:
-  // The pause after each moved file, before the folder is listed again.
-  static constexpr int kMovePauseMs = 2000;
-
   CSpoolThread(CSpoolManager* manager, const wxString& name, const wxString& queue,
                const wxString& folder, unsigned long intervalMs);
 
@@ -48,13 +63,26 @@ protected:
   ExitCode Entry() override;
 
 private:
+  using Clock = std::chrono::steady_clock;
+  // A spooled file as last seen, and since when it looks so.
+  struct Sighting {
+    struct stat file;
+    Clock::time_point since;
+  };
+
   // Logs the files an earlier run left in the ripping folder.
-  void ReportLeftovers(const wxString& ripping) const;
+  void ReportLeftovers(CSpoolFolder& folder) const;
   // Moves the spooled files one by one; false when the thread must end.
   bool Scan();
-  // Moves the first file that can be moved into the ripping folder and has
-  // it reported; false when there is none.
-  bool MoveNextFile();
+  // Moves the first settled file into the ripping folder and has it
+  // reported; false when there is none.
+  bool MoveNextFile(CSpoolFolder& folder);
+  // Whether the file has looked the same (size, time of change) for a whole
+  // interval; notes how it looks now.
+  bool IsSettled(const std::string& name, const struct stat& file, Clock::time_point now,
+                 std::map<std::string, Sighting>& seen) const;
+  // Logs a folder that cannot be used, once until its reason changes.
+  void ReportProblem(const wxString& folder, const std::string& why, bool ripping);
   // Sleeps in short steps; false when the thread must end.
   bool Sleep(int ms);
 
@@ -63,4 +91,7 @@ private:
   wxString m_folder;
   wxString m_name;
   unsigned long m_intervalMs;
+  int m_movePauseMs = 2000;
+  std::map<std::string, Sighting> m_seen;
+  std::string m_problem;  // the last folder problem logged
 };

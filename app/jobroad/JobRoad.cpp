@@ -43,11 +43,11 @@ bool IsCancelled(const CTicket* ticket) {
   return link && link->IsCancelled();
 }
 
-// The spooled job file goes once its rasterising has ended.
+// The spooled job file goes once its rasterising has ended, never a file
+// that a link put in place of its ripping folder leads to.
 void DeleteInputOfSpooledJob(const CTicket* ticket) {
   const auto* rip = static_cast<const CTicket_RIP*>(ticket);
-  if ((rip->GetOption() & TICKET_DELETE_INPUT) && wxFileName::FileExists(rip->inputFile))
-    wxRemoveFile(rip->inputFile);
+  if (rip->GetOption() & TICKET_DELETE_INPUT) DeleteSpooledInput(rip->inputFile);
 }
 
 // The text of a worker-thread event: a string the sender created on the

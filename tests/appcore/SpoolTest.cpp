@@ -1,13 +1,17 @@
 // The spool-folder watchers: the printer list, and threads that move
 // finished files out of a real spool folder and report them as the main
-// frame's event 9999.
+// frame's event 9999. The threads run with short injected intervals; a
+// test waits for the events or scans it expects, never a fixed time.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,13 +19,16 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "SpoolThread.h"
 #include "TestFolder.h"
+#include "TestUsers.h"
 #include "ThreadEvents.h"
 
 namespace {
@@ -29,32 +36,96 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+constexpr auto kPatience = 60s;  // how long a test waits for what it expects
+
+// Waits until the condition holds, handling the main thread's pending
+// events meanwhile (the printer list is followed there).
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto end = Clock::now() + kPatience;
+  while (!condition()) {
+    if (Clock::now() > end) return false;
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
 struct SpooledFile {
   int id;
   int option;
   wxString path;
   wxString queue;
   Clock::time_point when;
+  int scansBefore;  // scans finished when it was reported
+};
+
+// Counts each printer's finished scans. Held, a spool thread waits after
+// each scan until the test lets it pass, so that the test can change the
+// folder between two scans.
+class ScanLog {
+public:
+  void Note(const wxString& printer) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_counts[printer];
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return !m_holding || m_passes > 0; });
+    if (m_holding) --m_passes;
+  }
+  int Count(const wxString& printer = "Plate1") {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_counts[printer];
+  }
+  // Waits until the printer has finished n scans in all.
+  bool WaitForCount(int n, const wxString& printer = "Plate1") {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, kPatience, [&] { return m_counts[printer] >= n; });
+  }
+  // Waits for n more scans than have finished now (at least one of them
+  // begun after this call).
+  bool WaitForMore(int n, const wxString& printer = "Plate1") { return WaitForCount(Count(printer) + n, printer); }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holding = true;
+    m_passes = 0;
+  }
+  void Pass() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_passes;
+    m_changed.notify_all();
+  }
+  void Unhold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::map<wxString, int> m_counts;
+  bool m_holding = false;
+  int m_passes = 0;
 };
 
 // Stands in for the main frame: takes the events as they are posted and
 // frees their queue names as the frame does.
 class SpoolSink : public wxEvtHandler {
 public:
+  explicit SpoolSink(ScanLog& scans) : m_scans(scans) {}
   void QueueEvent(wxEvent* event) override {
     auto* command = static_cast<wxCommandEvent*>(event);
     std::unique_ptr<wxString> queue(static_cast<wxString*>(command->GetClientData()));
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_files.push_back({command->GetId(), command->GetInt(), command->GetString(),
-                         queue ? *queue : wxString("<none>"), Clock::now()});
+                         queue ? *queue : wxString("<none>"), Clock::now(), m_scans.Count()});
     }
     delete event;
     m_changed.notify_all();
   }
-  std::vector<SpooledFile> WaitFor(std::size_t count, std::chrono::milliseconds timeout = 15s) {
+  std::vector<SpooledFile> WaitFor(std::size_t count) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [&] { return m_files.size() >= count; });
+    m_changed.wait_for(lock, kPatience, [&] { return m_files.size() >= count; });
     return m_files;
   }
   std::vector<SpooledFile> Files() {
@@ -63,6 +134,7 @@ public:
   }
 
 private:
+  ScanLog& m_scans;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<SpooledFile> m_files;
@@ -74,19 +146,15 @@ class LogLines : public wxLog {
 public:
   LogLines() : m_previous(wxLog::SetActiveTarget(this)) {}
   ~LogLines() override { wxLog::SetActiveTarget(m_previous); }
-  bool Contains(const std::string& text) {
+  int Count(const std::string& text) {
+    wxLog::FlushActive();
+    int count = 0;
     for (const wxString& line : m_lines)
-      if (line.utf8_string().find(text) != std::string::npos) return true;
-    return false;
+      if (line.utf8_string().find(text) != std::string::npos) ++count;
+    return count;
   }
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 250; ++i) {
-      wxLog::FlushActive();
-      if (Contains(text)) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
+  bool Contains(const std::string& text) { return Count(text) > 0; }
+  bool WaitFor(const std::string& text) { return WaitUntil([&] { return Contains(text); }); }
 
 protected:
   void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { m_lines.push_back(message); }
@@ -96,25 +164,40 @@ private:
   std::vector<wxString> m_lines;
 };
 
+// Short enough for the tests, long enough that a file is looked at twice.
+const SpoolTimings kQuick{100, 50};
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
 class SpoolTest : public ::testing::Test {
 protected:
   SpoolTest() {
     spool = folder.File("Spool");
     wxFileName::Mkdir(wxString::FromUTF8(spool), 0755, wxPATH_MKDIR_FULL);
     manager.SetEventTarget(&sink);
+    manager.SetScanObserver([this](const wxString& printer) { scans.Note(printer); });
   }
-  ~SpoolTest() override { manager.ActionStop(); }
+  ~SpoolTest() override {
+    scans.Unhold();
+    manager.ActionStop();
+  }
 
   // One printer "Plate1" watching the spool folder for the queue "Plates".
   void StartSpool() { ASSERT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(spool), "Plates", 0, 1), 0); }
   std::string Spooled(const std::string& name) const { return spool + "/" + name; }
   std::string Ripping(const std::string& name) const { return spool + "/.ripping/" + name; }
-  static bool Exists(const std::string& path) { return wxFileName::Exists(wxString::FromUTF8(path)); }
+  // Lets other users reach the test's folders.
+  void OpenToOthers() const { chmod(folder.Path().c_str(), 0711); }
 
   TestFolder folder;
   std::string spool;
-  SpoolSink sink;
-  CSpoolManager manager{wxString::FromUTF8(folder.File("printerdesc")), folder.File("smb.conf")};
+  ScanLog scans;
+  SpoolSink sink{scans};
+  LogLines log;
+  CSpoolManager manager{wxString::FromUTF8(folder.File("printerdesc")), folder.File("smb.conf"), kQuick};
 };
 
 TEST(PrinterList, CompleteEntriesOfFourLines) {
@@ -161,6 +244,46 @@ TEST(SpoolRippingFolder, SameWithOrWithoutTheSeparator) {
   EXPECT_EQ(SpoolRippingFolder("/Users/x/Spool/"), "/Users/x/Spool/.ripping/");
 }
 
+TEST(SpoolNames, NamesThatAreNotUtf8GetAValidOneOfOurMaking) {
+  const struct {
+    std::string name;
+    std::string valid;
+  } cases[] = {
+      {"job.ps", "job.ps"},
+      {"K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x96\xA8.ps", "K\xC3\xA4se \xE2\x82\xAC \xF0\x9F\x96\xA8.ps"},
+      {"K\xE4se.ps", "K_se.ps"},                  // Latin-1
+      {"a\xC3.ps", "a_.ps"},                      // a sequence cut short
+      {"\xC0\xAF.ps", "__.ps"},                   // an overlong "/"
+      {"\xED\xA0\x80.ps", "___.ps"},              // a surrogate
+      {"\xF4\x90\x80\x80.ps", "____.ps"},         // above U+10FFFF
+      {"\xFF\xFE", "__"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidUtf8Name(c.name), c.valid) << c.name;
+}
+
+TEST(SpoolNames, RippingFilesAreSplitIntoTheirSpoolFolderAndName) {
+  const struct {
+    std::string path;
+    bool valid;
+    std::string spool;
+    std::string name;
+  } cases[] = {
+      {"/var/spool/p/.ripping/job.ps", true, "/var/spool/p", "job.ps"},
+      {"/var/spool/p/.failed/job.ps", false, "", ""},
+      {"/var/spool/p/x.ripping/job.ps", false, "", ""},
+      {"/var/spool/p/.ripping/", false, "", ""},
+      {"job.ps", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    const RippingFileName file = SplitRippingFile(c.path);
+    EXPECT_EQ(file.valid, c.valid) << c.path;
+    if (c.valid) {
+      EXPECT_EQ(file.spool, c.spool);
+      EXPECT_EQ(file.name, c.name);
+    }
+  }
+}
+
 TEST_F(SpoolTest, AFinishedFileIsMovedAndReported) {
   WriteFile(Spooled("job.ps"), "%!PS\n");
   WriteFile(Spooled(".hidden.ps"), "%!PS\n");
@@ -174,8 +297,8 @@ TEST_F(SpoolTest, AFinishedFileIsMovedAndReported) {
   EXPECT_EQ(files[0].queue, "Plates");
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
   EXPECT_FALSE(Exists(Spooled("job.ps")));
-  // Hidden files and folders are never taken.
-  std::this_thread::sleep_for(500ms);
+  // Hidden files and folders are never taken, however long they stay.
+  ASSERT_TRUE(scans.WaitForMore(3));
   EXPECT_TRUE(Exists(Spooled(".hidden.ps")));
   EXPECT_TRUE(Exists(Spooled("sub")));
   EXPECT_EQ(sink.Files().size(), 1u);
@@ -188,13 +311,43 @@ TEST_F(SpoolTest, AFileStillBeingWrittenStaysUntilItIsClosed) {
   std::fflush(writer);
   ASSERT_TRUE(IsFileOpenAnywhere(wxString::FromUTF8(Spooled("job.ps"))));
   StartSpool();
-  std::this_thread::sleep_for(1s);
+  // Unchanged for several intervals, but still open.
+  ASSERT_TRUE(scans.WaitForMore(4));
   EXPECT_TRUE(sink.Files().empty());
   EXPECT_TRUE(Exists(Spooled("job.ps")));
   std::fclose(writer);
   EXPECT_FALSE(IsFileOpenAnywhere(wxString::FromUTF8(Spooled("job.ps"))));
-  ASSERT_EQ(sink.WaitFor(1).size(), 1u);  // at the next scan
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
   EXPECT_TRUE(Exists(Ripping("job.ps")));
+}
+
+TEST_F(SpoolTest, AFileAnotherUserWritesSlowlyIsTakenOnlyWhenItHasStoppedChanging) {
+  // The writer opens and closes the file for each piece, as a share of the
+  // folder would: between its pieces no process has it open.
+  std::string why;
+  const std::optional<TestUser> writer = OtherTestUser(&why);
+  if (!writer) GTEST_SKIP() << why;
+  OpenToOthers();
+  ASSERT_EQ(chown(spool.c_str(), writer->uid, writer->gid), 0);
+  const std::vector<std::string> pieces = {"%!PS\n", "% page 1\nshowpage\n", "% page 2\nshowpage\n",
+                                           "% page 3\nshowpage\n"};
+  const auto append = [&](const std::string& piece) {
+    const RunResult run = RunAsUser(*writer, {"/bin/sh", "-c", "printf '%s' \"$1\" >> \"$2\"", "sh", piece,
+                                              Spooled("slow.ps")});
+    ASSERT_EQ(run.status, 0) << run.output;
+  };
+  append(pieces[0]);
+  scans.Hold();  // each scan waits for the next piece
+  StartSpool();
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    ASSERT_TRUE(scans.WaitForCount(static_cast<int>(i)));
+    ASSERT_TRUE(sink.Files().empty()) << "taken after " << i << " of " << pieces.size() << " pieces";
+    append(pieces[i]);
+    scans.Pass();
+  }
+  scans.Unhold();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(ReadAll(Ripping("slow.ps")), pieces[0] + pieces[1] + pieces[2] + pieces[3]);
 }
 
 TEST_F(SpoolTest, ANameStillInTheRippingFolderGivesTheNewFileAFreeOne) {
@@ -211,6 +364,17 @@ TEST_F(SpoolTest, ANameStillInTheRippingFolderGivesTheNewFileAFreeOne) {
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "old");
   EXPECT_EQ(ReadAll(Ripping("job_1_.ps")), "older");
   EXPECT_EQ(ReadAll(Ripping("job_2_.ps")), "new");
+}
+
+TEST_F(SpoolTest, ANameThatIsNotUtf8IsTakenUnderAValidOne) {
+  WriteFile(Spooled("Rechnung M\xE4rz.ps"), "%!PS\n");
+  StartSpool();
+  std::vector<SpooledFile> files = sink.WaitFor(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path.utf8_string(), Ripping("Rechnung M_rz.ps"));
+  EXPECT_EQ(ReadAll(Ripping("Rechnung M_rz.ps")), "%!PS\n");
+  EXPECT_FALSE(Exists(Spooled("Rechnung M\xE4rz.ps")));
+  EXPECT_TRUE(log.WaitFor("is not valid UTF-8: it was taken as <" + Ripping("Rechnung M_rz.ps") + ">"));
 }
 
 TEST_F(SpoolTest, TakesOnlyRegularFilesAndNeverBlocksOnOneThatIsNot) {
@@ -238,11 +402,10 @@ TEST_F(SpoolTest, TakesOnlyRegularFilesAndNeverBlocksOnOneThatIsNot) {
   std::vector<SpooledFile> files = sink.WaitFor(1);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, wxString::FromUTF8(Ripping("f-job.ps")));
-  std::this_thread::sleep_for(3500ms);  // another scan
+  ASSERT_TRUE(scans.WaitForMore(3));
   EXPECT_EQ(sink.Files().size(), 1u);
   for (const std::string& name : others) {
-    struct stat info;
-    EXPECT_EQ(lstat(Spooled(name).c_str(), &info), 0) << name;
+    EXPECT_TRUE(Exists(Spooled(name))) << name;
     EXPECT_FALSE(Exists(Ripping(name))) << name;
   }
   EXPECT_EQ(ReadAll(secret), "mine");
@@ -253,7 +416,6 @@ TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreReported) {
   // A file left in the ripping folder by an earlier run.
   wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0700, wxPATH_MKDIR_FULL);
   WriteFile(Ripping("left.ps"), "%!PS\n");
-  LogLines log;
   StartSpool();
   ASSERT_TRUE(log.WaitFor("left.ps"));
   EXPECT_TRUE(log.Contains("The spooled file <" + Ripping("left.ps") +
@@ -261,10 +423,172 @@ TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreReported) {
 
   const std::string fresh = folder.File("Fresh");
   ASSERT_EQ(manager.AddSpool("Plate2", wxString::FromUTF8(fresh), "Plates", 0, 1), 0);
-  for (int i = 0; i < 100 && !Exists(fresh + "/.ripping"); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
   struct stat info;
   ASSERT_EQ(stat((fresh + "/.ripping").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  // One that others could write in is made the user's alone again.
+  ASSERT_EQ(chmod(Ripping("").c_str(), 0777), 0);
+  ASSERT_TRUE(scans.WaitForMore(2));
+  ASSERT_EQ(stat(Ripping("").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(SpoolTest, FoldersThatCannotBeUsedAreReportedOnceWithTheirReason) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& spool)> make;
+    std::string line;  // after "<folder> of the printer <Plate1> cannot be used: "
+    bool ripping;
+  } cases[] = {
+      {"a spool folder that is a link",
+       [&](const std::string& at) {
+         wxFileName::Mkdir(wxString::FromUTF8(at + "-real"), 0755);
+         symlink((at + "-real").c_str(), at.c_str());
+       },
+       "it is a symbolic link", false},
+      {"a spool folder that is a file", [&](const std::string& at) { WriteFile(at, "x"); }, "it is not a folder",
+       false},
+      {"a ripping folder that is a link",
+       [&](const std::string& at) {
+         wxFileName::Mkdir(wxString::FromUTF8(at), 0755);
+         wxFileName::Mkdir(wxString::FromUTF8(at + "-elsewhere"), 0755);
+         symlink((at + "-elsewhere").c_str(), (at + "/.ripping").c_str());
+       },
+       "it is a symbolic link", true},
+      {"a ripping folder that is a file",
+       [&](const std::string& at) {
+         wxFileName::Mkdir(wxString::FromUTF8(at), 0755);
+         WriteFile(at + "/.ripping", "x");
+       },
+       "it is not a folder", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = folder.File("Case" + std::to_string(++n));
+    const wxString printer = wxString::Format("Case%d", n);
+    c.make(at);
+    WriteFile((c.ripping ? at : at + "-real") + "/job.ps", "%!PS\n");
+    ASSERT_EQ(manager.AddSpool(printer, wxString::FromUTF8(at), "Plates", 0, 1), 0);
+    ASSERT_TRUE(scans.WaitForCount(4, printer));
+    const std::string line = std::string(c.ripping ? "The ripping folder <" + at + "/.ripping/" : "The spool folder <" + at) +
+                             "> of the printer <" + printer.utf8_string() + "> cannot be used: " + c.line;
+    EXPECT_EQ(log.Count(line), 1) << line;
+    EXPECT_EQ(manager.RemoveSpool(printer), 1);
+  }
+  EXPECT_TRUE(sink.Files().empty());
+}
+
+TEST_F(SpoolTest, AnotherUsersRippingFolderIsReplacedWhenEmptyAndReportedWithItsOwnerOtherwise) {
+  // A run as another user (root, typically) leaves a ripping folder only
+  // that user may enter.
+  std::string why;
+  const std::optional<TestUser> other = OtherTestUser(&why);
+  if (!other) GTEST_SKIP() << why;
+  const std::string ripping = Ripping("");
+  ASSERT_EQ(mkdir(ripping.c_str(), 0700), 0);
+  WriteFile(ripping + "/theirs.ps", "%!PS\n");
+  ASSERT_EQ(chown(ripping.c_str(), other->uid, other->gid), 0);
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(4));
+  EXPECT_EQ(log.Count("The ripping folder <" + ripping + "> of the printer <Plate1> cannot be used: it belongs to " +
+                      other->name + " and is not empty."),
+            1);
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_EQ(ReadAll(ripping + "/theirs.ps"), "%!PS\n");
+
+  // Emptied by its owner, it gives way to the user's own.
+  ASSERT_EQ(unlink((ripping + "/theirs.ps").c_str()), 0);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(log.Contains("The ripping folder <" + ripping + "> of the printer <Plate1> belonged to " + other->name +
+                           " and was empty: it was replaced by one of the user "));
+  struct stat info;
+  ASSERT_EQ(stat(ripping.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, geteuid());
+  EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
+}
+
+// lp, the filter's user, may write in the spool folder: it must not get the
+// RIP's user to move, delete or read anything outside the spool folder.
+class SpoolAgainstLpTest : public SpoolTest {
+protected:
+  void SetUp() override {
+    std::string why;
+    lp = EnsureTestUser("lp", {}, &why);
+    if (!lp) GTEST_SKIP() << why;
+    OpenToOthers();
+    // The spool folder as the queue tools make it.
+    ASSERT_EQ(chown(spool.c_str(), lp->uid, getegid()), 0);
+    ASSERT_EQ(chmod(spool.c_str(), 02770), 0);
+    victim = folder.File("autostart");
+    ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+  }
+  // Runs a shell command as lp inside the spool folder.
+  void AsLp(const std::string& command) {
+    const RunResult run = RunAsUser(*lp, {"/bin/sh", "-c", "cd \"$1\" && " + command, "sh", spool});
+    ASSERT_EQ(run.status, 0) << command << ": " << run.output;
+  }
+
+  std::optional<TestUser> lp;
+  std::string victim;
+};
+
+TEST_F(SpoolAgainstLpTest, ALinkInPlaceOfTheRippingFolderIsRefused) {
+  scans.Hold();  // the watcher waits while lp swaps the folders
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(Exists(Ripping("")));
+  AsLp("mv .ripping .stolen && ln -s '" + victim + "' .ripping && printf '[Desktop Entry]\\n' > evil.desktop");
+  scans.Unhold();
+  ASSERT_TRUE(log.WaitFor("The ripping folder <" + Ripping("") +
+                          "> of the printer <Plate1> cannot be used: it is a symbolic link."));
+  ASSERT_TRUE(scans.WaitForMore(3));
+  EXPECT_FALSE(Exists(victim + "/evil.desktop"));
+  EXPECT_TRUE(Exists(Spooled("evil.desktop")));
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_EQ(log.Count("cannot be used: it is a symbolic link"), 1);
+
+  // With the link gone the user's own folder comes back and jobs flow.
+  AsLp("rm .ripping");
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(Exists(Ripping("evil.desktop")));
+}
+
+TEST_F(SpoolAgainstLpTest, LaterStepsOfATakenFileAreNotRedirectedEither) {
+  WriteFile(Spooled("Report.ps"), "%!PS\n");
+  StartSpool();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  const wxString taken = wxString::FromUTF8(Ripping("Report.ps"));
+  manager.ActionStop();  // the steps below are the job's, not the watcher's
+  WriteFile(victim + "/Report.ps", "precious");
+
+  // The ripping folder swapped for a link to a folder of the user's: the
+  // input is neither deleted nor moved to ".failed" there.
+  AsLp("mv .ripping .stolen && ln -s '" + victim + "' .ripping");
+  EXPECT_FALSE(DeleteSpooledInput(taken));
+  EXPECT_TRUE(MoveSpooledFileToFailed(taken, "why").empty());
+  EXPECT_EQ(ReadAll(victim + "/Report.ps"), "precious");
+  EXPECT_FALSE(Exists(Spooled(".failed/Report.ps")));
+  EXPECT_TRUE(log.Contains("The spooled file <" + Ripping("Report.ps") + "> was not deleted: the folder <" +
+                           Ripping("") + "> cannot be used: it is a symbolic link."));
+
+  // ".failed" as a link: the file stays in the ripping folder.
+  AsLp("rm .ripping && mv .stolen .ripping && ln -s '" + victim + "' .failed");
+  EXPECT_TRUE(MoveSpooledFileToFailed(taken, "why").empty());
+  EXPECT_FALSE(Exists(victim + "/Report_1_.ps"));
+  EXPECT_EQ(ReadAll(Ripping("Report.ps")), "%!PS\n");
+  EXPECT_TRUE(log.Contains("The spooled file <Report.ps> cannot become a job: why. It could not be moved to <" +
+                           spool + "/.failed/>: it is a symbolic link."));
+
+  // Restored, the same steps work.
+  AsLp("rm .failed");
+  EXPECT_EQ(MoveSpooledFileToFailed(taken, "why"), wxString::FromUTF8(spool + "/.failed/Report.ps"));
+  WriteFile(Ripping("Again.ps"), "%!PS\n");
+  EXPECT_TRUE(DeleteSpooledInput(wxString::FromUTF8(Ripping("Again.ps"))));
+  EXPECT_FALSE(Exists(Ripping("Again.ps")));
+  EXPECT_EQ(ReadAll(victim + "/Report.ps"), "precious");
 }
 
 TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
@@ -280,11 +604,19 @@ TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
   EXPECT_EQ(ReadAll(spool + "/.failed/Report_1_.ps"), "%!PS\n");
   EXPECT_EQ(ReadAll(spool + "/.failed/Report.ps"), "earlier");
   EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(spool + "/.ripping/Report.ps")));
-  wxLog::FlushActive();
   EXPECT_TRUE(log.Contains("The spooled file <Report.ps> cannot become a job: why. It was moved to <" +
                            spool + "/.failed/Report_1_.ps>."));
+  struct stat info;
+  ASSERT_EQ(stat((spool + "/.failed").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-  // Names without an extension, or only one, get their number at the end.
+  // A file that lies in no ripping folder is not touched.
+  WriteFile(folder.File("elsewhere.ps"), "x");
+  EXPECT_TRUE(MoveSpooledFileToFailed(wxString::FromUTF8(folder.File("elsewhere.ps")), "why").empty());
+  EXPECT_EQ(ReadAll(folder.File("elsewhere.ps")), "x");
+
+  // Names without an extension, or only one, get their number at the end;
+  // a long name gives way to the number.
   WriteFile(spool + "/plain", "1");
   WriteFile(spool + "/.ripping/plain", "0");
   EXPECT_EQ(MoveUnderFreeName(wxString::FromUTF8(spool + "/plain"), wxString::FromUTF8(spool + "/.ripping"), "plain"),
@@ -293,26 +625,35 @@ TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
   WriteFile(spool + "/.ripping/a.b.ps", "0");
   EXPECT_EQ(MoveUnderFreeName(wxString::FromUTF8(spool + "/a.b.ps"), wxString::FromUTF8(spool + "/.ripping/"), "a.b.ps"),
             wxString::FromUTF8(spool + "/.ripping/a.b_1_.ps"));
+  const std::string longName = std::string(252, 'x') + ".ps";  // as long as a name may be
+  WriteFile(spool + "/" + longName, "1");
+  WriteFile(spool + "/.ripping/" + longName, "0");
+  EXPECT_EQ(MoveUnderFreeName(wxString::FromUTF8(spool + "/" + longName), wxString::FromUTF8(spool + "/.ripping"),
+                              wxString::FromUTF8(longName)),
+            wxString::FromUTF8(spool + "/.ripping/" + std::string(249, 'x') + "_1_.ps"));
 }
 
-TEST_F(SpoolTest, WaitingFilesFollowEachOtherTwoSecondsApart) {
+TEST_F(SpoolTest, WaitingFilesFollowEachOtherWithoutWaitingAnInterval) {
+  CSpoolManager slow(wxString(), folder.File("smb.conf"), SpoolTimings{100, 400});
+  slow.SetEventTarget(&sink);
+  slow.SetScanObserver([this](const wxString& printer) { scans.Note(printer); });
   for (const char* name : {"a.ps", "b.ps", "c.ps"}) WriteFile(Spooled(name), name);
-  StartSpool();
+  ASSERT_EQ(slow.AddSpool("Plate1", wxString::FromUTF8(spool), "Plates", 0, 1), 0);
   std::vector<SpooledFile> files = sink.WaitFor(3);
   ASSERT_EQ(files.size(), 3u);
   for (std::size_t i = 1; i < files.size(); ++i) {
-    const auto gap = files[i].when - files[i - 1].when;
-    EXPECT_GE(gap, 1900ms);
-    EXPECT_LT(gap, 2900ms);  // not a whole interval
+    EXPECT_GE(files[i].when - files[i - 1].when, 400ms);  // the pause after a move
+    EXPECT_EQ(files[i].scansBefore, files[0].scansBefore);  // within one scan
   }
   for (const char* name : {"a.ps", "b.ps", "c.ps"}) EXPECT_TRUE(Exists(Ripping(name)));
+  slow.ActionStop();
 }
 
 TEST_F(SpoolTest, WithoutAMainFrameAFileWaitsInTheSpoolFolder) {
   manager.SetEventTarget(nullptr);
   WriteFile(Spooled("job.ps"), "%!PS\n");
   StartSpool();
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(scans.WaitForMore(4));
   // Moved without a report, nothing would ever submit or delete it.
   EXPECT_TRUE(Exists(Spooled("job.ps")));
   EXPECT_FALSE(Exists(Ripping("job.ps")));
@@ -322,20 +663,40 @@ TEST_F(SpoolTest, WithoutAMainFrameAFileWaitsInTheSpoolFolder) {
 }
 
 TEST_F(SpoolTest, PausedSpoolsMoveNothingUntilStartedAgain) {
+  // A second printer keeps scanning meanwhile: the clock of this test.
+  const std::string other = folder.File("Other");
   StartSpool();
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(manager.ActionPause(), 1);
+  ASSERT_EQ(manager.AddSpool("Plate2", wxString::FromUTF8(other), "Plates", 0, 1), 0);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  manager.GetItem("Plate1")->Pause();
+  const int pausedAt = scans.Count();
   WriteFile(Spooled("job.ps"), "%!PS\n");
-  std::this_thread::sleep_for(3500ms);  // more than an interval
+  ASSERT_TRUE(scans.WaitForMore(4, "Plate2"));
+  EXPECT_LE(scans.Count(), pausedAt + 1);  // at most the scan it was in
   EXPECT_TRUE(sink.Files().empty());
   EXPECT_EQ(manager.ActionStart(), 1);
   EXPECT_EQ(sink.WaitFor(1).size(), 1u);
-  // A paused thread still stops at once when its spool goes.
+}
+
+TEST(SpoolStop, StoppingEndsEveryThreadWithoutWaitingForItsInterval) {
+  // With an interval of an hour, a stop that waited for it would not end
+  // within the test's time.
+  TestFolder folder;
+  const std::string spool = folder.File("Spool");
+  WriteFile(folder.File("printerdesc"), "Plate1\n0\nPlates\n" + spool + "\nPlate2\n1\nOther\n" +
+                                            folder.File("Spool2") + "\n");
+  CSpoolManager manager(wxString::FromUTF8(folder.File("printerdesc")), folder.File("smb.conf"),
+                        SpoolTimings{3600 * 1000, 2000});
+  ScanLog scans;
+  manager.SetScanObserver([&](const wxString& printer) { scans.Note(printer); });
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1, "Plate1"));
+  ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
   EXPECT_EQ(manager.ActionPause(), 1);
-  std::this_thread::sleep_for(200ms);
-  const auto stopping = Clock::now();
-  EXPECT_EQ(manager.ActionStop(), 0);
-  EXPECT_LT(Clock::now() - stopping, 1s);
+  EXPECT_EQ(manager.ActionStart(), 1);
+  EXPECT_EQ(manager.ActionPause(), 1);
+  EXPECT_EQ(manager.ActionStop(), 0);  // paused threads stop too
+  EXPECT_EQ(manager.GetCount(), 0);
 }
 
 TEST_F(SpoolTest, StartBuildsOneSpoolPerListedPrinter) {
@@ -349,13 +710,66 @@ TEST_F(SpoolTest, StartBuildsOneSpoolPerListedPrinter) {
   ASSERT_EQ(sink.WaitFor(1).size(), 1u);
   EXPECT_EQ(sink.Files()[0].queue, "Plates");
   // The second printer's missing spool folder gets its ripping folder.
-  for (int i = 0; i < 100 && !Exists(folder.File("Spool2/.ripping")); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
   EXPECT_TRUE(Exists(folder.File("Spool2/.ripping")));
-  // Stopping ends and joins every thread at once, not after an interval.
-  const auto stopping = Clock::now();
   EXPECT_EQ(manager.ActionStop(), 0);
-  EXPECT_LT(Clock::now() - stopping, 1s);
   EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST_F(SpoolTest, PrintersAddedOrRemovedWhileRunningAreFollowed) {
+  const std::string list = folder.File("printerdesc");
+  const std::string second = folder.File("Spool2");
+  // The queue tools write a new list and rename it over the old one.
+  const auto writeList = [&](const std::string& text) {
+    WriteFile(list + ".new", text);
+    ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  };
+  EXPECT_EQ(manager.ActionStart(), 1);  // no list yet: no printers
+  EXPECT_EQ(manager.GetCount(), 0);
+
+  writeList("Plate1\n0\nPlates\n" + spool + "\n");
+  ASSERT_TRUE(WaitUntil([&] { return manager.GetItem("Plate1") != nullptr; }));
+  WriteFile(Spooled("one.ps"), "%!PS\n");
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+
+  writeList("Plate1\n0\nPlates\n" + spool + "\nPlate2\n1\nOther\n" + second + "\n");
+  ASSERT_TRUE(WaitUntil([&] { return manager.GetItem("Plate2") != nullptr; }));
+  ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
+  WriteFile(second + "/two.ps", "%!PS\n");
+  std::vector<SpooledFile> files = sink.WaitFor(2);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].queue, "Other");
+
+  // Plate1 removed, Plate2 moved to the first folder.
+  writeList("Plate2\n1\nOther\n" + spool + "\n");
+  ASSERT_TRUE(WaitUntil([&] {
+    return manager.GetItem("Plate1") == nullptr && manager.GetItem("Plate2") &&
+           manager.GetItem("Plate2")->GetFolder() == wxString::FromUTF8(spool);
+  }));
+  EXPECT_EQ(manager.GetCount(), 1);
+  const int before = scans.Count("Plate2");
+  WriteFile(Spooled("three.ps"), "%!PS\n");
+  WriteFile(second + "/four.ps", "%!PS\n");
+  files = sink.WaitFor(3);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[2].path, wxString::FromUTF8(Ripping("three.ps")));
+  EXPECT_EQ(files[2].queue, "Other");
+  ASSERT_TRUE(scans.WaitForCount(before + 4, "Plate2"));
+  EXPECT_TRUE(Exists(second + "/four.ps"));  // nobody watches it now
+  EXPECT_EQ(sink.Files().size(), 3u);
+
+  // Changes made while the spooler was paused (the printer manager was
+  // open) are followed when it starts again.
+  EXPECT_EQ(manager.ActionPause(), 1);
+  writeList("Plate2\n1\nOther\n" + spool + "\nPlate3\n0\nPlates\n" + second + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);  // looks at the list at once
+  ASSERT_NE(manager.GetItem("Plate3"), nullptr);
+  ASSERT_EQ(sink.WaitFor(4).size(), 4u);
+  EXPECT_EQ(sink.Files()[3].path, wxString::FromUTF8(second + "/.ripping/four.ps"));
+
+  // No list at all: no printers.
+  ASSERT_EQ(unlink(list.c_str()), 0);
+  ASSERT_TRUE(WaitUntil([&] { return manager.GetCount() == 0; }));
 }
 
 TEST_F(SpoolTest, AddingAndRemovingSpools) {
@@ -387,14 +801,17 @@ TEST_F(SpoolTest, APrinterDeletedAndAddedAgainWatchesItsNewFolder) {
   ASSERT_EQ(manager.RemoveSpool("Plate1"), 1);
   const std::string moved = folder.File("Moved");
   ASSERT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(moved), "Other", 0, 1), 0);
-  for (int i = 0; i < 100 && !Exists(moved + "/.ripping"); ++i) std::this_thread::sleep_for(20ms);
+  const int before = scans.Count();
+  ASSERT_TRUE(scans.WaitForCount(before + 1));
   WriteFile(Spooled("old.ps"), "%!PS\n");
   WriteFile(moved + "/new.ps", "%!PS\n");
   std::vector<SpooledFile> files = sink.WaitFor(1);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, wxString::FromUTF8(moved + "/.ripping/new.ps"));
   EXPECT_EQ(files[0].queue, "Other");
+  ASSERT_TRUE(scans.WaitForMore(3));
   EXPECT_TRUE(Exists(Spooled("old.ps")));
+  EXPECT_EQ(sink.Files().size(), 1u);
 }
 
 }  // namespace

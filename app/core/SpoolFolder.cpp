@@ -1,0 +1,278 @@
+#include "SpoolFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <wx/intl.h>
+#include <wx/string.h>
+
+#include "jobfile.h"
+
+namespace {
+
+const std::size_t kNameMax = 255;  // bytes of one name on the file systems we serve
+
+std::string Text(const wxString& text) { return text.utf8_string(); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string GroupName(gid_t gid) {
+  struct group entry;
+  struct group* found = nullptr;
+  char buffer[4096];
+  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
+  return "gid " + std::to_string(gid);
+}
+
+// Why a folder could not be opened; found: what is there (null when
+// nothing could be looked at).
+std::string OpenError(int error, const struct stat* found) {
+  // A link opened as a folder without following it fails as "not a folder".
+  if (found && S_ISLNK(found->st_mode)) return Text(_("it is a symbolic link"));
+  switch (error) {
+    case ENOENT:
+      return Text(_("it does not exist"));
+    case ELOOP:
+      return Text(_("it is a symbolic link"));
+    case ENOTDIR:
+      return Text(_("it is not a folder"));
+    default:
+      break;
+  }
+  if (error == EACCES && found) {
+    const struct stat& info = *found;
+    return Text(wxString::Format(_("the user %s may not read and write in it (owner %s, group %s, mode %04o)"),
+                                 UserName(geteuid()), UserName(info.st_uid), GroupName(info.st_gid),
+                                 static_cast<unsigned>(info.st_mode & 07777)));
+  }
+  return ErrorText(error);
+}
+
+// What the path names, itself (null when nothing).
+const struct stat* LookAt(int folderFd, const std::string& name, struct stat& info) {
+  return fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? &info : nullptr;
+}
+
+// The length of the longest start of text, at most size bytes, that does
+// not end inside a UTF-8 sequence.
+std::size_t CutAtCharacter(const std::string& text, std::size_t size) {
+  if (text.size() <= size) return text.size();
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return size;
+}
+
+// The length of the valid UTF-8 sequence at text[at], 0 when there is none.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(at);
+  if (first < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;       // no overlong forms
+    if (first == 0xED) high = 0x9F;      // no surrogates
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;
+    if (first == 0xF4) high = 0x8F;      // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string UserName(uid_t uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+CSpoolFolder::CSpoolFolder(const std::string& path) : m_path(path) {
+  while (m_path.size() > 1 && m_path.back() == '/') m_path.pop_back();
+  m_fd = open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (m_fd < 0) {
+    const int error = errno;
+    struct stat info;
+    Fail(OpenError(error, LookAt(AT_FDCWD, m_path, info)));
+    return;
+  }
+}
+
+bool CSpoolFolder::CheckWritable() {
+  // Taking a file out of the folder needs the right to write in it.
+  if (m_fd < 0) return false;
+  if (faccessat(m_fd, ".", R_OK | W_OK | X_OK, AT_EACCESS) == 0) return true;
+  struct stat info;
+  Fail(OpenError(EACCES, fstat(m_fd, &info) == 0 ? &info : nullptr));
+  return false;
+}
+
+CSpoolFolder::~CSpoolFolder() {
+  for (int fd : {m_failed, m_ripping, m_fd})
+    if (fd >= 0) close(fd);
+}
+
+bool CSpoolFolder::OpenRipping(bool create) {
+  if (m_ripping < 0 && m_fd >= 0) m_ripping = OpenOwnFolder(".ripping", create);
+  return m_ripping >= 0;
+}
+
+bool CSpoolFolder::OpenFailed() {
+  if (m_failed < 0 && m_fd >= 0) m_failed = OpenOwnFolder(".failed", true);
+  return m_failed >= 0;
+}
+
+int CSpoolFolder::OpenOwnFolder(const char* name, bool create) {
+  m_replaced.clear();
+  // A few rounds: a folder made or removed here may be changed meanwhile
+  // by whoever else writes in the spool folder.
+  for (int round = 0; round < 4; ++round) {
+    const int fd = openat(m_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    struct stat info;
+    if (fd >= 0) {
+      if (fstat(fd, &info) != 0) {
+        Fail(ErrorText(errno));
+        close(fd);
+        return -1;
+      }
+      if (info.st_uid == geteuid()) {
+        // What lies in it is the user's alone: nobody else may put a link
+        // or another file in place of a job.
+        if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+          Fail(ErrorText(errno));
+          close(fd);
+          return -1;
+        }
+        return fd;
+      }
+      close(fd);
+    } else if (error == ENOENT) {
+      if (!create) {
+        Fail(OpenError(error, nullptr));
+        return -1;
+      }
+      if (mkdirat(m_fd, name, 0700) != 0 && errno != EEXIST) {
+        Fail(Text(wxString::Format(_("it cannot be made: %s"), ErrorText(errno))));
+        return -1;
+      }
+      continue;
+    } else if (error == ELOOP || error == ENOTDIR) {
+      Fail(OpenError(error, LookAt(m_fd, name, info)));
+      return -1;
+    } else if (!LookAt(m_fd, name, info) || info.st_uid == geteuid() || !S_ISDIR(info.st_mode)) {
+      Fail(OpenError(error, LookAt(m_fd, name, info)));
+      return -1;
+    }
+    // Another user's folder (a run as root leaves one that only root may
+    // enter): an empty one goes, so that the user's own takes its place;
+    // one that holds anything is that user's to clear.
+    const std::string owner = UserName(info.st_uid);
+    if (!create) {
+      Fail(Text(wxString::Format(_("it belongs to %s"), owner)));
+      return -1;
+    }
+    if (unlinkat(m_fd, name, AT_REMOVEDIR) != 0) {
+      const int removal = errno;
+      Fail(Text(removal == ENOTEMPTY || removal == EEXIST
+                    ? wxString::Format(_("it belongs to %s and is not empty"), owner)
+                    : wxString::Format(_("it belongs to %s and cannot be removed: %s"), owner,
+                                       ErrorText(removal))));
+      return -1;
+    }
+    m_replaced = owner;
+  }
+  Fail(Text(_("it keeps being changed by another user")));
+  return -1;
+}
+
+std::vector<std::string> ListSpooledNames(int folderFd) {
+  std::vector<std::string> names;
+  // A listing of its own: the caller's descriptor keeps its place.
+  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* listing = fdopendir(fd);
+  if (!listing) {
+    close(fd);
+    return names;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat info;
+    if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  return names;
+}
+
+std::string ValidUtf8Name(const std::string& name) {
+  std::string valid;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t length = Utf8SequenceAt(name, at);
+    if (length == 0) {
+      valid += '_';
+      ++at;
+    } else {
+      valid.append(name, at, length);
+      at += length;
+    }
+  }
+  return valid;
+}
+
+std::string MoveUnderFreeNameAt(int fromFd, const std::string& from, int toFd,
+                                const std::string& name, int* error) {
+  int dummy;
+  if (!error) error = &dummy;
+  // The extension stays last, so that the job keeps its kind.
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : std::string();
+  for (int n = 0; n < 10000; ++n) {
+    std::string candidate = name;
+    if (n > 0) {
+      // The number must fit beside the name: the stem gives way.
+      const std::string suffix = "_" + std::to_string(n) + "_" + extension;
+      const std::size_t room = suffix.size() < kNameMax ? kNameMax - suffix.size() : 0;
+      candidate = stem.substr(0, CutAtCharacter(stem, room)) + suffix;
+    }
+    *error = jobfile_move_without_replacing(fromFd, from.c_str(), toFd, candidate.c_str());
+    if (*error == 0) return candidate;
+    if (*error != EEXIST) return std::string();
+  }
+  return std::string();
+}
+
+RippingFileName SplitRippingFile(const std::string& path) {
+  RippingFileName file;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return file;
+  file.name = path.substr(slash + 1);
+  std::string folder = path.substr(0, slash);
+  static const std::string kRipping = "/.ripping";
+  if (folder.size() <= kRipping.size() ||
+      folder.compare(folder.size() - kRipping.size(), kRipping.size(), kRipping) != 0)
+    return file;
+  file.spool = folder.substr(0, folder.size() - kRipping.size());
+  file.valid = file.name != "." && file.name != "..";
+  return file;
+}
