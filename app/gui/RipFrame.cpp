@@ -404,20 +404,25 @@ wxWindow* CRipFrame::CreateStatusPage(wxWindow* parent) {
   auto* tasksBox = new wxStaticBox(page, wxID_ANY, _("Tasks List"), wxDefaultPosition,
                                    wxDefaultSize, 0, "groupBox");
   auto* tasksSizer = new wxStaticBoxSizer(tasksBox, wxVERTICAL);
-  column->Add(tasksSizer, 1, wxGROW | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  column->Add(tasksSizer, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
   auto* tasksGrid = new wxFlexGridSizer(0, 1, 0, 0);
   tasksGrid->AddGrowableRow(0);
   tasksGrid->AddGrowableCol(0);
   tasksSizer->Add(tasksGrid, 1, wxGROW | wxALL, 5);
-  m_tasksList = new wxListCtrl(tasksBox, ID_XD_LISTCTRL_QUEUE, wxDefaultPosition, wxSize(10, 10),
+  m_tasksList = new wxListCtrl(tasksBox, ID_XD_LISTCTRL_QUEUE, wxDefaultPosition, wxSize(100, 100),
                                wxLC_REPORT | wxBORDER_STATIC, wxDefaultValidator, "listCtrl");
   tasksGrid->Add(m_tasksList, 1, wxGROW | wxALL, 5);
+
+  // RIP Status and Printer Status side by side, so that the Tasks List
+  // keeps room for several rows at the window's default size.
+  auto* statusRow = new wxGridSizer(1, 2, 0, 5);
+  column->Add(statusRow, 0, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
   // RIP Status
   auto* ripBox = new wxStaticBox(page, wxID_ANY, _("RIP Status"), wxDefaultPosition,
                                  wxDefaultSize, 0, "groupBox");
   auto* ripSizer = new wxStaticBoxSizer(ripBox, wxVERTICAL);
-  column->Add(ripSizer, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  statusRow->Add(ripSizer, 1, wxGROW, 0);
   wxFlexGridSizer* ripGrid = TwoColumnGrid();
   ripSizer->Add(ripGrid, 1, wxGROW | wxALL, 5);
   m_textRipStatus = ReadOnlyField(ripBox, ID_TEXT_RIP_STATUS);
@@ -431,7 +436,7 @@ wxWindow* CRipFrame::CreateStatusPage(wxWindow* parent) {
   auto* printerBox = new wxStaticBox(page, wxID_ANY, _("Printer Status"), wxDefaultPosition,
                                      wxDefaultSize, 0, "groupBox");
   auto* printerSizer = new wxStaticBoxSizer(printerBox, wxVERTICAL);
-  column->Add(printerSizer, 1, wxGROW | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  statusRow->Add(printerSizer, 1, wxGROW, 0);
   wxFlexGridSizer* printerGrid = TwoColumnGrid();
   printerSizer->Add(printerGrid, 1, wxGROW | wxALL, 5);
   m_textPrinterId = ReadOnlyField(printerBox, ID_TEXT_PRINTER_ID);

@@ -99,6 +99,8 @@ void CollectShown(wxWindow* window, std::vector<wxWindow*>* controls) {
 // area, or in a scrolled window the whole area it scrolls over in each
 // direction it can scroll.
 wxRect ChildArea(wxWindow* window, std::string* unreachable) {
+  // A frame's tool and status bars lie outside its client area, on the frame.
+  if (window->IsTopLevel()) return ScreenRect(window);
   wxRect area = ClientScreenRect(window);
   auto* scrolled = dynamic_cast<wxScrollHelperBase*>(window);
   if (!scrolled || scrolled->GetTargetWindow() != window) return area;
