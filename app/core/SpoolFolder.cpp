@@ -276,3 +276,23 @@ RippingFileName SplitRippingFile(const std::string& path) {
   file.valid = file.name != "." && file.name != "..";
   return file;
 }
+
+std::string FolderProblem(const CSpoolFolder& spool) {
+  const std::string folder = spool.IsOpen() ? spool.RippingPath() : spool.Path();
+  return Text(wxString::Format(_("the folder <%s> cannot be used: %s"), wxString::FromUTF8(folder),
+                               wxString::FromUTF8(spool.Why())));
+}
+
+CSpooledInput::CSpooledInput(const std::string& path)
+    : m_folder(SplitRippingFile(path).valid ? SplitRippingFile(path).spool : std::string()) {
+  const RippingFileName file = SplitRippingFile(path);
+  if (!file.valid) {
+    m_readPath = path;
+    return;
+  }
+  if (!m_folder.OpenRipping(false)) {
+    m_why = FolderProblem(m_folder);
+    return;
+  }
+  m_readPath = "/proc/self/fd/" + std::to_string(m_folder.RippingFd()) + "/" + file.name;
+}

@@ -84,3 +84,30 @@ struct RippingFileName {
   bool valid = false; // false: the path names no file of a ripping folder
 };
 RippingFileName SplitRippingFile(const std::string& path);
+
+// Why the spool folder or, when that is open, its ripping folder cannot be
+// used: "the folder <...> cannot be used: <reason>".
+std::string FolderProblem(const CSpoolFolder& spool);
+
+// The path through which the interpreter reads a job's input. For a file of
+// a ripping folder it is "/proc/self/fd/<n>/<name>", n a descriptor of that
+// ripping folder reached as CSpoolFolder does and held while this object
+// lives: a link that the filter's user puts in place of the ripping folder
+// meanwhile cannot lead the read into another folder. Any other path is
+// read as it is.
+class CSpooledInput {
+public:
+  explicit CSpooledInput(const std::string& path);
+  CSpooledInput(const CSpooledInput&) = delete;
+  CSpooledInput& operator=(const CSpooledInput&) = delete;
+
+  // False when the ripping folder cannot be used; Why() says why.
+  bool IsUsable() const { return !m_readPath.empty(); }
+  const std::string& ReadPath() const { return m_readPath; }
+  const std::string& Why() const { return m_why; }
+
+private:
+  CSpoolFolder m_folder;
+  std::string m_readPath;
+  std::string m_why;
+};

@@ -40,12 +40,6 @@ void LogNotMoved(const wxString& file, const wxString& why, const wxString& fold
                file, why, folder, FromUtf8(reason));
 }
 
-// Why the spool folder or its ripping folder cannot be used.
-std::string FolderProblem(const CSpoolFolder& spool) {
-  const std::string folder = spool.IsOpen() ? spool.RippingPath() : spool.Path();
-  return Utf8(wxString::Format(_("the folder <%s> cannot be used: %s"), FromUtf8(folder), FromUtf8(spool.Why())));
-}
-
 }  // namespace
 
 wxString SpoolRippingFolder(const wxString& spoolFolder) { return WithSeparator(spoolFolder) + ".ripping/"; }

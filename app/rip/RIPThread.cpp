@@ -5,6 +5,7 @@
 
 #include "RipAppCore.h"
 #include "RipParams.h"
+#include "SpoolFolder.h"
 #include "ThreadEvents.h"
 
 namespace {
@@ -158,11 +159,18 @@ int CRIPThread::Rasterise() {
   process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
                                 PROCESS_outline_cb, PROCESS_check_interrupts};
   stdio_callbacks streams = {IO_orvo_stdin, IO_orvo_stdout, IO_orvo_stderr};
-  const std::string input(m_ticket->inputFile.utf8_str().data());
+  // A spooled job is read through its ripping folder held open: a link put
+  // in place of that folder meanwhile leads nowhere.
+  const CSpooledInput input(m_ticket->inputFile.utf8_string());
+  if (!input.IsUsable()) {
+    LogOut(wxString::Format(_("The spooled file <%s> was not read: %s."), m_ticket->inputFile,
+                            wxString::FromUTF8(input.Why())));
+    return ORVOGS_ERR_INTERPRETER;
+  }
   const std::string output(m_ticket->jobFolder.utf8_str().data());
 
   t_current = this;
-  const int result = orvogs_process(input.c_str(), output.c_str(), record, &progress, &streams);
+  const int result = orvogs_process(input.ReadPath().c_str(), output.c_str(), record, &progress, &streams);
   t_current = nullptr;
   return result;
 }

@@ -38,6 +38,8 @@
 #include "RoadJobs.h"
 #include "ScratchFolder.h"
 #include "ScriptedAlertService.h"
+#include "SpoolManager.h"
+#include "TestUsers.h"
 #include "ThreadEvents.h"
 #include "Ticket.h"
 #include "UsbTransport.h"
@@ -527,6 +529,66 @@ TEST_F(RoadTest, ASpooledFileArrivesAsAnEventAndGoesOnceRipped) {
   EXPECT_FALSE(wxFileName::FileExists(spooled));
   EXPECT_EQ(4u, FilesEndingIn(Jobs() + "spooled.ps[Sweep]", ".tif").size());
   EXPECT_EQ(1u, view.tree.count(JobsW("spooled.ps[Sweep]/Page_0002/02-Black.tif")));
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+wxString AllLines(const LogLines& log) {
+  wxString all;
+  for (const wxString& line : log.lines) all += line + "\n";
+  return all;
+}
+
+TEST_F(RoadTest, ASpooledFileWhoseNameIsNotUtf8IsRasterisedUnderAValidName) {
+  // As a client whose file names are Latin-1 leaves it in the spool folder.
+  const std::string spool = Path("spool");
+  wxFileName::Mkdir(wxString::FromUTF8(spool), 0755, wxPATH_MKDIR_FULL);
+  WriteTextFile(spool + "/Bericht M\xE4rz.ps", TwoPagePostScript());
+  CSpoolManager spooler(wxString::FromUTF8(Path("printerdesc")), Path("smb.conf"), SpoolTimings{50, 10});
+  spooler.SetEventTarget(&events);
+  ASSERT_EQ(spooler.AddSpool("Press1", wxString::FromUTF8(spool), "Sweep", 0, 1), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !view.everyRow.empty(); }));
+  spooler.ActionStop();
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "Bericht M_rz.ps[Sweep]", ".tif").size()) << AllLines(log);
+  EXPECT_FALSE(log.Contains("Ripping error"));
+  // Its input goes once rasterised, as every spooled job's does.
+  EXPECT_TRUE(FilesEndingIn(spool, ".ps").empty());
+}
+
+TEST_F(RoadTest, ALinkPutInPlaceOfTheRippingFolderLeadsTheRasterisingNowhere) {
+  // lp, who may write in the spool folder, swaps the ripping folder for a
+  // link to a folder of the user's between the move and the rasterising.
+  std::string why;
+  const std::optional<TestUser> lp = EnsureTestUser("lp", {}, &why);
+  if (!lp) GTEST_SKIP() << why;
+  chmod(scratch.path().c_str(), 0711);
+  const std::string spool = Path("spool");
+  const std::string victim = Path("mine");
+  ASSERT_EQ(mkdir(spool.c_str(), 02770), 0);
+  ASSERT_EQ(chown(spool.c_str(), lp->uid, getegid()), 0);
+  ASSERT_EQ(mkdir((spool + "/.ripping").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
+  WriteTextFile(spool + "/.ripping/notes.ps", TwoPagePostScript());
+  WriteTextFile(victim + "/notes.ps", TwoPagePostScript());
+  const RunResult swap = RunAsUser(*lp, {"/bin/sh", "-c", "cd \"$1\" && mv .ripping .x && ln -s \"$2\" .ripping",
+                                         "sh", spool, victim});
+  ASSERT_EQ(swap.status, 0) << swap.output;
+
+  PostThreadEvent(&events, ID_SPOOL_FILE_READY, wxString::FromUTF8(spool + "/.ripping/notes.ps"),
+                  TICKET_DELETE_INPUT, new wxString("Sweep"));
+  ASSERT_TRUE(PumpUntil([&] { return !view.everyRow.empty(); }));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(FilesEndingIn(Jobs() + "notes.ps[Sweep]", ".tif").empty()) << "the user's file was read";
+  EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(victim + "/notes.ps"))) << "the user's file was deleted";
+  EXPECT_TRUE(log.Contains("The spooled file <" + spool + "/.ripping/notes.ps> was not read: the folder <" + spool +
+                           "/.ripping/> cannot be used: it is a symbolic link."))
+      << AllLines(log);
 }
 
 TEST_F(RoadTest, TheStatusThreadShowsThePrinterAndItsState) {
