@@ -30,6 +30,23 @@ wxStaticText* NewScaleLabel(wxWindow* page, int percent) {
   return label;
 }
 
+// Scrolls the page by a turn of the wheel: up and down where the page
+// scrolls vertically, else left and right (the page is wider than high).
+void ScrollPageByWheel(wxScrolledWindow* page, const wxMouseEvent& event) {
+  if (event.GetWheelDelta() == 0) return;
+  const int lines = event.GetWheelRotation() / event.GetWheelDelta() * event.GetLinesPerAction();
+  int unitX = 0, unitY = 0, x = 0, y = 0;
+  page->GetScrollPixelsPerUnit(&unitX, &unitY);
+  page->GetViewStart(&x, &y);
+  const bool vertical = event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
+  const bool scrollsVertically =
+      unitY > 0 && page->GetVirtualSize().y > page->GetClientSize().y;
+  if (vertical && scrollsVertically)
+    page->Scroll(-1, y - lines);
+  else if (unitX > 0)
+    page->Scroll(vertical ? x - lines : x + lines, -1);
+}
+
 }  // namespace
 
 wxScrolledWindow* CEditQueue::CreateCalibrationPage(wxWindow* parent) {
@@ -52,6 +69,15 @@ wxScrolledWindow* CEditQueue::CreateCalibrationPage(wxWindow* parent) {
     auto* slider = new wxSlider(page, ID_XQ_SLIDER_FIRST + i, 500 * i, 0, 10000,
                                 wxDefaultPosition, wxDefaultSize, style);
     curve->Add(slider, 0, wxEXPAND | (i == 0 ? wxLEFT : 0), i == 0 ? 5 : 0);
+    // The wheel changes the point only of the slider that has the focus;
+    // over any other it scrolls the page, so that scrolling through the page
+    // never pins a point of the curve.
+    slider->Bind(wxEVT_MOUSEWHEEL, [page, slider](wxMouseEvent& event) {
+      if (wxWindow::FindFocus() == slider)
+        event.Skip();
+      else
+        ScrollPageByWheel(page, event);
+    });
   }
   auto* scale = new wxFlexGridSizer(0, 1, 0, 0);
   for (int row = 0; row < kCurvePoints; ++row) scale->AddGrowableRow(row);
