@@ -171,7 +171,10 @@ wxThread::ExitCode CSpoolThread::Entry() {
     }
     CSpoolFolder folder(Utf8(m_folder));
     // The jobs taken from the folder are the user's alone.
-    if (folder.OpenRipping(true)) ReportLeftovers(folder);
+    if (folder.OpenRipping(true)) {
+      ReportReplaced(folder);
+      ReportLeftovers(folder);
+    }
   }
   try {
     for (;;) {
@@ -211,6 +214,13 @@ void CSpoolThread::ReportProblem(const wxString& folder, const std::string& why,
                  FromUtf8(why));
 }
 
+void CSpoolThread::ReportReplaced(const CSpoolFolder& folder) const {
+  if (folder.Replaced().empty()) return;
+  wxLogWarning(_("The ripping folder <%s> of the printer <%s> belonged to %s and was empty: it was "
+                 "replaced by one of the user %s."),
+               SpoolRippingFolder(m_folder), m_name, FromUtf8(folder.Replaced()), FromUtf8(UserName(geteuid())));
+}
+
 bool CSpoolThread::Scan() {
   for (;;) {
     CSpoolFolder folder(Utf8(m_folder));
@@ -222,11 +232,7 @@ bool CSpoolThread::Scan() {
       ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
       return !TestDestroy();
     }
-    if (!folder.Replaced().empty())
-      wxLogWarning(_("The ripping folder <%s> of the printer <%s> belonged to %s and was empty: it was "
-                     "replaced by one of the user %s."),
-                   SpoolRippingFolder(m_folder), m_name, FromUtf8(folder.Replaced()),
-                   FromUtf8(UserName(geteuid())));
+    ReportReplaced(folder);
     m_problem.clear();
     if (!MoveNextFile(folder)) return !TestDestroy();
     // The next file follows after a short pause, without waiting a whole

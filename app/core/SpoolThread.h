@@ -81,6 +81,8 @@ private:
   // interval; notes how it looks now.
   bool IsSettled(const std::string& name, const struct stat& file, Clock::time_point now,
                  std::map<std::string, Sighting>& seen) const;
+  // Logs that an empty ripping folder of another user gave way to ours.
+  void ReportReplaced(const CSpoolFolder& folder) const;
   // Logs a folder that cannot be used, once until its reason changes.
   void ReportProblem(const wxString& folder, const std::string& why, bool ripping);
   // Sleeps in short steps; false when the thread must end.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -508,6 +510,88 @@ TEST_F(SpoolTest, AnotherUsersRippingFolderIsReplacedWhenEmptyAndReportedWithIts
   ASSERT_EQ(stat(ripping.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, geteuid());
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
+}
+
+// What the function says when run as the user (with the user's groups) in
+// a child process.
+std::string AsUser(const TestUser& user, const std::function<std::string()>& function) {
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (initgroups(user.name.c_str(), user.gid) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
+        setresuid(user.uid, user.uid, user.uid) != 0)
+      _exit(2);
+    const std::string said = function();
+    if (write(channel[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+  return said;
+}
+
+// "" when the user may take files out of the spool folder, else why not.
+std::string WhyUnusableFor(const TestUser& user, const std::string& spool) {
+  return AsUser(user, [&] {
+    CSpoolFolder folder(spool);
+    return folder.CheckWritable() ? std::string() : folder.Why();
+  });
+}
+
+// What the user's watcher makes of the ripping folder: "replaced <owner>",
+// "ours" or why it cannot be used.
+std::string RippingFolderFor(const TestUser& user, const std::string& spool) {
+  return AsUser(user, [&] {
+    CSpoolFolder folder(spool);
+    if (!folder.OpenRipping(true)) return folder.Why();
+    return folder.Replaced().empty() ? std::string("ours") : "replaced " + folder.Replaced();
+  });
+}
+
+TEST(SpoolFolderRights, TheDesktopUserUsesItAndReplacesAnEmptyRootRippingFolderAnOutsiderIsToldWhy) {
+  std::string why;
+  const std::optional<TestUser> other = OtherTestUser(&why);
+  const std::optional<TestUser> desktop = DesktopTestUser(&why);
+  if (!other || !desktop) GTEST_SKIP() << why;
+  TestFolder folder;
+  chmod(folder.Path().c_str(), 0711);
+  const std::string spool = folder.File("Spool");
+  ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
+  // As the queue tools make it: lp's, the shared group's, no sticky bit.
+  const struct group* shared = getgrnam(VARNIX_SHARED_GROUP);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(chown(spool.c_str(), 7, shared->gr_gid), 0);
+  ASSERT_EQ(chmod(spool.c_str(), 02770), 0);
+  EXPECT_EQ(WhyUnusableFor(*desktop, spool), "");
+  // A run as root left its ripping folder, which only root may enter.
+  const std::string ripping = spool + "/.ripping";
+  ASSERT_EQ(mkdir(ripping.c_str(), 0700), 0);
+  WriteFile(ripping + "/left.ps", "%!PS\n");
+  EXPECT_EQ(RippingFolderFor(*desktop, spool), "it belongs to " + UserName(0) + " and is not empty");
+  ASSERT_EQ(unlink((ripping + "/left.ps").c_str()), 0);
+  EXPECT_EQ(RippingFolderFor(*desktop, spool), "replaced " + UserName(0));
+  EXPECT_EQ(RippingFolderFor(*desktop, spool), "ours");
+  struct stat info;
+  ASSERT_EQ(stat(ripping.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, desktop->uid);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  // Not in the folder's group: it cannot enter, or can only look.
+  for (const mode_t mode : {02770, 02775}) {
+    ASSERT_EQ(chmod(spool.c_str(), mode), 0);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+    EXPECT_EQ(WhyUnusableFor(*other, spool), "the user " + other->name + " may not read and write in it (owner " +
+                                                 UserName(7) + ", group " + shared->gr_name + ", mode " + octal +
+                                                 ")");
+  }
 }
 
 // lp, the filter's user, may write in the spool folder: it must not get the
