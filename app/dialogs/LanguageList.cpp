@@ -25,19 +25,25 @@ wxString LanguageWithoutRegion(const wxString& canonicalName) {
 }  // namespace
 
 CLanguageList::CLanguageList(const wxString& languageFolder) {
-  const wxString english = wxLocale::GetLanguageName(wxLANGUAGE_ENGLISH_US);
-  m_items.push_back({english, wxLANGUAGE_ENGLISH_US});
+  m_items.push_back({wxLocale::GetLanguageName(wxLANGUAGE_ENGLISH_US), wxLANGUAGE_ENGLISH_US});
   if (!wxFileName::DirExists(languageFolder)) return;
   m_folderFound = true;
 
   wxDir folder(languageFolder);
   if (!folder.IsOpened()) return;
+  wxArrayString names;
   wxString name;
   // Folders only; hidden ones (a leading ".") are left out.
   for (bool more = folder.GetFirst(&name, wxEmptyString, wxDIR_DIRS); more;
-       more = folder.GetNext(&name)) {
-    const wxLanguageInfo* info = wxLocale::FindLanguageInfo(name);
-    if (!info || info->Description.empty() || info->Description == english) continue;
+       more = folder.GetNext(&name))
+    names.Add(name);
+  names.Sort();
+  for (const wxString& folderName : names) {
+    const wxLanguageInfo* info = wxLocale::FindLanguageInfo(folderName);
+    if (!info || info->Description.empty()) continue;
+    // Each language once: "en" beside English (United States), or "de" and
+    // "German", are the same language to the user.
+    if (FindItem(info->Language) != -1) continue;
     m_items.push_back({ShownName(info->Description), info->Language});
   }
 }
@@ -50,7 +56,7 @@ int CLanguageList::FindItem(int language) const {
   const wxString base = LanguageWithoutRegion(info->CanonicalName);
   for (size_t i = 0; i < m_items.size(); ++i) {
     const wxLanguageInfo* item = wxLocale::GetLanguageInfo(m_items[i].id);
-    if (item && item->CanonicalName == base) return static_cast<int>(i);
+    if (item && LanguageWithoutRegion(item->CanonicalName) == base) return static_cast<int>(i);
   }
   return -1;
 }

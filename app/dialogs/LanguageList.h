@@ -1,7 +1,7 @@
 // The languages the user interface can be shown in: English (United
 // States), in which the program's texts are written, and one for each
 // sub-folder of the support folder's "Language" folder that names a
-// language the toolkit knows. Languages are the toolkit's own identifiers
+// language the toolkit knows, each language once (whatever its region). Languages are the toolkit's own identifiers
 // (wxLANGUAGE_...); 0 stands for the system's language.
 #pragma once
 #include <vector>

@@ -122,6 +122,7 @@ TEST_F(SettingsDialogTest, TheControlsShowTheSettings) {
   // The staged catalogues: "de" and "en".
   EXPECT_EQ(0, language->GetSelection());
   EXPECT_EQ(wxString("English (United States)"), language->GetString(0));
+  EXPECT_EQ(2u, language->GetCount()) << "each language once: English and German";
   EXPECT_GT(ItemWithId(*dialog, wxLANGUAGE_GERMAN), 0);
   EXPECT_FALSE(IsEnabled(*dialog, wxID_OK)) << "nothing changed yet";
   EXPECT_TRUE(IsEnabled(*dialog, ID_XS_CHOICE_LANG));

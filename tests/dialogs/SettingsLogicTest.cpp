@@ -39,7 +39,7 @@ TEST(LanguageList, WithoutALanguageFolderOnlyEnglishIsOfferedAndShownChosen) {
 TEST(LanguageList, EachFolderOfAKnownLanguageIsOfferedUnderTheToolkitsId) {
   TestFolder folder;
   const std::string languages = folder.File("Language");
-  MakeFolders(languages, {"de", "fr", "ja", "German", "en_US", "xx_unknown", ".it"});
+  MakeFolders(languages, {"de", "fr", "ja", "German", "de_AT", "en", "en_US", "xx_unknown", ".it"});
   WriteFile(languages + "/es", "a file, not a folder");
   const CLanguageList list(W(languages + "/"));
 
@@ -48,11 +48,10 @@ TEST(LanguageList, EachFolderOfAKnownLanguageIsOfferedUnderTheToolkitsId) {
   EXPECT_EQ(wxLANGUAGE_ENGLISH_US, items[0].id) << "English (United States) comes first";
   std::multiset<int> ids;
   for (size_t i = 1; i < items.size(); ++i) ids.insert(items[i].id);
-  // "German" names the language by its description; the same language twice
-  // gives two items. en_US is the first item already; the unknown name,
-  // the hidden folder and the file give none.
-  const std::multiset<int> expected{wxLANGUAGE_GERMAN, wxLANGUAGE_GERMAN, wxLANGUAGE_FRENCH,
-                                    wxLANGUAGE_JAPANESE};
+  // Each language once: "German" and "de_AT" name German again, "en" and
+  // "en_US" the first item's English. The unknown name, the hidden folder
+  // and the file give none.
+  const std::multiset<int> expected{wxLANGUAGE_GERMAN, wxLANGUAGE_FRENCH, wxLANGUAGE_JAPANESE};
   EXPECT_EQ(expected, ids);
   for (const TLanguageItem& item : items)
     EXPECT_EQ(wxLocale::GetLanguageName(item.id), item.name) << "untranslated without a catalogue";
@@ -78,6 +77,8 @@ TEST(LanguageList, TheStoredLanguageIsShownChosenByItsId) {
   } cases[] = {
       {wxLANGUAGE_FRENCH, wxLANGUAGE_GERMAN, french, "the stored language"},
       {wxLANGUAGE_ENGLISH_US, wxLANGUAGE_GERMAN, 0, "English (United States)"},
+      {wxLANGUAGE_ENGLISH, wxLANGUAGE_GERMAN, 0, "English: the one English item"},
+      {wxLANGUAGE_GERMAN_AUSTRIAN, wxLANGUAGE_FRENCH, german, "a region of German"},
       {0, wxLANGUAGE_GERMAN_GERMANY, german, "0: the system's language, by its language"},
       {0, wxLANGUAGE_ENGLISH_US, 0, "0 on an English (United States) system"},
       {wxLANGUAGE_FRENCH_CANADIAN, wxLANGUAGE_GERMAN, french, "a region of a listed language"},
