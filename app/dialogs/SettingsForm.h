@@ -28,7 +28,7 @@ struct TSettingsAccepted {
 class CSettingsForm {
  public:
   // The log size field's range, in kilobytes.
-  static const int kMaxLogSizeKb = 1024;
+  static constexpr int kMaxLogSizeKb = 1024;
 
   // systemLanguage: the toolkit's identifier of the system's language,
   // which a stored 0 stands for.
