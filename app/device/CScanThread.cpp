@@ -103,8 +103,10 @@ ScanCycle::Next ScanCycle::Run() {
 // A print job holds the lock for all its length; waiting for it stays
 // stoppable.
 bool ScanCycle::LockDevice() {
-  while (!app_.GetDeviceLock().try_lock_for(std::chrono::milliseconds(100)))
+  while (!app_.GetDeviceLock().try_lock_for(std::chrono::milliseconds(100))) {
+    ++thread_.m_deviceWaits;
     if (MustEnd()) return false;
+  }
   locked_ = true;
   return true;
 }

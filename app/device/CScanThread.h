@@ -27,6 +27,9 @@ class CScanThread : public CJobThread {
   void SetEventTarget(wxEvtHandler* target) { m_target = target; }
   // The failures a poll may meet before the device counts as lost.
   void SetFailureBudget(int budget) { m_budget = budget; }
+  // How often the thread found the device held by a print job and waited
+  // one more step for it; tests wait on this instead of on the clock.
+  int DeviceWaits() const { return m_deviceWaits; }
 
   // Set by the application's exit before it deletes the thread; not read.
   void SetRerun(bool rerun) { m_rerun = rerun; }
@@ -53,6 +56,7 @@ class CScanThread : public CJobThread {
   friend class ScanCycle;
   int m_interval = kDefaultInterval;
   int m_budget = kFailureBudget;
+  std::atomic<int> m_deviceWaits{0};
   std::atomic<bool> m_rerun{false};
   CTicket* m_ticket = nullptr;
   wxEvtHandler* m_target = nullptr;

@@ -283,12 +283,18 @@ TEST_F(RIPThreadLiveTest, CancelDuringTheRunGivesCancelled) {
   queue.SetDevice(0);
   // Never ends by itself.
   CTicket* ticket = Submit(WriteJob("loop.ps", "%!PS\n{ 1 pop } loop\n"), "loop.ps[Q]");
+  // Cancelled once the interpreter has read the job and runs its loop.
+  const auto hasRead = [&] {
+    for (int code : JobCodes())
+      if (code >= JOB_RIP_READ_PROGRESS && code < JOB_RIP_PAGE_PROGRESS) return true;
+    return false;
+  };
   const auto end = std::chrono::steady_clock::now() + 30s;
-  while (!Codes(JOB_RIP_STARTED) && std::chrono::steady_clock::now() < end) {
+  while (!hasRead() && std::chrono::steady_clock::now() < end) {
     wxTheApp->ProcessPendingEvents();
     std::this_thread::sleep_for(2ms);
   }
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(hasRead()) << Log();
   EXPECT_TRUE(core.AbortTicket_RIP(ticket));
   ASSERT_TRUE(WaitForEnd(1, 30s)) << Log();
   const std::vector<int> codes = JobCodes();

@@ -2,6 +2,7 @@
 // sink in the place of the main frame and fake worker threads.
 #include <chrono>
 #include <deque>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,7 @@ protected:
 
   ~SchedulingTest() override {
     core.StopAllTickets(10000);
-    PumpUntil([] { return false; }, 50ms);
+    wxTheApp->ProcessPendingEvents();
   }
 
   struct Job {
@@ -104,7 +105,7 @@ protected:
   }
 
   template <typename Pred>
-  bool PumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = 30000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       wxTheApp->ProcessPendingEvents();
@@ -130,12 +131,24 @@ protected:
   std::deque<Job> jobs;
 };
 
+// Waits, without handling events, until `done` holds.
+template <typename Pred>
+bool WaitUntil(Pred done, std::chrono::milliseconds limit = 30000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 TEST_F(SchedulingTest, OneRipJobRunsAtATimeInOrderOfSubmission) {
   Job& a = Submit();
   Job& b = Submit();
   Job& c = Submit();
   ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
-  std::this_thread::sleep_for(50ms);
+  // Only the main thread starts threads, on its events: with every event
+  // handled so far and the first job held, nothing else can start the second.
   wxTheApp->ProcessPendingEvents();
   EXPECT_FALSE(b.link->HasStarted());
   EXPECT_FALSE(Reported(b.ticket, JOB_RIP_STARTED));
@@ -198,7 +211,7 @@ TEST_F(SchedulingTest, AbortingAFinishedTicketChangesNothingElse) {
   // The thread has finished its run; its "thread ended" event waits
   // unhandled, so the ticket is still queued and running, and the thread
   // object waits there to be joined.
-  while (a.thread->IsAlive()) wxMilliSleep(2);
+  ASSERT_TRUE(WaitUntil([&] { return !a.thread->IsAlive(); }));
   EXPECT_EQ(core.GetCurTicket_RIP(), a.ticket);
   EXPECT_FALSE(a.link->HasEnded());
   EXPECT_TRUE(core.AbortTicket_RIP(a.ticket));
@@ -236,8 +249,9 @@ TEST_F(SchedulingTest, ShutDownStopsRunningAndWaitingJobs) {
   EXPECT_EQ(core.GetTickets_RIP()->GetCount(), 2u) << "the tickets stay until they are freed";
   EXPECT_EQ(a.ticket->GetThread(), nullptr);
   // The running job ended by its cancel; the waiting one never began.
+  // Both threads are joined, so all their events are queued already.
   sink.runNext = false;
-  PumpUntil([] { return false; }, 50ms);
+  wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(CodesOf(a.ticket), std::vector<int>({-13, -11, -15}));
   EXPECT_EQ(CodesOf(b.ticket), std::vector<int>({-15}));
   core.FreeAllTickets();
@@ -294,11 +308,13 @@ TEST_F(SchedulingTest, RunningNextTicketOnAnEmptyQueueDoesNothing) {
 }
 
 // A status thread: polls until it is stopped, taking the device lock for
-// each poll without ever blocking for good on it.
+// each poll without ever blocking for good on it; counts its polls and the
+// times it found the device held.
 class FakeScanThread : public CJobThread {
 public:
   explicit FakeScanThread(CRipAppCore& core) : m_core(core) {}
   std::atomic<int> polls{0};
+  std::atomic<int> waits{0};
 
 protected:
   ExitCode Entry() override {
@@ -308,6 +324,8 @@ protected:
         m_core.SetPrinterModel_Safe(0x5103);
         ++polls;
         lock.unlock();
+      } else {
+        ++waits;
       }
       wxMilliSleep(5);
     }
@@ -335,7 +353,7 @@ TEST_F(SchedulingTest, StatusThreadStartsOnceAndIsDeletedWithItsTicket) {
   // No print ticket runs: the print queue starts the status thread.
   core.RunNextTicket_PRINT();
   EXPECT_TRUE(link->HasStarted());
-  while (scan->polls < 3) wxMilliSleep(2);
+  ASSERT_TRUE(WaitUntil([&] { return scan->polls >= 3; }));
   core.RunNextTicket_SCAN();  // already running: nothing happens
   EXPECT_EQ(core.DeleteTicket_SCAN(), 1);
   EXPECT_TRUE(link->HasEnded());
@@ -357,7 +375,7 @@ TEST_F(SchedulingTest, StatusThreadThatNeverRanIsFreedWithoutPolling) {
 TEST_F(SchedulingTest, LockOrderDeviceLockThenIdentityLock) {
   FakeScanThread* scan = MakeScanTicket(core);
   core.RunNextTicket_SCAN();
-  while (scan->polls < 1) wxMilliSleep(2);
+  ASSERT_TRUE(WaitUntil([&] { return scan->polls >= 1; }));
 
   std::atomic<bool> printing{false}, finish{false};
   std::thread print([&] {
@@ -369,21 +387,27 @@ TEST_F(SchedulingTest, LockOrderDeviceLockThenIdentityLock) {
     while (!finish) std::this_thread::sleep_for(1ms);
     core.RemovePrintThread();
   });
-  while (!printing) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return printing.load(); }));
   const int pollsBefore = scan->polls;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(core.GetPrinterModel_Safe(), 0x6107);
-  EXPECT_EQ(core.GetPrinterSerial_Safe(), "P-1");
-  EXPECT_EQ(core.GetPrinterModelName_Safe(), "Varnix 100");
-  EXPECT_EQ(core.GetPrinterFullName_Safe(), "Varnix 100 [S/N:P-1]");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "identity reads never wait for the device";
+  const int waitsBefore = scan->waits;
+  // The print job holds the device lock until the reads are done: a read
+  // that waited for the device would never end.
+  auto reads = std::async(std::launch::async, [&] {
+    return std::vector<wxString>{wxString::Format("%x", core.GetPrinterModel_Safe()),
+                                 core.GetPrinterSerial_Safe(), core.GetPrinterModelName_Safe(),
+                                 core.GetPrinterFullName_Safe()};
+  });
+  const bool readWithoutTheDevice = reads.wait_for(30s) == std::future_status::ready;
+  EXPECT_TRUE(readWithoutTheDevice) << "identity reads never wait for the device";
   EXPECT_TRUE(core.IsPrinting());
-  std::this_thread::sleep_for(100ms);
+  // The status thread tries again and again meanwhile, and never polls.
+  EXPECT_TRUE(WaitUntil([&] { return scan->waits >= waitsBefore + 3; }));
   EXPECT_EQ(scan->polls, pollsBefore) << "no poll while a print job holds the device";
   finish = true;
   print.join();
+  EXPECT_EQ(reads.get(), std::vector<wxString>({"6107", "P-1", "Varnix 100", "Varnix 100 [S/N:P-1]"}));
   EXPECT_FALSE(core.IsPrinting());
-  while (scan->polls == pollsBefore) wxMilliSleep(2);
+  ASSERT_TRUE(WaitUntil([&] { return scan->polls > pollsBefore; }));
   EXPECT_EQ(core.GetPrinterModel_Safe(), 0x5103);
   core.DeleteTicket_SCAN();
 }
@@ -422,8 +446,7 @@ TEST(AppCoreTeardown, WorkersStillQueuedAreStoppedWhileTheWholeCoreExists) {
       core.GetTickets_RIP()->Append(ticket);
     }
     core.RunNextTicket_RIP();  // the first runs, the second waits
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (reads < 1 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(WaitUntil([&] { return reads >= 1; }));
     ASSERT_EQ(reads, 1);
     // Destroyed without the shut-down steps that stop the jobs first.
   }

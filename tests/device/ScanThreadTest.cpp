@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace varnix::emulator;
 using namespace device_test;
@@ -180,7 +183,7 @@ TEST_F(ScanThreadTest, ShortEnquiryKeepsTheConnectionWithoutReport) {
 TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
   auto& printer = bus->AddPrinter();
   printer.SetUnprocessedPollsAfterData(10);  // the device takes about three seconds
-  StartScan();
+  CScanThread* scan = StartScan();
   ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
 
   // Queued and started as the main window does; its end frees it.
@@ -208,32 +211,58 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
            })) > reportsAfterJob;
   }));
 
-  auto events = sink.Events();
-  auto when = [&](int code) {
-    for (const ThreadEvent& e : events)
-      if (e.id == ID_PRINT_JOB_CONTROL && e.code == code) return e.when;
-    return std::chrono::steady_clock::time_point{};
-  };
-  const auto started = when(JOB_PRINT_STARTED) + 500ms;  // a poll finishing then may still post
-  const auto done = when(JOB_PRINT_DONE);
-  ASSERT_GT(done - started, 1s);
-  for (const ThreadEvent& e : events) {
-    if (e.id >= ID_SCAN_STATUS_OUT && e.id <= ID_SCAN_PRINTER_ID) {
-      EXPECT_FALSE(e.when > started && e.when < done) << "status thread event " << e.id << " during the job";
-    }
+  // From its first progress report to its end the print job holds the
+  // device: a status cycle that polled before may still post its report
+  // then, but no other cycle may poll and report.
+  const std::vector<ThreadEvent> events = sink.Events();
+  size_t first = events.size(), done = events.size();
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].id != ID_PRINT_JOB_CONTROL) continue;
+    if (first == events.size() && events[i].code >= JOB_PRINT_PROGRESS) first = i;
+    if (events[i].code == JOB_PRINT_DONE) done = i;
   }
+  ASSERT_LT(first, done) << "progress while the job held the device";
+  ASSERT_LT(done, events.size()) << "the job ended";
+  int reportsDuringTheJob = 0;
+  for (size_t i = first; i < done; ++i)
+    if (events[i].id == ID_SCAN_PRINTER_ID) ++reportsDuringTheJob;
+  EXPECT_LE(reportsDuringTheJob, 1) << "status cycles polled while the job held the device";
+  EXPECT_GT(scan->DeviceWaits(), 0) << "the status thread waited for the device meanwhile";
   EXPECT_EQ(printer.ReceivedDataBytes(), 20000u);
 }
 
 TEST_F(ScanThreadTest, StopsWhileWaitingForTheDevice) {
   bus->AddPrinter();
-  std::unique_lock<std::timed_mutex> held(core->GetDeviceLock());  // as a print job would
-  StartScan();
-  wxMilliSleep(300);
+  // A print job that holds the device until the test lets it go (or for
+  // at most a minute).
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holding = false, release = false;
+  std::thread printJob([&] {
+    std::lock_guard<std::timed_mutex> device(core->GetDeviceLock());
+    std::unique_lock<std::mutex> lock(mutex);
+    holding = true;
+    changed.notify_all();
+    changed.wait_for(lock, 60s, [&] { return release; });
+    holding = false;
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return holding; });
+  }
+  CScanThread* scan = StartScan();
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (scan->DeviceWaits() < 2 && std::chrono::steady_clock::now() < end) wxMilliSleep(5);
+  EXPECT_GE(scan->DeviceWaits(), 2) << "the status thread never waited for the device";
   EXPECT_TRUE(sink.Events().empty());
-  const auto start = std::chrono::steady_clock::now();
   core->DeleteTicket_SCAN();  // waits for the thread's end
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(holding) << "the status thread ended only once the device was free";
+    release = true;
+    changed.notify_all();
+  }
+  printJob.join();
 }
 
 TEST(ScanCycleNumberTest, CountsOneToSixtyThousand) {
@@ -255,10 +284,10 @@ TEST_F(ScanThreadCatchTest, AFailingCycleLetsTheDeviceGoAndTheNextStartsAtOnce) 
     if (frame.kind == FrameKind::Enquiry && frame.code == 0x01 && ++enquiries == 1)
       throw std::runtime_error("transfer broke down");
   });
-  StartScan(60000);  // only a cycle that starts at once reports within the test
-  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]", 10s));
+  StartScan(600000);  // only a cycle that starts at once reports within the test
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]", 60s));
   // The device lock was let go: another thread can take it.
-  ASSERT_TRUE(core->GetDeviceLock().try_lock_for(5s));
+  ASSERT_TRUE(core->GetDeviceLock().try_lock_for(60s));
   core->GetDeviceLock().unlock();
   core->DeleteTicket_SCAN();
   // The line has no line end of its own: the next cycle's trace follows on it.

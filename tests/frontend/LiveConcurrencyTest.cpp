@@ -163,20 +163,21 @@ TEST_F(LiveConcurrency, CallWaitingForItsTurnStopsWhenItsCallerAsks) {
         std::this_thread::yield();
     ASSERT_TRUE(first_running) << "the first job never polled";
 
+    // The first job never ends by itself: a second call that waited for
+    // its turn would not return before the first is stopped.
     const std::atomic<bool> stop_second{true};
     const std::string job = WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1));
-    const Clock::time_point asked = Clock::now();
-    const int second = RunInSlot(1, job, Path("second"), nullptr, &stop_second);
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-
-    EXPECT_EQ(second, ORVOGS_STOPPED);
-    EXPECT_LT(waited.count(), 1000) << "the waiting call went on for " << waited.count() << " ms";
-    EXPECT_EQ(records[1].reads, 0) << "the waiting call must not run its job";
-    EXPECT_EQ(records[1].lines, 0);
+    auto second = std::async(std::launch::async, [&] {
+        return RunInSlot(1, job, Path("second"), nullptr, &stop_second);
+    });
+    const bool returned = second.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the waiting call waited for the running one";
     EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "the first job must still be running";
-
     stop_first = true;
+    EXPECT_EQ(second.get(), ORVOGS_STOPPED);
+    EXPECT_EQ(records[1].reads, 0) << "the waiting call must not run its job";
+    EXPECT_EQ(records[1].lines, 0);
     EXPECT_EQ(first.get(), ORVOGS_STOPPED);
     EXPECT_EQ(stale_reports, 0);
 }

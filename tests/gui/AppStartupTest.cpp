@@ -146,7 +146,7 @@ TEST(FirstStart, PrinterChoiceShowsVarnixDisabled) {
 TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
   ASSERT_NE(nullptr, wxGetApp().GetCurTicket_SCAN());
   wxTextCtrl* status = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS);
-  for (int i = 0; i < 100 && status->GetValue().empty(); ++i) {
+  for (int i = 0; i < 600 && status->GetValue().empty(); ++i) {
     wxMilliSleep(50);
     apptest::Pump();
   }
@@ -347,7 +347,7 @@ TEST(German, TheStoredLanguageChangesWhatTheWindowShows) {
 TEST(German, TheStatusThreadReportsTheMissingPrinterInGerman) {
   wxTextCtrl* status = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS);
   wxTextCtrl* printer = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_ID);
-  for (int i = 0; i < 200 && (status->GetValue().empty() || printer->GetValue().empty()); ++i) {
+  for (int i = 0; i < 600 && (status->GetValue().empty() || printer->GetValue().empty()); ++i) {
     wxMilliSleep(50);
     apptest::Pump();
   }

@@ -135,21 +135,22 @@ class AskingThread : public wxThread {
  public:
   AskingThread() : wxThread(wxTHREAD_JOINABLE) {}
   std::atomic<int> answer{0};
-  std::atomic<bool> asking{false};
 
  protected:
   ExitCode Entry() override {
-    asking = true;
     answer = TarnBoxQuestion("m", "Printer Error", 0x40a).Ask();
     return nullptr;
   }
 };
 
 TEST_F(MessageBoxGuiTest, WorkerWaitingForAnAnswerCanBeStopped) {
+  wxTheApp->ProcessPendingEvents();
   AskingThread thread;
   ASSERT_EQ(thread.Run(), wxTHREAD_NO_ERROR);
-  while (!thread.asking) wxMilliSleep(5);
-  wxMilliSleep(50);
+  // The worker has handed its question to the main thread and waits.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < limit) wxMilliSleep(5);
+  EXPECT_TRUE(wxTheApp->HasPendingEvents()) << "the question never reached the main thread";
   // Shut-down: the main thread does not answer but ends the thread.
   EXPECT_EQ(thread.Delete(nullptr, wxTHREAD_WAIT_BLOCK), wxTHREAD_NO_ERROR);
   EXPECT_EQ(thread.answer, wxID_CANCEL);

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using varnix::AlertLevel;
@@ -152,7 +153,11 @@ TEST_F(TarnBoxAskTest, UnansweredQuestionEndsWhenTheThreadMustStop) {
     varnix::AlertStopCheck check([&] { return stop.load(); });
     answer = TarnBoxQuestion("m", "Printer Error", 0x40a).Ask();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Once asked, the worker waits for good: no answer comes until it stops.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (service->AskedCount() == 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(service->AskedCount(), 1u);
   EXPECT_EQ(answer, 0);
   stop = true;
   worker.join();

@@ -45,7 +45,7 @@ class FileAnswer : public wxExpectModalBase<wxFileDialog, FileAnswer> {
     if (m_path.empty()) return wxID_CANCEL;
     dialog->SetPath(m_path);
     // The platform's chooser takes the path in its own time.
-    for (int i = 0; i < 200 && dialog->GetPath() != m_path; ++i) {
+    for (int i = 0; i < 2000 && dialog->GetPath() != m_path; ++i) {
       wxTheApp->Yield(true);
       wxMilliSleep(10);
     }

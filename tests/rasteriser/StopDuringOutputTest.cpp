@@ -1,9 +1,9 @@
 // A stop asked for while a large page is written: the run ends as stopped
-// within about a second and leaves no file of the page being written.
+// a few bands later, long before the page's end, and leaves no file of the
+// page being written.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,10 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One page of 100 x 100 inches: written at 1200 dpi it takes far longer
-// than the stop may.
+// One page of 100 x 100 inches: 15,000 lines at 150 dpi already, far
+// more than the few bands a stop lets through.
 const char* const kLargePageJob = R"(%!PS
 << /PageSize [7200 7200] >> setpagedevice
 0.2 0.4 0 0 setcmykcolor 100 100 7000 7000 rectfill
@@ -58,17 +56,21 @@ TEST_P(StopDuringOutput, EndsTheRunAsStoppedSoonAndLeavesNoFileOfThePage)
     run.jobFile = scratch.write("big.ps", kLargePageJob);
     run.extraArgs = {"-dNumRenderingThreads=" + std::to_string(c.threads)};
     // Stop once the page's first lines are out.
-    Clock::time_point asked{};
+    bool asked = false;
     run.poll = [&] {
-        if (asked == Clock::time_point{} && run.err.find("%%TWORVOOUTLINE: 10\n") != std::string::npos)
-            asked = Clock::now();
-        return asked != Clock::time_point{} ? 1 : 0;
+        asked = asked || run.err.find("%%TWORVOOUTLINE: 10\n") != std::string::npos;
+        return asked ? 1 : 0;
     };
 
     EXPECT_EQ(run.run(), gs_error_interrupt) << run.err;
-    ASSERT_NE(asked, Clock::time_point{}) << "the page was never written";
-    const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
-    EXPECT_LT(seconds, 2.5) << "the stop took effect only after " << seconds << " s";
+    ASSERT_TRUE(asked) << "the page was never written";
+    // Measured in lines, not seconds: the page is written band by band in
+    // page order and the stop is looked at after each band.
+    const long pageLines = 100L * std::stol(c.resolution);
+    const std::vector<long> written = run.markerNumbers("%%TWORVOOUTLINE:");
+    ASSERT_FALSE(written.empty());
+    EXPECT_LT(written.back(), pageLines / 8) << "the stop took effect only after " << written.back()
+                                             << " of " << pageLines << " lines";
     EXPECT_TRUE(run.markerLines("%%TWORVOENDPAGE").empty());
     EXPECT_TRUE(fs::is_directory(folder + "/" + c.pageFiles));
     EXPECT_EQ(ScratchFolder::filesBelow(folder), std::vector<std::string>{});
