@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrozenFolder.h"
 #include "JobsFolderRemover.h"
 #include "ScratchFolder.h"
 
@@ -108,13 +109,14 @@ TEST_F(JobsFolderRemoverTest, LinksAreDeletedAsLinksAndNeverFollowed) {
 }
 
 TEST_F(JobsFolderRemoverTest, ReportsWhatCouldNotBeDeletedAndKeepsTheFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may delete from a read-only folder";
   Write("home/VarnixJobs/c.ps[Q]/Page_0001/01-Cyan.tif");
   Write("home/VarnixJobs/c.ps[Q]/Page_0002/01-Cyan.tif");
-  ::chmod(Path("home/VarnixJobs/c.ps[Q]/Page_0001").c_str(), 0555);
   wxArrayString files, folders;
-  EXPECT_FALSE(Remover().RemoveFolder(W("home/VarnixJobs/c.ps[Q]"), &files, &folders));
-  ::chmod(Path("home/VarnixJobs/c.ps[Q]/Page_0001").c_str(), 0755);
+  {
+    FrozenFolder frozen(Path("home/VarnixJobs/c.ps[Q]/Page_0001"));
+    if (!frozen.Frozen()) GTEST_SKIP() << "this file system cannot keep root from deleting";
+    EXPECT_FALSE(Remover().RemoveFolder(W("home/VarnixJobs/c.ps[Q]"), &files, &folders));
+  }
   ASSERT_EQ(1u, files.size());
   EXPECT_EQ(W("home/VarnixJobs/c.ps[Q]/Page_0001/01-Cyan.tif"), files[0]);
   ASSERT_EQ(1u, folders.size());

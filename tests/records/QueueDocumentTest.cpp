@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "QueueDocument.h"
 #include "TestSupport.h"
+#include "TestUsers.h"
 
 namespace {
 
@@ -575,25 +578,59 @@ TEST(QueueFile, AFailedSaveReportsFalseAndLosesNothing) {
   EXPECT_EQ(leftovers.size(), 2u);  // good.ini and plainfile: no temporary files left
 }
 
-// Permissions bind only processes without root rights.
+// Permissions bind only processes without root rights: run as root, the
+// test reads and writes with the file rights of another local user, on
+// this thread only (its file-system identity).
+class FileRightsOfAnotherUser {
+ public:
+  FileRightsOfAnotherUser() {
+    if (geteuid() != 0) return;
+    const std::optional<TestUser> user = OtherTestUser(&m_why);
+    if (!user) return;
+    setfsgid(user->gid);
+    setfsuid(user->uid);
+    m_switched = static_cast<uid_t>(setfsuid(-1)) == user->uid;
+    if (!m_switched) m_why = "the file-system identity could not be changed";
+  }
+  ~FileRightsOfAnotherUser() {
+    if (geteuid() != 0) return;
+    setfsuid(0);
+    setfsgid(0);
+  }
+  // Whether the permissions of files bind this thread now.
+  bool Bound() const { return geteuid() != 0 || m_switched; }
+  const std::string& Why() const { return m_why; }
+
+ private:
+  bool m_switched = false;
+  std::string m_why;
+};
+
 TEST(QueueFile, UnreadableFilesAndUnwritableFoldersAreReported) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes everything";
   ScratchFolder folder;
+  ASSERT_EQ(chmod(folder.Path().fn_str(), 0755), 0);  // another user may enter it
   const wxString locked = folder.Write("locked.ini", "[Separations]\nCount=1\n");
   ASSERT_EQ(chmod(locked.fn_str(), 0), 0);
-  LogCapture log;
-  CQueueDocument doc;
-  doc.CreateNewQueue();
-  EXPECT_FALSE(doc.LoadQueue(locked));
-  EXPECT_EQ(doc.GetInksCount(), 5);
-
   const wxString readOnly = folder.File("readonly");
   ASSERT_TRUE(wxFileName::Mkdir(readOnly));
+  CQueueDocument doc;
+  doc.CreateNewQueue();
   ASSERT_TRUE(doc.SaveAs(readOnly + "/q.ini"));
   ASSERT_EQ(chmod(readOnly.fn_str(), 0555), 0);
   doc.SetMirror(true);
-  EXPECT_FALSE(doc.Save());
-  EXPECT_TRUE(doc.m_modified);
+  {
+    FileRightsOfAnotherUser rights;
+    if (!rights.Bound()) GTEST_SKIP() << rights.Why();
+    LogCapture log;
+    CQueueDocument other;
+    other.CreateNewQueue();
+    EXPECT_FALSE(other.LoadQueue(locked));
+    EXPECT_FALSE(log.errors.empty());
+    EXPECT_EQ(other.GetInksCount(), 5);
+
+    EXPECT_FALSE(doc.Save());
+    EXPECT_TRUE(doc.m_modified);
+  }
   chmod(readOnly.fn_str(), 0755);
   CQueueDocument saved;
   ASSERT_TRUE(saved.LoadQueue(readOnly + "/q.ini"));
