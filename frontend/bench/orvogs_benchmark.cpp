@@ -117,7 +117,7 @@ Timing RunCommand(const std::string& command, const std::string& job, const std:
                   rip_params* params) {
     std::unique_ptr<char, decltype(&std::free)> prologue(collect_params(params), &std::free);
     orvogs::ArgumentVector arguments(*params, prologue.get(), job.c_str(), folder.c_str(),
-                                     orvogs::RenderingThreadsOfThisProcess());
+                                     orvogs::RenderingThreadsOfThisProcess(), "lll");
     std::vector<char*> argv(arguments.Argv(), arguments.Argv() + arguments.Argc() + 1);
     argv[0] = const_cast<char*>(command.c_str());
     posix_spawn_file_actions_t actions;

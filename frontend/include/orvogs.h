@@ -130,12 +130,22 @@ typedef struct stdio_callbacks {
 #define ORVOGS_STOPPED (-6)
 /* output_folder is longer than 4080 bytes; nothing ran. */
 #define ORVOGS_ERR_FOLDER_TOO_LONG (-15)
+/* job_file names something other than a regular file (a folder, a FIFO, a
+ * device); nothing ran, and the reason arrives through stderr_cb. */
+#define ORVOGS_ERR_NOT_A_FILE (-9)
+/* The run's temporary folder could not be made; nothing ran, and the
+ * reason arrives through stderr_cb. */
+#define ORVOGS_ERR_TEMP_FOLDER (-12)
 
 /*
- * Rasterises job_file into output_folder. The caller sets the working
- * directory first (the interpreter opens its nominal output file "lll"
- * there) and keeps every argument alive for the call. Callbacks run on the
- * calling thread.
+ * Rasterises job_file into output_folder. A relative job_file is taken in
+ * the working directory. The caller keeps every argument alive for the
+ * call. Callbacks run on the calling thread.
+ *
+ * Each run gets a temporary folder of its own, entered only by the
+ * process's user and removed when the run ends: the interpreter makes its
+ * temporary files and its nominal output file "lll" there, and the job
+ * may use no other temporary folder.
  *
  * One job runs at a time per process: a call made while another runs waits
  * for it to end and then runs its own job. While it waits it asks its own

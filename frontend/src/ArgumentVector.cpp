@@ -8,7 +8,7 @@ namespace orvogs {
 
 ArgumentVector::ArgumentVector(const rip_params& params, const std::string& prologue,
                                const char* job_file, const char* output_folder,
-                               int rendering_threads)
+                               int rendering_threads, const std::string& output_file)
     : arguments_{"orvogs",
                  "-dSAFER",
                  "-dBATCH",
@@ -17,7 +17,7 @@ ArgumentVector::ArgumentVector(const rip_params& params, const std::string& prol
                  "-dNumRenderingThreads=" + std::to_string(rendering_threads),
                  DeviceArgument(params),
                  ResolutionArgument(params),
-                 "-sOutputFile=lll",
+                 "-sOutputFile=" + output_file,
                  std::string("-sOutputFolder=") + output_folder,
                  "-sScreenFrequency=" + std::to_string(params.screen_code),
                  "-c",

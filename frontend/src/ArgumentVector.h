@@ -13,9 +13,11 @@ constexpr size_t kMaxOutputFolderLength = 4080;
 
 class ArgumentVector {
 public:
-    // rendering_threads: see RenderingThreads.h.
+    // rendering_threads: see RenderingThreads.h; output_file: the nominal
+    // output file as the output-file switch takes it (see RunFolder.h).
     ArgumentVector(const rip_params& params, const std::string& prologue,
-                   const char* job_file, const char* output_folder, int rendering_threads);
+                   const char* job_file, const char* output_folder, int rendering_threads,
+                   const std::string& output_file);
 
     const std::vector<std::string>& Arguments() const { return arguments_; }
 

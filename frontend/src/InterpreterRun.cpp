@@ -17,7 +17,9 @@ static_assert(kInterpreterFatal == gs_error_Fatal && kInterpreterQuit == gs_erro
                   kInterpreterInfo == gs_error_Info,
               "result mapping out of step with the interpreter's error numbers");
 // The header's codes that callers know as the interpreter's.
-static_assert(ORVOGS_STOPPED == gs_error_interrupt && ORVOGS_ERR_FOLDER_TOO_LONG == gs_error_rangecheck,
+static_assert(ORVOGS_STOPPED == gs_error_interrupt && ORVOGS_ERR_FOLDER_TOO_LONG == gs_error_rangecheck &&
+                  ORVOGS_ERR_NOT_A_FILE == gs_error_invalidfileaccess &&
+                  ORVOGS_ERR_TEMP_FOLDER == gs_error_ioerror,
               "header codes out of step with the interpreter's error numbers");
 
 // Only plain file paths: the interpreter treats "|..." and "%pipe%..." as
@@ -46,10 +48,14 @@ int PermitThresholdReading(void* instance, const rip_params& params) {
 }
 
 int InitialiseAndRun(void* instance, ArgumentVector& arguments, const rip_params& params,
-                     process_callbacks* callbacks) {
+                     process_callbacks* callbacks, const std::string& temp_folder) {
     gsapi_set_stdio(instance, gsdll_stdin, gsdll_stdout, gsdll_stderr);
     gsapi_set_poll(instance, poll_fn);
     int code = gsapi_set_arg_encoding(instance, GS_ARG_ENCODING_UTF8);
+    // Set on the instance, not through TMPDIR: the environment is the whole
+    // process's, and other threads may read it while a job runs.
+    if (code == 0)
+        code = gsapi_set_temp_folder(instance, temp_folder.c_str());
     if (code == 0)
         code = PermitThresholdReading(instance, params);
     if (code < 0)
@@ -63,12 +69,12 @@ int InitialiseAndRun(void* instance, ArgumentVector& arguments, const rip_params
 }  // namespace
 
 int RunInterpreter(ArgumentVector& arguments, const rip_params& params,
-                   process_callbacks* callbacks) {
+                   process_callbacks* callbacks, const std::string& temp_folder) {
     void* instance = nullptr;
     const int code = gsapi_new_instance(&instance, nullptr);
     if (code < 0)
         return code;
-    const int outcome = InitialiseAndRun(instance, arguments, params, callbacks);
+    const int outcome = InitialiseAndRun(instance, arguments, params, callbacks, temp_folder);
     gsapi_delete_instance(instance);
     return outcome;
 }

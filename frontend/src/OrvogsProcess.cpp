@@ -3,12 +3,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ArgumentVector.h"
 #include "InterpreterRun.h"
+#include "JobFileCheck.h"
 #include "NumericLocale.h"
 #include "RenderingThreads.h"
 #include "ResultCode.h"
+#include "RunFolder.h"
 #include "RunTurn.h"
 #include "StreamCallbacks.h"
 #include "orvogs.h"
@@ -18,6 +21,14 @@ namespace {
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };
+
+// A line of our own on the caller's error stream.
+void ReportError(const stdio_callbacks* stdio, const std::string& line) {
+    if (stdio && stdio->stderr_cb) {
+        std::string text = line;
+        stdio->stderr_cb(text.data(), static_cast<int>(text.size()));
+    }
+}
 
 // Parameters the interpreter cannot run with, as the header's codes; 0
 // when they are fine.
@@ -39,10 +50,18 @@ int ProcessJob(const char* job_file, const char* output_folder, rip_params* para
     std::unique_ptr<char, FreeText> prologue(collect_params(params));
     if (!prologue)
         return ORVOGS_ERR_NO_MEMORY;
+    const orvogs::RunFolder run_folder;
+    if (run_folder.Path().empty()) {
+        ReportError(stdio, std::string("Unable to make the run's temporary folder: ") +
+                               std::strerror(run_folder.Error()));
+        return ORVOGS_ERR_TEMP_FOLDER;
+    }
     orvogs::ArgumentVector arguments(*params, prologue.get(), job_file, output_folder,
-                                     orvogs::RenderingThreadsOfThisProcess());
+                                     orvogs::RenderingThreadsOfThisProcess(),
+                                     run_folder.NominalOutputFile());
     orvogs::ClearLineBuffers();
-    return orvogs::MapResult(orvogs::RunInterpreter(arguments, *params, callbacks));
+    return orvogs::MapResult(
+        orvogs::RunInterpreter(arguments, *params, callbacks, run_folder.Path()));
 }
 
 }  // namespace
@@ -53,6 +72,11 @@ extern "C" ORVOGS_API int orvogs_process(const char* job_file, const char* outpu
     const int parameters = CheckParameters(output_folder, *params);
     if (parameters != ORVOGS_OK)
         return parameters;
+    if (!orvogs::IsOpenableJobFile(job_file)) {
+        ReportError(stdio, std::string("The job file <") + job_file +
+                               "> is not a regular file; it is not rasterised.");
+        return ORVOGS_ERR_NOT_A_FILE;
+    }
     try {
         const orvogs::RunTurn turn(callbacks);
         if (!turn.Taken())

@@ -58,13 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArgumentVector, HoldsItsArgumentsInOrder) {
     const rip_params params = Params(0, 0);
-    ArgumentVector arguments(params, "<< >> pop ", "/jobs/in/a.ps", "/jobs/a.ps[Default]", 6);
+    ArgumentVector arguments(params, "<< >> pop ", "/jobs/in/a.ps", "/jobs/a.ps[Default]", 6,
+                             "/tmp/orvogs-a1b2c3/lll");
     const std::vector<std::string> expected = {
         "orvogs",         "-dSAFER",
         "-dBATCH",        "-dNOPAUSE",
         "-dMaxBitmap=50000000", "-dNumRenderingThreads=6",
         "-sDEVICE=tiffsep1", "-r1200.00x600.00",
-        "-sOutputFile=lll", "-sOutputFolder=/jobs/a.ps[Default]",
+        "-sOutputFile=/tmp/orvogs-a1b2c3/lll", "-sOutputFolder=/jobs/a.ps[Default]",
         "-sScreenFrequency=3", "-c",
         "<< >> pop ",     "-f",
         "/jobs/in/a.ps"};

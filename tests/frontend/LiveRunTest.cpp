@@ -133,7 +133,7 @@ TEST_F(LiveRun, PdfJobReportsPagesInOrder) {
 struct FailingJob {
     const char* name;
     const char* file;     // in the working folder
-    const char* content;  // null: no such file; "/": a folder
+    const char* content;  // null: no such file
     const char* message;  // a line of the interpreter's report
 };
 
@@ -144,9 +144,7 @@ class LiveFailure : public LiveJobTest, public testing::WithParamInterface<Faili
 TEST_P(LiveFailure, GivesOneWithTheInterpretersMessage) {
     const FailingJob& c = GetParam();
     std::string job = Path(c.file);
-    if (c.content && std::string(c.content) == "/")
-        ASSERT_EQ(mkdir(job.c_str(), 0755), 0);
-    else if (c.content)
+    if (c.content)
         job = WriteFile(c.file, c.content);
     EXPECT_EQ(Run(job), 1);
     const Strings& out = Record().stdout_lines;
@@ -165,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Error: /undefinedresult in --div--"},
                     FailingJob{"UndefinedName", "undefined.ps", "%!PS\nnosuchoperator\n",
                                "Error: /undefined in nosuchoperator"},
-                    FailingJob{"MissingFile", "missing.ps", nullptr, "No such file or directory"},
-                    FailingJob{"Folder", "folder.ps", "/", "Is a directory"}),
+                    FailingJob{"MissingFile", "missing.ps", nullptr, "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Drops the capabilities that let root read any file, for this thread.

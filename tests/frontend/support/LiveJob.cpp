@@ -22,7 +22,7 @@ void LiveJobTest::SetUp() {
     const std::string support = folder_ + "/support";
     mkdir(support.c_str(), 0755);
     setenv("VARNIXRIP_SUPPORT_DIR", support.c_str(), 1);
-    // The interpreter opens its nominal output file in the working folder.
+    // Relative job files are taken in the working folder.
     ASSERT_EQ(chdir(folder_.c_str()), 0);
 
     params_.device = RIP_DEVICE_SEPARATIONS;
@@ -77,7 +77,10 @@ bool LiveJobTest::DeviceAvailable(int device) {
     stdio_callbacks stdio = RecordingStdio();
     process_callbacks callbacks = RecordingCallbacks();
     char folder[] = "/dev/null/none";
-    const int result = orvogs_process("/dev/null", folder, &params, &callbacks, &stdio);
+    // An empty job: the device is opened before the job is read.
+    const std::string job = std::string(VARNIX_TEST_SCRATCH_DIR) + "/empty-probe-job.ps";
+    std::ofstream{job};
+    const int result = orvogs_process(job.c_str(), folder, &params, &callbacks, &stdio);
     bool unknown = false;
     for (const std::string& line : Record().stdout_lines)
         unknown = unknown || line.find("Unknown device") != std::string::npos;

@@ -1,0 +1,102 @@
+// The temporary folder of one run: private, and gone with what it held.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RunFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/runfolder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+        const char* old = std::getenv("TMPDIR");
+        had_tmpdir_ = old != nullptr;
+        if (old)
+            old_tmpdir_ = old;
+    }
+    void TearDown() override {
+        if (had_tmpdir_)
+            setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        fs::remove_all(base_);
+    }
+    std::string base_, old_tmpdir_;
+    bool had_tmpdir_ = false;
+};
+
+TEST_F(RunFolderTest, IsMadeForItsUserAloneInTheProcesssTemporaryFolder) {
+    setenv("TMPDIR", base_.c_str(), 1);
+    const orvogs::RunFolder folder;
+    ASSERT_FALSE(folder.Path().empty()) << folder.Error();
+    EXPECT_EQ(base_ + "/orvogs-", folder.Path().substr(0, base_.size() + 8));
+    struct stat info;
+    ASSERT_EQ(0, lstat(folder.Path().c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
+    EXPECT_EQ(geteuid(), info.st_uid);
+    const orvogs::RunFolder second;
+    EXPECT_NE(folder.Path(), second.Path()) << "each run has its own";
+}
+
+TEST_F(RunFolderTest, GoesWithWhatItHoldsButNotWhatItsLinksPointTo) {
+    setenv("TMPDIR", base_.c_str(), 1);
+    const std::string outside = base_ + "/outside.txt";
+    std::ofstream(outside) << "stays";
+    std::string path;
+    {
+        const orvogs::RunFolder folder;
+        path = folder.Path();
+        std::ofstream(path + "/gs_scratch") << "x";
+        fs::create_directories(path + "/inner/deeper");
+        std::ofstream(path + "/inner/deeper/file") << "x";
+        fs::create_symlink(outside, path + "/link");
+        fs::create_directory_symlink(base_, path + "/folder-link");
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST_F(RunFolderTest, AFolderThatIsNoFolderGivesWayToTmp) {
+    setenv("TMPDIR", (base_ + "/missing").c_str(), 1);
+    const orvogs::RunFolder folder;
+    EXPECT_EQ("/tmp/orvogs-", folder.Path().substr(0, 12));
+    setenv("TMPDIR", "relative", 1);
+    const orvogs::RunFolder relative;
+    EXPECT_EQ("/tmp/orvogs-", relative.Path().substr(0, 12));
+}
+
+TEST_F(RunFolderTest, NamesTheNominalOutputFileAsTheOutputSwitchReadsIt) {
+    const std::string percent = base_ + "/50%off";
+    fs::create_directory(percent);
+    setenv("TMPDIR", percent.c_str(), 1);
+    const orvogs::RunFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    EXPECT_EQ(base_ + "/50%%off/" + folder.Path().substr(percent.size() + 1) + "/lll",
+              folder.NominalOutputFile());
+}
+
+TEST_F(RunFolderTest, AnUnusableTemporaryFolderIsReported) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    chmod(base_.c_str(), 0500);
+    setenv("TMPDIR", base_.c_str(), 1);
+    const orvogs::RunFolder folder;
+    EXPECT_TRUE(folder.Path().empty());
+    EXPECT_NE(0, folder.Error());
+    chmod(base_.c_str(), 0700);
+}
+
+}  // namespace
