@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/fs_arc.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
@@ -16,6 +17,7 @@
 #include "ImageNames.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"
+#include "SharedFolderCheck.h"
 #include "SmallWindows.h"
 #include "TarnArt.h"
 
@@ -33,6 +35,19 @@ const char* const kVendorName = "Tarnwell";
 const char* const kInterpreterResources =
     "../Frameworks/orvoGhostscript.framework/Versions/10.0.0/Resources/";
 const int kSingleInstancePollSeconds = 3;
+
+// Without the right to write the shared queue folder no queue can be made
+// or saved: logged, and shown once the main window is up, never holding
+// start-up behind a modal box.
+void ReportUnwritableQueueFolder(CRipApp& app) {
+  const wxString warning = twSharedQueueFolderWarning(app.GetPathQueues());
+  if (warning.empty()) return;
+  wxLogError("%s", warning);
+  app.CallAfter([&app, warning] {
+    if (CRipFrame* frame = app.GetMainFrame())
+      wxMessageBox(warning, _("Varnix RIP"), wxOK | wxICON_ERROR, frame);
+  });
+}
 }  // namespace
 
 CRipApp::CRipApp() { twShowScrollBarsAlways(); }
@@ -45,8 +60,7 @@ bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
   m_cmdLineResult = -1;
-  // A file named on the command line is relative to this folder; the
-  // rasterising thread later works in the jobs folder.
+  // A file named on the command line is relative to this folder.
   m_startFolder = wxGetCwd();
   ParseCommandLine();
   SetInterpreterSearchPath();
@@ -71,6 +85,7 @@ bool CRipApp::OnInit() {
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();
   MakeFolder(GetPathQueues(), _("Unable to create queue's folder:\n<%s>."));
+  ReportUnwritableQueueFolder(*this);
   LoadQueues(*config);
 
   m_mainFrame->ReloadQueueList();

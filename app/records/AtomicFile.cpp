@@ -24,12 +24,30 @@ std::string RealTarget(const std::string& path) {
   return target;
 }
 
+// The longest file name the file systems take, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// target with the suffix added to its name, the name cut (at a UTF-8
+// character boundary) so that the whole stays within the name limit: a
+// file whose own name is near the limit can still be saved.
+std::string WithSuffix(const std::string& target, const std::string& suffix) {
+  const size_t slash = target.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t nameEnd = target.size();
+  if (nameEnd - nameStart + suffix.size() > kMaxNameBytes) {
+    nameEnd = nameStart + kMaxNameBytes - suffix.size();
+    while (nameEnd > nameStart && (static_cast<unsigned char>(target[nameEnd]) & 0xC0) == 0x80)
+      --nameEnd;
+  }
+  return target.substr(0, nameEnd) + suffix;
+}
+
 // Opens a new file next to target with a name no one else uses. The mode
 // 0666 lets the process's umask decide, as for any newly created file.
 int CreateTemporaryNextTo(const std::string& target, std::string* temporaryPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temporaryPath = target + ".tmp" + std::to_string(getpid()) + "-" +
-                     std::to_string(temporaryCounter.fetch_add(1));
+    *temporaryPath = WithSuffix(target, ".tmp" + std::to_string(getpid()) + "-" +
+                                            std::to_string(temporaryCounter.fetch_add(1)));
     const int fd = open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -61,11 +79,31 @@ bool TakeOverAttributes(int fd, const struct stat& old) {
   return true;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A folder its group shares: set-group-id and writable by the group, as the
+// install makes the support folder's Queues, Calibration and Thresholds.
+bool IsSharedFolder(const std::string& folder) {
+  struct stat info;
+  return stat(folder.c_str(), &info) == 0 && (info.st_mode & S_ISGID) && (info.st_mode & S_IWGRP);
+}
+
+// In a shared folder whatever one member saves, the next must be able to
+// save again: the file is readable and writable by the group, whatever the
+// umask. A file its owner made read-only stays so.
+bool LetTheGroupWrite(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  if (!(info.st_mode & S_IWUSR)) return true;
+  return fchmod(fd, (info.st_mode & 07777) | S_IRGRP | S_IWGRP) == 0;
+}
+
 // Makes the rename itself durable.
 void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
@@ -91,6 +129,7 @@ int twReplaceFile(const std::string& path, const void* data, size_t size) {
   const int fd = CreateTemporaryNextTo(target, &temporaryPath);
   if (fd < 0) return errno;
   if (exists && !TakeOverAttributes(fd, old)) return Fail(temporaryPath, fd, errno);
+  if (IsSharedFolder(FolderOf(target)) && !LetTheGroupWrite(fd)) return Fail(temporaryPath, fd, errno);
   if (!WriteAll(fd, static_cast<const char*>(data), size) || fsync(fd) != 0)
     return Fail(temporaryPath, fd, errno);
   if (close(fd) != 0) return Fail(temporaryPath, -1, errno);

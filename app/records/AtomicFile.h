@@ -12,6 +12,10 @@
 // - A symbolic link is followed: its target is replaced, the link stays.
 // - An existing file keeps its permissions, and its owner and group where
 //   the process may set them.
+// - In a folder its group shares (set-group-id and group-writable, as the
+//   shared queue and calibration folders are), the file is made readable
+//   and writable by the group, so that every member may save it again
+//   (unless its owner made it read-only).
 // - An existing file that the process may not write is left alone:
 //   replacing it through its folder would get round the read-only mark its
 //   owner set.

@@ -2,6 +2,12 @@
 // translations, theme, command line.
 #include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -11,6 +17,8 @@
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 
@@ -20,6 +28,7 @@
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "RoamFrame.h"
+#include "SharedFolderCheck.h"
 
 namespace {
 
@@ -56,8 +65,8 @@ ScenarioRegistration relativeArgument("RelativeArgument", Scenario{
     nullptr});
 
 TEST(RelativeArgument, IsTakenInTheFolderTheProgramStartedIn) {
-  // The rasterising thread works in the jobs folder, where the name alone
-  // would find nothing.
+  // Taken as a full path at once: a job may wait, and nothing ties the
+  // program's working folder to the folder it started in.
   const std::string path = Env().home() + "/start/start job.ps";
   const std::string jobFolder = Env().home() + "/VarnixJobs/start job.ps[Default]";
   bool found = false;
@@ -259,6 +268,86 @@ ScenarioRegistration lastQueueCase("LastQueueCase", Scenario{
 
 TEST(LastQueueCase, ANameDifferingInCaseKeepsTheFirstLoadedQueue) {
   EXPECT_EQ(wxString("Alpha"), wxGetApp().GetCurrentQueueName());
+}
+
+// ---- a shared queue folder the user may not write -----------------------------
+
+// Takes away the right to create files in a folder, also from root (through
+// the immutable flag), or gives it back.
+bool SetUnwritable(const std::string& folder, bool on) {
+  if (geteuid() != 0) return chmod(folder.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return done;
+}
+
+// The message boxes shown at start-up: what they said, and how far
+// start-up had gone when each came.
+struct StartupBox {
+  wxString message;
+  bool windowShown = false;
+  bool queuesLoaded = false;
+};
+std::vector<StartupBox> g_startupBoxes;
+bool g_queuesFrozen = false;
+
+class StartupBoxes : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    StartupBox box;
+    if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) box.message = message->GetMessage();
+    CRipFrame* frame = wxGetApp().GetMainFrame();
+    box.windowShown = frame && frame->IsShown();
+    wxLog::FlushActive();
+    box.queuesLoaded = LogText().find("Unable to find queues at path") != std::string::npos;
+    g_startupBoxes.push_back(box);
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+StartupBoxes g_startupBoxHook;
+
+ScenarioRegistration unwritableQueues("UnwritableQueues", Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      const std::string queues = env.support() + "Queues";
+      std::filesystem::create_directories(queues);
+      g_queuesFrozen = SetUnwritable(queues, true);
+      g_startupBoxHook.Register();
+    },
+    [](guitest::TestEnvironment& env) {
+      g_startupBoxHook.Unregister();
+      return Check(!g_queuesFrozen || SetUnwritable(env.support() + "Queues", false),
+                   "the queue folder writable again");
+    }});
+
+TEST(UnwritableQueues, SaysWhichFolderWhyAndWhichGroupGivesAccessOnceTheWindowIsUp) {
+  if (!g_queuesFrozen) GTEST_SKIP() << "the file system here keeps no immutable flag";
+  for (int i = 0; i < 600 && g_startupBoxes.empty(); ++i) {
+    apptest::Pump();
+    if (g_startupBoxes.empty()) wxMilliSleep(50);
+  }
+  ASSERT_EQ(1u, g_startupBoxes.size());
+  const StartupBox& box = g_startupBoxes.front();
+  EXPECT_TRUE(box.windowShown);
+  EXPECT_TRUE(box.queuesLoaded) << "start-up went on while the box waited";
+  const wxString reason = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+  const wxString group = twSharedGroupName();
+  const wxString expected = "The shared queue folder <" + Env().support() + "Queues/> cannot be written (" +
+                            reason + "): queues cannot be created or saved.\nMembers of the group \"" +
+                            group + "\" may write it. An administrator gives a user access with "
+                            "\"usermod -aG " + group + " USER\"; the user then logs in again.";
+  EXPECT_EQ(expected, box.message);
+  wxLog::FlushActive();
+  EXPECT_NE(std::string::npos, LogText().find(expected.ToStdString())) << LogText();
+  EXPECT_TRUE(Frame().IsShown());
 }
 
 // ---- switches and debug settings --------------------------------------------

@@ -1,0 +1,145 @@
+// The shared folders of the support folder (queues, calibration curves)
+// with two members of the shared group: whatever one saves, the next may
+// save again. And the start-up check of the queue folder.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AtomicFile.h"
+#include "SharedFolderCheck.h"
+#include "TestUsers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SharedFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/shared-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    base_ = pattern;
+    chmod(base_.c_str(), 0755);
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  // A folder as the install makes the shared ones: the group's, writable
+  // by it, set-group-id.
+  std::string MakeSharedFolder(gid_t group) {
+    const std::string folder = base_ + "/Queues";
+    fs::create_directory(folder);
+    EXPECT_EQ(0, chown(folder.c_str(), 0, group));
+    EXPECT_EQ(0, chmod(folder.c_str(), 02775));
+    return folder;
+  }
+
+  // Two members of the shared group and the folder they share; false with
+  // the reason when this process cannot make the accounts.
+  bool MakeMembers(std::string* why) {
+    const std::string group = std::string(twSharedGroupName().utf8_str());
+    first_ = DesktopTestUser(why);
+    if (first_) second_ = EnsureTestUser("varnixdesk2", {group}, why);
+    const struct group* shared = getgrnam(group.c_str());
+    if (!first_ || !second_ || !shared) return false;
+    sharedGid_ = shared->gr_gid;
+    folder_ = MakeSharedFolder(sharedGid_);
+    return true;
+  }
+
+  std::string base_;
+  std::optional<TestUser> first_, second_;
+  gid_t sharedGid_ = 0;
+  std::string folder_;
+};
+
+struct SharedFile {
+  const char* kind;
+  const char* name;
+};
+
+TEST_F(SharedFolderTest, EveryMemberOfTheGroupMaySaveAgainWhatAnotherSaved) {
+  std::string why;
+  if (!MakeMembers(&why)) GTEST_SKIP() << why;
+  for (const SharedFile& file : {SharedFile{"queue", "Default.ini"}, SharedFile{"curve", "Curve.xml"}}) {
+    const std::string path = folder_ + "/" + file.name;
+    for (const TestUser& user : {*first_, *second_, *first_}) {
+      const RunResult run = RunAsUser(user, {SHARED_FOLDER_WRITER, file.kind, path});
+      ASSERT_EQ(0, run.status) << file.name << " saved by " << user.name << ": " << run.output;
+      struct stat info;
+      ASSERT_EQ(0, stat(path.c_str(), &info));
+      EXPECT_EQ(user.uid, info.st_uid) << file.name;
+      EXPECT_EQ(sharedGid_, info.st_gid) << file.name;
+      EXPECT_EQ(0060u, info.st_mode & 0060) << file.name << " saved by " << user.name
+                                            << " is not writable by the group";
+      EXPECT_EQ(0u, info.st_mode & 0002) << file.name;
+    }
+  }
+}
+
+TEST_F(SharedFolderTest, AFileItsOwnerMadeReadOnlyStaysSo) {
+  std::string why;
+  if (!MakeMembers(&why)) GTEST_SKIP() << why;
+  const std::string path = folder_ + "/Locked.ini";
+  ASSERT_EQ(0, RunAsUser(*first_, {SHARED_FOLDER_WRITER, "queue", path}).status);
+  ASSERT_EQ(0, chmod(path.c_str(), 0444));
+  const RunResult refused = RunAsUser(*second_, {SHARED_FOLDER_WRITER, "queue", path});
+  EXPECT_EQ(1, refused.status);
+  EXPECT_NE(std::string::npos, refused.output.find("Permission denied")) << refused.output;
+  struct stat info;
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  EXPECT_EQ(first_->uid, info.st_uid);
+  EXPECT_EQ(0444u, info.st_mode & 07777);
+}
+
+TEST_F(SharedFolderTest, AFolderOutsideTheGroupIsReportedWithTheReason) {
+  EXPECT_EQ(wxString(), twFolderWriteProblem(wxString::FromUTF8(base_)));
+  EXPECT_EQ(wxString("No such file or directory"), twFolderWriteProblem(wxString::FromUTF8(base_ + "/none")));
+  std::string why;
+  const auto other = OtherTestUser(&why);
+  if (!other) GTEST_SKIP() << why;
+  // As a user outside the group, through a program that asks the same.
+  const std::string folder = MakeSharedFolder(0);
+  const RunResult run = RunAsUser(*other, {SHARED_FOLDER_WRITER, "queue", folder + "/Default.ini"});
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.output.find("Permission denied")) << run.output;
+}
+
+// The temporary file of a save lies beside the file under a longer name:
+// a queue named near the name limit could never be saved.
+TEST_F(SharedFolderTest, AFileNamedNearTheNameLimitCanBeSaved) {
+  std::string accents;  // é: the name is cut at a character boundary
+  for (int i = 0; i < 125; ++i) accents += "\xc3\xa9";
+  for (const std::string& name : {std::string(251, 'q') + ".ini", accents + ".ini", "x" + accents + ".ini"}) {
+    ASSERT_LE(name.size(), 255u);
+    const std::string path = base_ + "/" + name;
+    for (const char* text : {"first", "second"})
+      ASSERT_EQ(0, twReplaceFile(path, text, std::strlen(text))) << name.size();
+    std::ifstream in(path);
+    EXPECT_EQ("second", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(base_), {})) << "no temporary file is left";
+    fs::remove(path);
+  }
+}
+
+TEST(SharedQueueFolderWarning, NamesTheFolderTheReasonAndTheGroup) {
+  EXPECT_EQ(wxString(), twSharedQueueFolderWarning(VARNIX_TEST_SCRATCH_DIR));
+  const wxString warning = twSharedQueueFolderWarning("/nonexistent/Queues/");
+  const wxString group = twSharedGroupName();
+  EXPECT_EQ("The shared queue folder </nonexistent/Queues/> cannot be written (No such file or "
+            "directory): queues cannot be created or saved.\nMembers of the group \"" + group +
+                "\" may write it. An administrator gives a user access with \"usermod -aG " + group +
+                " USER\"; the user then logs in again.",
+            warning);
+}
+
+}  // namespace
