@@ -1,24 +1,65 @@
 #include "JobNames.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
+namespace {
+
+size_t Utf8Bytes(const wxString& text) { return text.utf8_str().length(); }
+
+size_t Utf8Bytes(wxUniChar c) {
+  const wxUint32 code = c.GetValue();
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+// The longest start of text that takes at most budget bytes in UTF-8,
+// ending at a character boundary.
+wxString CutToBytes(const wxString& text, size_t budget) {
+  size_t used = 0;
+  wxString::const_iterator end = text.begin();
+  for (; end != text.end(); ++end) {
+    const size_t bytes = Utf8Bytes(*end);
+    if (used + bytes > budget) break;
+    used += bytes;
+  }
+  return wxString(text.begin(), end);
+}
+
+}  // namespace
+
 wxString twJobFolderName(const wxString& fileName, const wxString& queueName, int attempt) {
-  if (attempt <= 0) return wxString::Format("%s[%s]", fileName, queueName);
   // Stem and extension part at the last dot, unless that dot begins the
   // name; a name ending in a dot has an empty extension.
   const size_t dot = fileName.rfind('.');
   const bool hasExtension = dot != wxString::npos && dot > 0 && dot + 1 < fileName.length();
-  if (!hasExtension) return wxString::Format("%s-%d[%s]", fileName, attempt, queueName);
-  return wxString::Format("%s-%d.%s[%s]", fileName.substr(0, dot), attempt,
-                          fileName.substr(dot + 1), queueName);
+  wxString stem = hasExtension ? fileName.substr(0, dot) : fileName;
+  wxString extension = hasExtension ? fileName.substr(dot) : wxString();
+  const wxString number = attempt > 0 ? wxString::Format("-%d", attempt) : wxString();
+  const wxString queuePart = "[" + queueName + "]";
+
+  const size_t fixed = Utf8Bytes(number) + Utf8Bytes(queuePart);
+  if (fixed >= kMaxFolderNameBytes) return wxString();
+  const size_t budget = kMaxFolderNameBytes - fixed;
+  if (Utf8Bytes(stem) + Utf8Bytes(extension) > budget) {
+    const size_t extensionBytes = Utf8Bytes(extension);
+    wxString cut = extensionBytes < budget ? CutToBytes(stem, budget - extensionBytes) : wxString();
+    if (cut.empty()) {
+      cut = CutToBytes(fileName, budget);
+      extension.clear();
+    }
+    if (cut.empty()) return wxString();
+    stem = cut;
+  }
+  return stem + number + extension + queuePart;
 }
 
 wxString twMakeJobFolder(const wxString& jobsFolder, const wxString& fileName,
-                         const wxString& queueName, wxString* tried) {
+                         const wxString& queueName, wxString* tried, wxString* why) {
   wxString base = jobsFolder;
   if (!base.empty() && !wxFileName::IsPathSeparator(base.Last())) base += '/';
   if (!wxFileName::DirExists(base)) {
@@ -26,12 +67,25 @@ wxString twMakeJobFolder(const wxString& jobsFolder, const wxString& fileName,
     wxFileName::Mkdir(base, 0777, wxPATH_MKDIR_FULL);
   }
   for (int attempt = 0;; ++attempt) {
-    const wxString folder = base + twJobFolderName(fileName, queueName, attempt);
+    const wxString name = twJobFolderName(fileName, queueName, attempt);
+    if (name.empty()) {
+      if (tried) *tried = base;
+      if (why)
+        *why = wxString::Format(
+            _("the queue name <%s> leaves no room for the file name in a folder name of at most %d bytes"),
+            queueName, int(kMaxFolderNameBytes));
+      return wxString();
+    }
+    const wxString folder = base + name;
     if (tried) *tried = folder;
     // Creating the folder is the test for a free name: nothing can take the
     // name between a look and the creation.
-    if (::mkdir(folder.fn_str(), 0777) == 0) return folder;
-    if (errno != EEXIST) return wxString();
+    const int error = ::mkdir(folder.fn_str(), 0777) == 0 ? 0 : errno;
+    if (error == 0) return folder;
+    if (error != EEXIST) {
+      if (why) *why = wxString(std::strerror(error));
+      return wxString();
+    }
   }
 }
 

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <wx/datetime.h>
 #include <wx/dir.h>
-#include <wx/file.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -25,12 +26,24 @@
 
 namespace {
 
+// Asked of the file system without opening the file, which for a FIFO
+// would block the window until some other process writes into it.
+bool IsRegularFile(const wxString& path, wxLongLong* length = nullptr) {
+  struct stat info;
+  if (stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (length) *length = info.st_size;
+  return true;
+}
+
+// A file that is missing or not a regular file just has no length.
 wxLongLong FileLength(const wxString& path) {
-  wxLogNull quiet;  // a file that cannot be opened just has no length
-  wxFile file;
-  if (!file.Open(path)) return 0;
-  const wxFileOffset length = file.Length();
-  return length > 0 ? wxLongLong(length) : wxLongLong(0);
+  wxLongLong length = 0;
+  IsRegularFile(path, &length);
+  return length;
+}
+
+bool Exists(const wxString& path) {
+  return wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
 }
 
 wxString SizeText(wxLongLong bytes) {
@@ -110,24 +123,40 @@ bool CJobRoad::OpenFile(const wxArrayString& files, const wxString& queueName, i
   return true;
 }
 
-// Every path here is absolute: the working folder belongs to the
-// rasterising thread, which sets it for the interpreter.
+void CJobRoad::RefuseJob(const wxString& path, int options, const wxString& why) {
+  wxLogError(_("The job <%s> cannot start: %s."), path, why);
+  // A spooled job would otherwise stay in the ripping folder for good.
+  if (options & TICKET_DELETE_INPUT) MoveSpooledFileToFailed(path, why);
+}
+
+// Every path here is absolute: nothing depends on the working folder.
 void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                          int options) {
-  wxString tried;
-  const wxString jobFolder =
-      twMakeJobFolder(m_app.GetPathTempFiles(), wxFileName(path).GetFullName(), queueName, &tried);
-  if (jobFolder.empty()) {
-    m_view.AppendToLogPage(wxString::Format(_("Unable to create job's folder:\n<%s>.\n"), tried));
+  // A missing file is left to the interpreter, which says so.
+  wxLongLong size = 0;
+  if (Exists(path) && !IsRegularFile(path, &size)) {
+    RefuseJob(path, options, _("it is not a regular file"));
     return;
   }
-  const wxLongLong size = FileLength(path);
+  if (!m_app.GetDevicesReader()) {
+    RefuseJob(path, options, _("no device descriptions are loaded"));
+    return;
+  }
+  wxString tried, why;
+  const wxString jobFolder = twMakeJobFolder(m_app.GetPathTempFiles(), wxFileName(path).GetFullName(),
+                                             queueName, &tried, &why);
+  if (jobFolder.empty()) {
+    RefuseJob(path, options,
+              wxString::Format(_("unable to create its folder <%s>: %s"), tried, why));
+    return;
+  }
 
   auto* thread = new CRIPThread;
   if (thread->Create() != wxTHREAD_NO_ERROR) {
     delete thread;
     // No job will write into the folder just made for it.
     wxFileName::Rmdir(jobFolder);
+    RefuseJob(path, options, _("its rasterising thread cannot be created"));
     return;
   }
   auto* ticket = new CTicket_RIP;
@@ -265,9 +294,12 @@ void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
       if (code == JOB_RIP_DONE) CollectRasterOutput(*static_cast<CTicket_RIP*>(ticket));
       break;
     case JOB_RIP_THREAD_ENDED:
-      // A thread that ended without a result (no device descriptions) must
-      // not leave a row pointing at the ticket about to be freed.
-      if (ticket) m_view.RemoveTaskRows(ticket);
+      // A thread that ended without a result (cancelled before it ran)
+      // must not leave a row pointing at the ticket about to be freed.
+      if (ticket) {
+        m_view.RemoveTaskRows(ticket);
+        RemoveEmptyJobFolders(static_cast<CTicket_RIP*>(ticket)->jobFolder);
+      }
       m_app.RunNextTicket_RIP();
       break;
   }

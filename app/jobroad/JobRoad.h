@@ -85,12 +85,19 @@ public:
 private:
   void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                  int options);
+  // A job that cannot start: logged with the reason; a spooled job's file
+  // is kept in its spool folder's ".failed" folder.
+  void RefuseJob(const wxString& path, int options, const wxString& why);
   // A progress code (base + percent) shown on its gauge; false for others.
   bool ShowProgress(int code, int base, CJobRoadView::Gauge gauge);
   void OnRipJobControl(int code, CTicket* ticket);
   void OnPrintJobControl(int code, CTicket* ticket);
   void CollectRasterOutput(const CTicket_RIP& ticket);
   void CleanUpAfterPrint(const wxString& pageFile);
+  // Once its run has ended, a job folder keeps only what holds output: the
+  // page folders the run made but did not fill (stopped, failed, or every
+  // separation blank) go, and the job folder too when that empties it.
+  void RemoveEmptyJobFolders(const wxString& jobFolder);
   CQueueDocument* PrintQueue(const wxString& queueName) const;
   bool ConvertPage(const wxString& pageFile, const wxString& printFile,
                    const CQueueDocument& queue, int productId, PrintJobHandoff* handoff) const;

@@ -1,7 +1,15 @@
 // The job road's deleting on disk: the clean-up after a print with the
 // delete-after option, and what the Controller tree's Delete takes from the
-// disk. Nothing outside the jobs folder, nor the jobs folder itself, is
-// ever deleted.
+// disk, and the empty folders a rasterising run leaves. Nothing outside the
+// jobs folder, nor the jobs folder itself, is ever deleted.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -23,6 +31,23 @@ bool HoldsEntry(const wxString& folder, const wxString& pattern, int kinds) {
 wxString ParentFolder(const wxString& path) {
   wxFileName name(path);
   return name.GetPath();
+}
+
+// The names of the folders (not links to folders) inside a folder.
+std::vector<std::string> InnerFolders(const wxString& folder) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(folder.fn_str());
+  if (!listing) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name != "." && name != ".." &&
+        fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(info.st_mode))
+      names.push_back(name);
+  }
+  closedir(listing);
+  return names;
 }
 
 }  // namespace
@@ -74,4 +99,15 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
   const wxString jobFolder = ParentFolder(pageFolder);
   if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, wxEmptyString, wxDIR_DIRS)) return;
   if (DeleteFolderFromDisk(jobFolder)) m_view.RemoveTreeNode(jobFolder);
+}
+
+// rmdir takes only an empty folder, and never what a link points to.
+void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  if (jobFolder.empty() || !remover.IsInside(jobFolder)) return;
+  for (const std::string& name : InnerFolders(jobFolder)) {
+    const wxString folder = jobFolder + "/" + wxString(name.c_str(), *wxConvFileName);
+    if (rmdir(folder.fn_str()) == 0) m_view.RemoveTreeNode(folder);
+  }
+  if (rmdir(jobFolder.fn_str()) == 0) m_view.RemoveTreeNode(jobFolder);
 }

@@ -1,6 +1,5 @@
 #include "RIPThread.h"
 
-#include <wx/filefn.h>
 #include <wx/intl.h>
 
 #include "RipAppCore.h"
@@ -93,6 +92,7 @@ void CRIPThread::OnStartPage(int page, int width, int height) {
   m_pageWidth = width;
   m_pageHeight = height;
   m_page = page;
+  ++m_pagesBegun;
   m_line = 0;
   m_pagePercent = 0;
   JobControl(JOB_RIP_PAGE_PROGRESS);
@@ -115,7 +115,12 @@ void CRIPThread::OnEndPage(int page) {
 
 wxThread::ExitCode CRIPThread::Entry() {
   CRipAppCore& app = GetAppCore();
-  if (IsCancelled() || !app.GetDevicesReader() || !m_ticket) return nullptr;
+  if (IsCancelled() || !m_ticket) return nullptr;
+  if (!app.GetDevicesReader()) {
+    LogOut(_("Ripping error: no device descriptions are loaded!"));
+    JobControl(JOB_RIP_FAILED);
+    return nullptr;
+  }
 
   LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), m_ticket->inputFile,
                           m_ticket->jobFolder));
@@ -129,6 +134,11 @@ wxThread::ExitCode CRIPThread::Entry() {
     JobControl(JOB_RIP_CANCELLED);
   } else if (result != 0) {
     LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
+    JobControl(JOB_RIP_FAILED);
+  } else if (m_pagesBegun == 0) {
+    // A PDF with only its header, cut short or with a page tree that
+    // loops: the interpreter ends well without having made a page.
+    LogOut(_("Ripping error: the job has no page!"));
     JobControl(JOB_RIP_FAILED);
   } else {
     LogOut(_("Ripping done!"));
@@ -152,9 +162,6 @@ int CRIPThread::Rasterise() {
   LogOut(wxString::Format(_("Device: %s; Frequency:  %g lpi (%d)."),
                           devices.GetDeviceName_Val(record->device), record->frequency_lpi,
                           record->screen_code));
-
-  // The interpreter opens its nominal output file "lll" in the working folder.
-  wxSetWorkingDirectory(app.GetPathTempFiles());
 
   process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
                                 PROCESS_outline_cb, PROCESS_check_interrupts};

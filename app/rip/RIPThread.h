@@ -16,6 +16,7 @@
 // the ticket as client data: 15560 status text, 15561 log line, 15562
 // job-control code (-13 started, 2000+ read progress, 4000+ page progress,
 // then -12 done, -11 cancelled or -14 failed, and always -15 at the end).
+// A run that ends well without a single page counts as failed.
 // The thread never touches a window.
 class CRIPThread : public CJobThread {
 public:
@@ -55,6 +56,7 @@ private:
   wxEvtHandler* m_handler = nullptr;
   CQueueDocument m_queue;
   int m_page = 0;
+  int m_pagesBegun = 0;
   int m_pageWidth = 0;
   int m_pageHeight = 0;
   std::int64_t m_inputSize = 0;

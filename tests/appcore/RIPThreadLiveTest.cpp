@@ -344,12 +344,23 @@ TEST_F(RIPThreadLiveTest, UnreadableMediaSizesAreLoggedAndTheJobGoesOn) {
   EXPECT_EQ(page.height, 600u) << "the whole media, no margins";
 }
 
-TEST_F(RIPThreadLiveTest, WithoutDeviceDescriptionsNothingRuns) {
+TEST_F(RIPThreadLiveTest, WithoutDeviceDescriptionsNothingRunsAndTheJobFails) {
   core.SetDevicesReader(nullptr);
   Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
   ASSERT_TRUE(WaitForEnd(1));
-  EXPECT_EQ(JobCodes(), std::vector<int>({JOB_RIP_THREAD_ENDED}));
-  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(JobCodes(), std::vector<int>({JOB_RIP_FAILED, JOB_RIP_THREAD_ENDED}));
+  EXPECT_TRUE(Log().Contains("Ripping error: no device descriptions are loaded!")) << Log();
+  EXPECT_TRUE(TiffsIn("job.ps[Q]").empty());
+}
+
+// A PDF that the interpreter ends well without a page is no job done.
+TEST_F(RIPThreadLiveTest, AJobWithoutAPageFails) {
+  Submit(WriteJob("header.pdf", "%PDF-1.4\n"), "header.pdf[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_DONE), 0u) << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error: the job has no page!")) << Log();
+  EXPECT_FALSE(Log().Contains("Ripping done!")) << Log();
 }
 
 }  // namespace

@@ -40,6 +40,52 @@ TEST(JobFolderName, FollowsTheNamingTable) {
         << c.file << " attempt " << c.attempt;
 }
 
+size_t Bytes(const wxString& name) { return name.utf8_str().length(); }
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+struct LongNameCase {
+  const char* title;
+  std::string file;
+  std::string queue;
+  int attempt;
+  std::string expected;  // in UTF-8; empty: no name fits
+};
+
+// A folder name holds at most 255 bytes: the file part is cut at a
+// character boundary, the queue part, number and extension stay.
+TEST(JobFolderName, FitsTheFileSystemsNameLimit) {
+  const std::string e = "\xc3\xa9";  // é, two bytes
+  const LongNameCase cases[] = {
+      {"just fits", Repeat("a", 248) + ".pdf", "Q", 0, Repeat("a", 248) + ".pdf[Q]"},
+      {"stem cut", Repeat("a", 300) + ".pdf", "Q", 0, Repeat("a", 248) + ".pdf[Q]"},
+      {"room for the number", Repeat("a", 300) + ".pdf", "Q", 1, Repeat("a", 246) + "-1.pdf[Q]"},
+      {"no extension", Repeat("b", 300), "Default", 0, Repeat("b", 246) + "[Default]"},
+      {"cut between characters", Repeat(e, 200) + ".ps", "Q", 0, Repeat(e, 124) + ".ps[Q]"},
+      {"odd room before a two-byte character", "x" + Repeat(e, 200) + ".ps", "Q", 0,
+       "x" + Repeat(e, 124) + ".ps[Q]"},
+      {"extension too long for a stem", "a." + Repeat("x", 300), "Q", 0,
+       "a." + Repeat("x", 250) + "[Q]"},
+      {"long queue", "doc.pdf", Repeat("q", 240), 0, "doc.pdf[" + Repeat("q", 240) + "]"},
+      {"long queue cuts the file name", "document.pdf", Repeat("q", 246), 0,
+       "doc.pdf[" + Repeat("q", 246) + "]"},
+      {"room for one byte", "document.pdf", Repeat("q", 252), 0, "d[" + Repeat("q", 252) + "]"},
+      {"no room", "document.pdf", Repeat("q", 253), 0, ""},
+      {"no room for the number", "document.pdf", Repeat("q", 252), 1, ""},
+      {"no room for a two-byte character", Repeat(e, 3), Repeat("q", 252), 0, ""},
+  };
+  for (const LongNameCase& c : cases) {
+    const wxString name =
+        twJobFolderName(wxString::FromUTF8(c.file), wxString::FromUTF8(c.queue), c.attempt);
+    EXPECT_EQ(c.expected, std::string(name.utf8_str())) << c.title;
+    EXPECT_LE(Bytes(name), kMaxFolderNameBytes) << c.title;
+  }
+}
+
 class JobFolderCreation : public ::testing::Test {
  protected:
   wxString Jobs() const { return wxString::FromUTF8(folder.path() + "/jobs/"); }
@@ -69,12 +115,40 @@ TEST_F(JobFolderCreation, AFileInTheWayIsPassedOverAndTheJobsFolderIsMade) {
   EXPECT_EQ(deeper + "/x.ps[Q]", twMakeJobFolder(deeper, "x.ps", "Q", &tried));
 }
 
+TEST_F(JobFolderCreation, LongNamesSharingTheirStartGetFoldersOfTheirOwn) {
+  const wxString stem(std::string(300, 'n'));
+  const wxString first = Make(stem + "-first.ps");
+  const wxString second = Make(stem + "-second.ps");
+  const wxString third = Make(stem + "-first.ps");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  ASSERT_FALSE(third.empty());
+  EXPECT_NE(first, second);
+  EXPECT_NE(first, third);
+  EXPECT_NE(second, third);
+  for (const wxString& folder : {first, second, third}) {
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(folder.utf8_str())));
+    EXPECT_LE(Bytes(folder.AfterLast('/')), kMaxFolderNameBytes);
+    EXPECT_TRUE(folder.EndsWith(".ps[Default]")) << folder;
+  }
+}
+
+TEST_F(JobFolderCreation, AQueueNameThatLeavesNoRoomIsTheReason) {
+  const wxString queue(std::string(253, 'q'));
+  wxString tried, why;
+  EXPECT_TRUE(twMakeJobFolder(Jobs(), "doc.ps", queue, &tried, &why).empty());
+  EXPECT_EQ(Jobs(), tried);
+  EXPECT_TRUE(why.Contains("the queue name <" + queue + "> leaves no room")) << why;
+  EXPECT_TRUE(std::filesystem::is_empty(std::string(Jobs().utf8_str())));
+}
+
 TEST_F(JobFolderCreation, AFolderThatCannotBeMadeAnswersEmptyWithThePathTried) {
   std::ofstream(folder.path() + "/plain-file") << "x";
-  wxString tried;
-  EXPECT_TRUE(twMakeJobFolder(wxString::FromUTF8(folder.path() + "/plain-file"), "a.ps", "Q", &tried)
+  wxString tried, why;
+  EXPECT_TRUE(twMakeJobFolder(wxString::FromUTF8(folder.path() + "/plain-file"), "a.ps", "Q", &tried, &why)
                   .empty());
   EXPECT_EQ(wxString::FromUTF8(folder.path() + "/plain-file/a.ps[Q]"), tried);
+  EXPECT_EQ(wxString("Not a directory"), why);
 }
 
 TEST(PrintFileName, TakesPrtThenNumbersFromThePageName) {

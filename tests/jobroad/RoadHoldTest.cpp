@@ -124,7 +124,8 @@ TEST(RoadHold, TheSizeColumnCountsBytesUpTo1024AndKilobytesAbove) {
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(wxString(cases[i].text), rows[i].size) << cases[i].bytes;
   EXPECT_EQ(wxString("0 bytes"), rows[4].size) << "a file that cannot be opened";
   ASSERT_TRUE(WaitForIdle());
-  EXPECT_TRUE(wxFileName::DirExists(JobsW("missing.ps[Plates]")));
+  EXPECT_FALSE(wxFileName::DirExists(JobsW("missing.ps[Plates]"))) << "a failed job leaves no empty folder";
+  EXPECT_TRUE(LogText().Contains("Ripping error (code "));
   EXPECT_TRUE(Rows().empty());
 }
 

@@ -3,7 +3,11 @@
 // recorded by a view that stands in for the main window. Run, Hold,
 // delete-after, cancels, a failed RIP and a print error answered Abort.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,12 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -388,11 +395,12 @@ TEST_F(RoadTest, CancellingRipJobsEndsThemAndTheNextJobRuns) {
   EXPECT_EQ(wxString("Aborting..."), view.ripStatus);
   ASSERT_TRUE(WaitForIdle());
   EXPECT_TRUE(log.Contains("Ripping aborted!"));
-  EXPECT_TRUE(FilesEndingIn(Jobs() + "waiting.ps[Plates]", ".tif").empty());
+  EXPECT_FALSE(Exists("waiting.ps[Plates]")) << "the folder of a job that never ran goes";
+  EXPECT_FALSE(Exists("endless.ps[Plates]")) << "a stopped job's empty folder goes";
 
   ASSERT_TRUE(Submit({waiting}, wxString(), 0));
   ASSERT_TRUE(WaitForIdle());
-  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "waiting-1.ps[Plates]", ".tif").size());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "waiting.ps[Plates]", ".tif").size());
   EXPECT_EQ(wxString("Ready"), view.ripStatus);
 }
 
@@ -408,7 +416,159 @@ TEST_F(RoadTest, AFailedRipShowsNothingAndTakesItsSpooledInput) {
   EXPECT_TRUE(log.Contains("The RIP generated no output files."));
   EXPECT_TRUE(view.rows.empty());
   EXPECT_TRUE(view.tree.empty());
+  EXPECT_FALSE(Exists("broken.ps[Plates]"));
+  EXPECT_FALSE(Exists("empty.ps[Plates]")) << "a page folder left empty by blank separations goes";
   EXPECT_EQ(0, view.gauges[CJobRoadView::kInterpretationGauge]);
+}
+
+// A PDF file of the given objects ("1 0 obj" ... numbered from 1), with
+// its cross-reference table; object 1 is the catalogue.
+std::string PdfOfObjects(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+struct PagelessJob {
+  const char* name;
+  std::string content;
+};
+
+// The interpreter ends these well without a page; each is a failed job
+// whose empty folder goes, not a job "done" without output.
+TEST_F(RoadTest, AJobWithoutAPageFailsAndLeavesNoFolder) {
+  const PagelessJob jobs[] = {
+      {"header.pdf", "%PDF-1.4\n"},
+      {"cut.pdf", TwoPagePdf().substr(0, 10)},
+      {"loop.pdf", PdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})},
+  };
+  for (const PagelessJob& job : jobs) {
+    log.lines.clear();
+    ASSERT_TRUE(Submit({WriteJob(job.name, job.content)}, "Plates", 0));
+    ASSERT_TRUE(WaitForIdle()) << job.name;
+    EXPECT_TRUE(log.Contains("Ripping error: the job has no page!")) << job.name;
+    EXPECT_FALSE(log.Contains("Ripping done!")) << job.name;
+    EXPECT_FALSE(log.Contains("The RIP generated no output files.")) << job.name;
+    const wxString folder = JobsW(std::string(job.name) + "[Plates]");
+    EXPECT_FALSE(wxFileName::Exists(folder)) << job.name;
+    EXPECT_NE(view.removedNodes.end(),
+              std::find(view.removedNodes.begin(), view.removedNodes.end(), folder))
+        << job.name;
+  }
+  EXPECT_TRUE(view.rows.empty());
+  EXPECT_TRUE(view.tree.empty());
+}
+
+// What a run left empty goes when it is stopped; what holds a file stays.
+TEST_F(RoadTest, AStoppedJobLeavesNoEmptyPageFolders) {
+  // Read in several buffers: once the job is being read, the device has
+  // made (and emptied) its folder.
+  std::string padded = "%!PS\n";
+  for (int i = 0; i < 400; ++i) padded += "% a padding line that makes the job span several read buffers\n";
+  padded += EndlessPostScript().substr(5);
+  ASSERT_TRUE(Submit({WriteJob("stopped.ps", padded)}, "Plates", 0));
+  ASSERT_TRUE(PumpUntil([&] { return view.gauges[CJobRoadView::kInterpretationGauge] > 0; }));
+  // Page folders as the devices make them before a page is written.
+  for (const char* folder : {"Pages", "Page_0001", "Page_0002"})
+    ASSERT_TRUE(wxFileName::Mkdir(JobsW(std::string("stopped.ps[Plates]/") + folder)));
+  ASSERT_TRUE(Submit({WriteJob("kept.ps", EndlessPostScript())}, "Plates", 0));
+  const std::string keptPage = Path("home/VarnixJobs/kept.ps[Plates]/Page_0001");
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(keptPage)));
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(keptPage + "/../Page_0002")));
+  FILE* file = std::fopen((keptPage + "/01-Cyan.tif").c_str(), "wb");
+  std::fclose(file);
+  road->AbortTasks({view.rows[0].ticket, view.rows[1].ticket});
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(Exists("stopped.ps[Plates]"));
+  EXPECT_TRUE(Exists("kept.ps[Plates]/Page_0001/01-Cyan.tif"));
+  EXPECT_FALSE(Exists("kept.ps[Plates]/Page_0002"));
+}
+
+// A job title of 250 characters gives a spool file of 253 bytes: its job
+// folder would be 262 bytes with the queue part, over the file system's
+// limit. The file part is cut; the job runs.
+TEST_F(RoadTest, ALongFileNameIsCutToFitItsJobFolder) {
+  const std::string name = std::string(250, 't') + ".ps";
+  ASSERT_TRUE(Submit({WriteJob(name, TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  const std::string folder = std::string(244, 't') + ".ps[Plates]";
+  EXPECT_EQ(255u, folder.size());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + folder, ".tif").size()) << log.lines.back();
+  EXPECT_TRUE(log.Contains("Ripping done!"));
+}
+
+// A queue whose name leaves no room for a job name (the longest a queue
+// file allows, and a file name that begins with a three-byte character):
+// the job cannot start, says why in the log, and a spooled job's file is
+// kept in ".failed".
+TEST_F(RoadTest, AJobThatCannotStartIsLoggedAndASpooledOneIsKeptAsFailed) {
+  const wxString longQueue(std::string(251, 'Q'));
+  const std::string name = "\xe6\x97\xa5\xe6\x9c\xac.ps";  // 日本.ps
+  WriteQueue(Path(""), std::string(longQueue.utf8_str()));
+  core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+  ASSERT_NE(nullptr, core->GetQueueList().Find(longQueue));
+  const std::string ripping = Path("spool/.ripping");
+  std::filesystem::create_directories(ripping);
+  const std::string spooled = ripping + "/" + name;
+  std::ofstream(spooled) << TwoPagePostScript();
+  const wxString plain = WriteJob(name, TwoPagePostScript());
+
+  ASSERT_TRUE(Submit({wxString::FromUTF8(spooled)}, longQueue, TICKET_DELETE_INPUT));
+  ASSERT_TRUE(Submit({plain}, longQueue, 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(view.everyRow.empty());
+  EXPECT_EQ(2u, log.Count("cannot start: unable to create its folder <"));
+  EXPECT_TRUE(log.Contains("leaves no room for the file name"));
+  EXPECT_FALSE(std::filesystem::exists(spooled));
+  EXPECT_TRUE(std::filesystem::exists(Path("spool/.failed/" + name)));
+  EXPECT_TRUE(wxFileName::FileExists(plain)) << "a file of the user stays where it is";
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+}
+
+// A poke or a spool folder may name a FIFO: opening it would block the
+// window until someone writes into it.
+TEST_F(RoadTest, ANonRegularFileIsRefusedWithoutBeingOpened) {
+  const std::string fifo = Path("in-fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string link = Path("link-to-fifo.ps");
+  ASSERT_EQ(0, symlink(fifo.c_str(), link.c_str()));
+  // Should a submission open it after all, a writer ends the wait so that
+  // the test fails instead of hanging.
+  std::atomic<bool> submitted{false};
+  std::thread watchdog([&] {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!submitted && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    if (!submitted) {
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+  });
+  const bool accepted =
+      Submit({wxString::FromUTF8(fifo), wxString::FromUTF8(link), wxString::FromUTF8(Path(""))},
+             "Plates", 0);
+  submitted = true;
+  watchdog.join();
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(3u, log.Count("cannot start: it is not a regular file."));
+  EXPECT_TRUE(log.Contains("The job <" + wxString::FromUTF8(fifo) + "> cannot start"));
+  EXPECT_TRUE(view.everyRow.empty());
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
 }
 
 TEST_F(RoadTest, APrintErrorAnsweredAbortKeepsItsPageAndTheOthersPrint) {
