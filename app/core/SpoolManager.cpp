@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 
 #include "JobThread.h"
 #include "SmbFile.h"

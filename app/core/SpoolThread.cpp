@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>

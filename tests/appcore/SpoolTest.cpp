@@ -46,7 +46,7 @@ bool WaitUntil(const std::function<bool()>& condition) {
   const auto end = Clock::now() + kPatience;
   while (!condition()) {
     if (Clock::now() > end) return false;
-    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
     std::this_thread::sleep_for(5ms);
   }
   return true;
