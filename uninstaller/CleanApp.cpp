@@ -7,12 +7,14 @@
 #include <wx/translation.h>
 
 #include "CleanDialog.h"
+#include "MessageBoxIcons.h"
 #include "Uninstaller.h"
 
 CleanApp::~CleanApp() = default;
 
 bool CleanApp::OnInit() {
   wxInitAllImageHandlers();
+  CMessageBoxIcons::Install();
   const CleanPlaces places = CleanPlaces::ForThisProgram();
   twInitUninstallerTranslations(m_locale, places);
   CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);

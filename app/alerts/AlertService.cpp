@@ -22,7 +22,9 @@ long IconStyle(AlertLevel level) {
     case AlertLevel::Note:
       return wxICON_INFORMATION;
     case AlertLevel::Caution:
-      return wxICON_WARNING;
+      // Every caution alert asks the user something (the message boxes'
+      // questions come here).
+      return wxICON_QUESTION;
     case AlertLevel::Plain:
       break;
   }

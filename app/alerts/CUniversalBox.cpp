@@ -75,8 +75,20 @@ void CUniversalBox::CreateControls() {
   addButton(wxCANCEL, wxID_CANCEL, _("&Cancel"));
   buttons->Realize();
 
-  if (m_style & wxICON_QUESTION)
-    m_bitmap->SetBitmap(wxArtProvider::GetBitmap(wxART_QUESTION, wxART_MESSAGE_BOX));
+  // The picture of the style's icon: a warning, an error, a question or a
+  // notice.
+  const struct {
+    long bit;
+    wxArtID art;
+  } icons[] = {{wxICON_WARNING, wxART_WARNING},
+               {wxICON_ERROR, wxART_ERROR},
+               {wxICON_QUESTION, wxART_QUESTION},
+               {wxICON_INFORMATION, wxART_INFORMATION}};
+  for (const auto& icon : icons) {
+    if (!(m_style & icon.bit)) continue;
+    m_bitmap->SetBitmap(wxArtProvider::GetBitmap(icon.art, wxART_MESSAGE_BOX));
+    break;
+  }
 
   m_text->SetLabel(m_message);
   messageRow->Layout();

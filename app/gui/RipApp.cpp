@@ -15,6 +15,7 @@
 #include "CommandLine.h"
 #include "DeviceTypeReader.h"
 #include "ImageNames.h"
+#include "MessageBoxIcons.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"
 #include "SharedFolderCheck.h"
@@ -59,6 +60,7 @@ CRipApp::~CRipApp() = default;
 bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
+  CMessageBoxIcons::Install();
   m_cmdLineResult = -1;
   // A file named on the command line is relative to this folder.
   m_startFolder = wxGetCwd();

@@ -194,7 +194,7 @@ apptest::ScenarioRegistration quitBusy("SettingsQuitBusy", apptest::Scenario{
     {},
     StoreEnglish,
     [](guitest::TestEnvironment&) {
-      return Check(Stored("/Settings/LastPath") == std::to_string(wxLANGUAGE_ENGLISH),
+      return Check(Stored("/Settings/LastPath") == std::to_string(wxLANGUAGE_ENGLISH_US),
                    "the language chosen last");
     }});
 
@@ -210,7 +210,7 @@ TEST(SettingsQuitBusy, QuitNowAsksTheMainWindowsQuestionWhileAJobRuns) {
   EXPECT_FALSE(link->HasEnded()) << "and the job";
 
   boxes.SetAnswer(wxID_YES);
-  ChooseLanguageAndQuitNow(wxLANGUAGE_ENGLISH);
+  ChooseLanguageAndQuitNow(wxLANGUAGE_ENGLISH_US);
   EXPECT_EQ(2u, boxes.messages.size());
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
   EXPECT_TRUE(link->HasEnded());

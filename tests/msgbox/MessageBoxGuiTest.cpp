@@ -3,16 +3,22 @@
 // and a worker that is told to stop while it waits for an answer.
 #include "CTarnBox.h"
 #include "CUniversalBox.h"
+#include "MessageBoxIcons.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/modalhook.h>
+#include <wx/artprov.h>
+#include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -238,6 +244,118 @@ TEST_F(MessageBoxGuiTest, UniversalBoxIsCreatableByName) {
   box->Destroy();
   EXPECT_TRUE(wxClassInfo::FindClass("CTarnBox"));
   EXPECT_FALSE(wxClassInfo::FindClass("CTarnBox")->IsDynamic());
+}
+
+// ---- icons ------------------------------------------------------------------------
+
+// The icon a box shows: the bitmap of its first static picture.
+wxBitmap ShownIcon(wxWindow* box) {
+  for (wxWindow* child : box->GetChildren())
+    if (auto* picture = wxDynamicCast(child, wxStaticBitmap))
+      if (picture->GetBitmap().IsOk()) return picture->GetBitmap();
+  return wxNullBitmap;
+}
+
+bool SamePicture(const wxBitmap& expected, const wxBitmap& shown) {
+  if (!expected.IsOk() || !shown.IsOk() || expected.GetSize() != shown.GetSize()) return false;
+  const wxImage a = expected.ConvertToImage(), b = shown.ConvertToImage();
+  const size_t bytes = size_t(a.GetWidth()) * a.GetHeight() * 3;
+  return std::equal(a.GetData(), a.GetData() + bytes, b.GetData());
+}
+
+// Looks at the box shown in place of a toolkit message box and presses a
+// button; lets the toolkit's own box pass to the hook that replaces it.
+class ShownBox : public wxModalDialogHook {
+ public:
+  explicit ShownBox(int pressed) : m_pressed(pressed) { Register(); }
+  ~ShownBox() override { Unregister(); }
+  int shown = 0;
+  wxBitmap icon;
+  std::map<int, wxString> labels;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
+    // The generic box is announced once before it builds its controls.
+    if (dialog->GetChildren().empty()) return wxID_NONE;
+    ++shown;
+    icon = ShownIcon(dialog);
+    for (int id : {wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL})
+      if (wxWindow* button = dialog->FindWindow(id)) labels[id] = button->GetLabel();
+    return m_pressed;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  int m_pressed;
+};
+
+TEST_F(MessageBoxGuiTest, ToolkitMessageBoxesShowTheIconOfTheirStyle) {
+  CMessageBoxIcons::Install();
+  const struct {
+    long style;
+    wxArtID art;
+  } cases[] = {{wxOK | wxICON_WARNING, wxART_WARNING},
+               {wxOK | wxICON_ERROR, wxART_ERROR},
+               {wxYES_NO | wxICON_QUESTION, wxART_QUESTION},
+               {wxOK | wxICON_INFORMATION, wxART_INFORMATION}};
+  for (const auto& c : cases) {
+    ShownBox box(c.style & wxYES_NO ? wxID_NO : wxID_OK);
+    const int answer = wxMessageBox("The queue could not be saved.", "Edit Queue", c.style);
+    ASSERT_EQ(1, box.shown) << c.art;
+    EXPECT_TRUE(SamePicture(wxArtProvider::GetIcon(c.art, wxART_MESSAGE_BOX), box.icon)) << c.art;
+    EXPECT_EQ(c.style & wxYES_NO ? wxNO : wxOK, answer) << c.art;
+  }
+}
+
+TEST_F(MessageBoxGuiTest, ToolkitMessageBoxesKeepTheCallersButtonTexts) {
+  CMessageBoxIcons::Install();
+  ShownBox box(wxID_YES);
+  wxMessageDialog dialog(nullptr, "Current queue was modified.", "Edit Queue",
+                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  dialog.SetYesNoCancelLabels("&Save Changes", "Discard_Changes", "Cancel");
+  EXPECT_EQ(wxID_YES, dialog.ShowModal());
+  ASSERT_EQ(1, box.shown);
+  EXPECT_EQ(wxString("&Save Changes"), box.labels[wxID_YES]);
+  EXPECT_EQ(wxString("Discard_Changes"), box.labels[wxID_NO]);
+  EXPECT_EQ(wxString("Cancel"), box.labels[wxID_CANCEL]);
+}
+
+TEST_F(MessageBoxGuiTest, AlertLevelsShowTheirIcons) {
+  const struct {
+    varnix::AlertLevel level;
+    long icon;
+  } cases[] = {{varnix::AlertLevel::Stop, wxICON_ERROR},
+               {varnix::AlertLevel::Note, wxICON_INFORMATION},
+               {varnix::AlertLevel::Caution, wxICON_QUESTION}};
+  for (const auto& c : cases) {
+    varnix::AlertRequest request;
+    request.level = c.level;
+    request.header = "Printer Error";
+    request.message = "paper JAM!";
+    request.defaultTitle = "Retry";
+    request.alternateTitle = "Abort";
+    long style = 0;
+    wxTEST_DIALOG(varnix::WxAlertService::ShowOnMainThread(request),
+                  ExpectAlertDialog(wxID_YES, [&](wxMessageDialog* dialog) {
+                    style = dialog->GetMessageDialogStyle();
+                  }));
+    EXPECT_EQ(c.icon, style & wxICON_MASK) << int(c.level);
+  }
+}
+
+TEST_F(MessageBoxGuiTest, UniversalBoxShowsTheIconOfItsStyle) {
+  const struct {
+    long style;
+    wxArtID art;
+  } cases[] = {{wxOK | wxICON_WARNING, wxART_WARNING},
+               {wxOK | wxICON_ERROR, wxART_ERROR},
+               {wxYES_NO | wxICON_QUESTION, wxART_QUESTION}};
+  for (const auto& c : cases) {
+    CUniversalBox box(nullptr, "Delete printer <Press1>?", "Delete Printer", c.style);
+    EXPECT_TRUE(SamePicture(wxArtProvider::GetBitmap(c.art, wxART_MESSAGE_BOX), ShownIcon(&box)))
+        << c.art;
+  }
 }
 
 }  // namespace
