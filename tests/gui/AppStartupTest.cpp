@@ -2,11 +2,8 @@
 // translations, theme, command line.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -24,6 +21,7 @@
 
 #include "AppTestSupport.h"
 #include "DeviceTypeReader.h"
+#include "FrozenFolder.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
@@ -272,22 +270,6 @@ TEST(LastQueueCase, ANameDifferingInCaseKeepsTheFirstLoadedQueue) {
 
 // ---- a shared queue folder the user may not write -----------------------------
 
-// Takes away the right to create files in a folder, also from root (through
-// the immutable flag), or gives it back.
-bool SetUnwritable(const std::string& folder, bool on) {
-  if (geteuid() != 0) return chmod(folder.c_str(), on ? 0555 : 0755) == 0;
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return done;
-}
-
 // The message boxes shown at start-up: what they said, and how far
 // start-up had gone when each came.
 struct StartupBox {
@@ -296,7 +278,7 @@ struct StartupBox {
   bool queuesLoaded = false;
 };
 std::vector<StartupBox> g_startupBoxes;
-bool g_queuesFrozen = false;
+std::unique_ptr<FrozenFolder> g_frozenQueues;
 
 class StartupBoxes : public wxModalDialogHook {
  protected:
@@ -319,17 +301,17 @@ ScenarioRegistration unwritableQueues("UnwritableQueues", Scenario{
     [](guitest::TestEnvironment& env) {
       const std::string queues = env.support() + "Queues";
       std::filesystem::create_directories(queues);
-      g_queuesFrozen = SetUnwritable(queues, true);
+      g_frozenQueues = std::make_unique<FrozenFolder>(queues);
       g_startupBoxHook.Register();
     },
-    [](guitest::TestEnvironment& env) {
+    [](guitest::TestEnvironment&) {
       g_startupBoxHook.Unregister();
-      return Check(!g_queuesFrozen || SetUnwritable(env.support() + "Queues", false),
-                   "the queue folder writable again");
+      g_frozenQueues.reset();
+      return true;
     }});
 
 TEST(UnwritableQueues, SaysWhichFolderWhyAndWhichGroupGivesAccessOnceTheWindowIsUp) {
-  if (!g_queuesFrozen) GTEST_SKIP() << "the file system here keeps no immutable flag";
+  if (!g_frozenQueues->Frozen()) GTEST_SKIP() << "the file system here keeps no immutable flag";
   for (int i = 0; i < 600 && g_startupBoxes.empty(); ++i) {
     apptest::Pump();
     if (g_startupBoxes.empty()) wxMilliSleep(50);
