@@ -284,7 +284,8 @@ class StartupBoxes : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
     StartupBox box;
-    if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) box.message = message->GetMessage();
+    // The toolkit's message box, or the generic one shown in its place.
+    if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog)) box.message = message->GetMessage();
     CRipFrame* frame = wxGetApp().GetMainFrame();
     box.windowShown = frame && frame->IsShown();
     wxLog::FlushActive();
