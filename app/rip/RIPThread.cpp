@@ -115,7 +115,13 @@ void CRIPThread::OnEndPage(int page) {
 
 wxThread::ExitCode CRIPThread::Entry() {
   CRipAppCore& app = GetAppCore();
-  if (IsCancelled() || !m_ticket) return nullptr;
+  if (!m_ticket) return nullptr;
+  // Aborted while it waited for its turn: it ends as cancelled all the
+  // same, so that a spooled job's file does not stay in its ripping folder.
+  if (IsCancelled()) {
+    JobControl(JOB_RIP_CANCELLED);
+    return nullptr;
+  }
   if (!app.GetDevicesReader()) {
     LogOut(_("Ripping error: no device descriptions are loaded!"));
     JobControl(JOB_RIP_FAILED);

@@ -16,7 +16,8 @@
 // the ticket as client data: 15560 status text, 15561 log line, 15562
 // job-control code (-13 started, 2000+ read progress, 4000+ page progress,
 // then -12 done, -11 cancelled or -14 failed, and always -15 at the end).
-// A run that ends well without a single page counts as failed.
+// A run that ends well without a single page counts as failed; a job
+// aborted before its turn ends as cancelled without starting.
 // The thread never touches a window.
 class CRIPThread : public CJobThread {
 public:

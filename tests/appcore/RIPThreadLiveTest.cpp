@@ -319,7 +319,7 @@ TEST_F(RIPThreadLiveTest, FailingJobsGiveFailed) {
   EXPECT_TRUE(Log().Contains("no_such_operator")) << "the interpreter's own report reaches the log";
 }
 
-TEST_F(RIPThreadLiveTest, JobCancelledBeforeItsTurnOnlyEnds) {
+TEST_F(RIPThreadLiveTest, JobCancelledBeforeItsTurnEndsCancelledWithoutStarting) {
   queue.SetDevice(0);
   CTicket* first = Submit(WriteJob("loop.ps", "%!PS\n{ 1 pop } loop\n"), "loop.ps[Q]");
   CTicket* second = Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
@@ -327,7 +327,8 @@ TEST_F(RIPThreadLiveTest, JobCancelledBeforeItsTurnOnlyEnds) {
   core.AbortTicket_RIP(first);
   ASSERT_TRUE(WaitForEnd(2, 30s)) << Log();
   EXPECT_EQ(JobCodes().back(), JOB_RIP_THREAD_ENDED);
-  EXPECT_EQ(Codes(JOB_RIP_STARTED), Codes(JOB_RIP_CANCELLED)) << "only the first could start";
+  EXPECT_EQ(2u, Codes(JOB_RIP_CANCELLED));
+  EXPECT_GE(1u, Codes(JOB_RIP_STARTED)) << "only the first could start";
   EXPECT_TRUE(TiffsIn("job.ps[Q]").empty());
 }
 

@@ -396,6 +396,7 @@ TEST_F(RoadTest, CancellingRipJobsEndsThemAndTheNextJobRuns) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_TRUE(log.Contains("Ripping aborted!"));
   EXPECT_FALSE(Exists("waiting.ps[Plates]")) << "the folder of a job that never ran goes";
+  EXPECT_TRUE(wxFileName::FileExists(waiting)) << "a file of the user stays";
   EXPECT_FALSE(Exists("endless.ps[Plates]")) << "a stopped job's empty folder goes";
 
   ASSERT_TRUE(Submit({waiting}, wxString(), 0));
@@ -680,6 +681,25 @@ TEST_F(RoadTest, AJobWhoseThreadCannotStartLeavesNoFolder) {
       << "2: no filter; 3: the thread started; 4: the folder stayed";
 }
 #endif
+
+// A spooled job aborted while it waits goes like one aborted while it
+// runs: its file would otherwise stay in the ripping folder for good.
+TEST_F(RoadTest, ASpooledJobAbortedBeforeItsTurnTakesItsFile) {
+  const std::string ripping = Path("spool/.ripping");
+  std::filesystem::create_directories(ripping);
+  std::filesystem::permissions(Path("spool"), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(ripping, std::filesystem::perms::owner_all);
+  const std::string spooled = ripping + "/waiting.ps";
+  std::ofstream(spooled) << TwoPagePostScript();
+  ASSERT_TRUE(Submit({WriteJob("endless.ps", EndlessPostScript())}, "Plates", 0));
+  ASSERT_TRUE(Submit({wxString::FromUTF8(spooled)}, "Plates", TICKET_DELETE_INPUT));
+  ASSERT_EQ(2u, view.rows.size());
+  road->AbortTasks({view.rows[1].ticket});
+  road->AbortTasks({view.rows[0].ticket});
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_FALSE(std::filesystem::exists(spooled)) << "the aborted spooled job's file stayed";
+  EXPECT_FALSE(Exists("waiting.ps[Plates]"));
+}
 
 TEST_F(RoadTest, ASpooledFileArrivesAsAnEventAndGoesOnceRipped) {
   const wxString spooled = WriteJob("spooled.ps", TwoPagePostScript());
