@@ -8,12 +8,24 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/translation.h>
 
 namespace fs = std::filesystem;
 
 namespace guitest {
 
 std::string StagedSupportDir() { return VARNIX_STAGE_SUPPORT_DIR; }
+
+LanguageScope::LanguageScope(const wxString& language) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(StagedSupportDir() + "/Language");
+  auto* translations = new wxTranslations;
+  translations->SetLanguage(language);
+  wxTranslations::Set(translations);
+  translations->AddCatalog("VarnixRIP");
+  translations->AddCatalog("Framework");
+}
+
+LanguageScope::~LanguageScope() { wxTranslations::Set(nullptr); }
 
 ScratchDir::ScratchDir() {
   std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/gui-XXXXXX";

@@ -42,6 +42,16 @@ class TestEnvironment {
   std::string m_oldHome, m_oldSupport, m_oldIpcService, m_oldRuntime;
 };
 
+// The staged catalogues of one language ("de", "en") as the program's
+// translations, for the life of the object.
+class LanguageScope {
+ public:
+  explicit LanguageScope(const wxString& language);
+  ~LanguageScope();
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
 // Collects every log line while it is the active target.
 class CapturingLog : public wxLog {
  public:

@@ -6,20 +6,7 @@
 
 namespace {
 
-// Installs a translations object for one language and removes it again.
-class LanguageScope {
- public:
-  explicit LanguageScope(const wxString& language) {
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(guitest::StagedSupportDir() +
-                                                         "/Language");
-    auto* translations = new wxTranslations;
-    translations->SetLanguage(language);
-    wxTranslations::Set(translations);
-    translations->AddCatalog("VarnixRIP");
-    translations->AddCatalog("Framework");
-  }
-  ~LanguageScope() { wxTranslations::Set(nullptr); }
-};
+using guitest::LanguageScope;
 
 TEST(Translation, GermanCataloguesTranslateTheWindowTexts) {
   LanguageScope german("de");

@@ -31,20 +31,7 @@ namespace {
 
 using layouttest::ControlsInView;
 
-// The staged catalogues of one language, for the life of the object.
-class LanguageScope {
- public:
-  explicit LanguageScope(const wxString& language) {
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(guitest::StagedSupportDir() +
-                                                         "/Language");
-    auto* translations = new wxTranslations;
-    translations->SetLanguage(language);
-    wxTranslations::Set(translations);
-    translations->AddCatalog("VarnixRIP");
-    translations->AddCatalog("Framework");
-  }
-  ~LanguageScope() { wxTranslations::Set(nullptr); }
-};
+using guitest::LanguageScope;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::ostringstream text;
