@@ -36,8 +36,16 @@ constexpr int kLeastScrollBar = 6;
 // What a static box's frame line takes.
 constexpr int kFrameLine = 2;
 
+// Where a window lies on the screen, from its place in its parent: the
+// toolkit's own screen position of a static box that holds controls is the
+// origin of its inside, below the label.
 wxRect ScreenRect(wxWindow* window) {
-  return wxRect(window->GetScreenPosition(), window->GetSize());
+  if (wxDynamicCast(window, wxStaticBox) && window->GetParent())
+    return wxRect(window->GetParent()->ClientToScreen(window->GetPosition()), window->GetSize());
+  // The toolkit's screen position of a window with a simple border is the
+  // inside of the border line.
+  const int border = !window->IsTopLevel() && window->GetBorder() == wxBORDER_SIMPLE ? 1 : 0;
+  return wxRect(window->GetScreenPosition() - wxPoint(border, border), window->GetSize());
 }
 
 wxRect ClientScreenRect(wxWindow* window) {

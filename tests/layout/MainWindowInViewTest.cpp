@@ -1,5 +1,6 @@
-// The main window at its default size: room in the Tasks List for several
-// rows, and a start without the toolkit's warnings on standard error.
+// The main window at its default size: every control in view, room in the
+// Tasks List for several rows, and a start without the toolkit's warnings
+// on standard error.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,6 +51,20 @@ ScenarioRegistration defaultSize("MainWindowInView", Scenario{
       }
       return clean;
     }});
+
+TEST(MainWindowInView, EveryControlAtTheDefaultSize) {
+  wxWindow& frame = apptest::MainWindow();
+  EXPECT_EQ(wxSize(720, 520), frame.GetSize());
+  apptest::Pump();
+  layouttest::ControlsInView view(&frame, "main window");
+  // The queue and printer choices show names of any length.
+  view.IgnoreWidthOf(ID_XD_CHOICE_QUEUE);
+  view.IgnoreWidthOf(ID_XD_CHOICE_PRINTER);
+  view.CheckAll();
+  std::string lines;
+  for (const std::string& line : view.Failures()) lines += "\n  " + line;
+  EXPECT_TRUE(view.Failures().empty()) << lines;
+}
 
 TEST(MainWindowInView, TheTasksListHasRoomForSeveralRows) {
   EXPECT_EQ(wxSize(720, 520), apptest::MainWindow().GetSize());
