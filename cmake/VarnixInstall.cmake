@@ -29,9 +29,8 @@ endif()
 # Queues, calibration curves and threshold files are edited by the users of
 # the group lpadmin (the machine's administrators); set-group-id keeps new
 # files in that group.
+# (VARNIX_SHARED_GROUP, set in VarnixInstallStart.cmake.)
 string(REGEX REPLACE "/+$" "" _support "${VARNIXRIP_SUPPORT_DIR}")
-set(VARNIX_SHARED_GROUP "lpadmin" CACHE STRING
-    "Group whose members may edit queues, calibration curves and thresholds")
 install(DIRECTORY DESTINATION "${_support}/Queues")
 install(DIRECTORY DESTINATION "${_support}/Calibration")
 install(DIRECTORY DESTINATION "${_support}/Thresholds")

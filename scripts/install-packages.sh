@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libwxgtk3.2-dev libtiff-dev libtiff-tools libusb-1.0-0-dev zlib1g-dev
-  cups cups-client cups-bsd libcups2-dev
+  cups cups-client cups-bsd libcups2-dev libxml2-utils
   xvfb xauth x11-utils xdotool imagemagick
   samba-common-bin locales lsof time
   gettext zip unzip tango-icon-theme

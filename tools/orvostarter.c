@@ -5,32 +5,60 @@
  * writes the job, byte for byte, into the spool folder of the printer's
  * entry in the printer list, where the application's spool watcher finds
  * it. Exit status 0 when the job file is there; 255 otherwise, with
- * nothing left behind, so that CUPS stops the job as failed. */
+ * nothing left behind, so that CUPS stops the job as failed, and an
+ * "ERROR:" line on standard error for each failure, which CUPS writes to
+ * the job's log and shows as the printer's state message. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "jobfile.h"
 #include "printerdesc.h"
 
-/* The printer's spool folder, open; -1 when the printer has no entry or its
- * folder is not an absolute path of a folder. */
+/* One line for CUPS: "ERROR: orvostarter: <reason>". */
+static int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static int fail(const char* format, ...) {
+  char reason[2048];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  for (char* at = reason; *at; ++at)
+    if (*at == '\n' || *at == '\r') *at = ' ';
+  fprintf(stderr, "ERROR: orvostarter: %s\n", reason);
+  fflush(stderr);
+  return 255;
+}
+
+/* The printer's spool folder, open; -1 (said why) when the printer has no
+ * entry or its folder is not an absolute path of a folder. */
 static int open_spool_folder(const char* printer) {
   char* path = printerdesc_default_path();
+  if (!path) return fail("out of memory"), -1;
   printerdesc_list list;
-  if (!path || printerdesc_read(path, &list) != 0) {
+  const int error = printerdesc_read(path, &list);
+  if (error) {
+    fail("the printer list %s cannot be read: %s", path, strerror(error));
     free(path);
     return -1;
   }
-  free(path);
   const printerdesc_entry* entry = printerdesc_find(&list, printer);
   int fd = -1;
-  if (entry && entry->folder[0] == '/')
-    fd = open(entry->folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (!entry)
+    fail("the printer %s has no entry in the printer list %s", printer, path);
+  else if (entry->folder[0] != '/')
+    fail("the spool folder \"%s\" of the printer %s is no full path", entry->folder, printer);
+  else if ((fd = open(entry->folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+    fail("the spool folder %s of the printer %s cannot be opened: %s", entry->folder, printer,
+         errno == ELOOP || errno == ENOTDIR ? "it is a symbolic link or not a folder" : strerror(errno));
   printerdesc_free(&list);
+  free(path);
   return fd;
 }
 
@@ -71,23 +99,33 @@ int main(int argc, char** argv) {
   const int folder = open_spool_folder(printer);
   if (folder < 0) return 255;
   const int input = file ? open(file, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
-  if (input < 0) return 255;
+  if (input < 0) return fail("the job file %s cannot be opened: %s", file, strerror(errno));
 
   char temporary[64];
   const int output = jobfile_create_temporary(folder, temporary);
-  if (output < 0) return 255;
+  if (output < 0) return fail("no job file can be made in the spool folder: %s", strerror(errno));
   int error = copy_all(input, output);
+  if (error) fail("the job cannot be copied into the spool folder: %s", strerror(error));
   if (file) {
     close(input);
     drain_input();
   }
   /* The desktop user reads the job; the folder lets it move and delete it. */
-  if (!error && fchmod(output, 0644) != 0) error = errno;
-  if (close(output) != 0 && !error) error = errno;
+  if (!error && fchmod(output, 0644) != 0) {
+    error = errno;
+    fail("the job file cannot be opened to the RIP: %s", strerror(error));
+  }
+  if (close(output) != 0 && !error) {
+    error = errno;
+    fail("the job file cannot be written: %s", strerror(error));
+  }
 
   char name[JOBFILE_NAME_SIZE];
   filter_name(title, name);
-  if (!error) error = jobfile_publish(folder, temporary, name);
+  if (!error) {
+    error = jobfile_publish(folder, temporary, name);
+    if (error) fail("the job cannot be given a name in the spool folder: %s", strerror(error));
+  }
   if (error) {
     unlinkat(folder, temporary, 0);
     return 255;

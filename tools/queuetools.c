@@ -1,36 +1,209 @@
 #define _GNU_SOURCE
 #include "queuetools.h"
 
+#include <cups/cups.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "nofollowpath.h"
 #include "printerdesc.h"
 
 extern char** environ;
 
-int queuetools_run(const char* program, char* const argv[]) {
+/* ---- saying why ------------------------------------------------------------------ */
+
+void queuetools_say(const char* format, ...) {
+  char reason[QUEUETOOLS_REASON_SIZE * 2];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  for (char* at = reason; *at; ++at)
+    if (*at == '\n' || *at == '\r') *at = ' ';
+  fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
+  fflush(stderr);
+}
+
+/* ---- starting lpadmin ---------------------------------------------------------------- */
+
+/* The last line of text that is not blank, into errors. */
+static void keep_last_line(const char* text, size_t length, char* errors, size_t size) {
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
+    length--;
+  size_t start = length;
+  while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') start--;
+  snprintf(errors, size, "%.*s", (int)(length - start), text + start);
+}
+
+int queuetools_run(const char* program, char* const argv[], char* errors, size_t size) {
+  if (errors && size) errors[0] = '\0';
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
   pid_t child;
-  if (posix_spawn(&child, program, NULL, NULL, argv, environ) != 0) return -1;
+  const int spawned = posix_spawn(&child, program, &actions, NULL, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    if (errors && size) snprintf(errors, size, "%s cannot be started: %s", program, strerror(spawned));
+    return -1;
+  }
+  /* What lpadmin says; the end of a long text is what matters. */
+  char text[8192];
+  size_t used = 0;
+  for (;;) {
+    char buffer[4096];
+    const ssize_t got = read(pipe_fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (used == sizeof text) {
+        memmove(text, text + sizeof text / 2, sizeof text / 2);
+        used = sizeof text / 2;
+      }
+      text[used++] = buffer[i];
+    }
+  }
+  close(pipe_fds[0]);
   int status;
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return -1;
+  if (errors && size) keep_last_line(text, used, errors, size);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int queuetools_remove_queue(const char* name) {
+/* ---- is it ours? ------------------------------------------------------------------------ */
+
+/* Whether a PPD line "*cupsFilter: ..." or "*cupsFilter2: ..." runs our
+ * filter: its program, the last word in the quotes, is orvostarter. */
+static int line_runs_our_filter(const char* line, size_t length) {
+  static const char* const keys[] = {"*cupsFilter:", "*cupsFilter2:"};
+  int filter_line = 0;
+  for (size_t i = 0; i < 2; ++i)
+    if (strncmp(line, keys[i], strlen(keys[i])) == 0) filter_line = 1;
+  if (!filter_line) return 0;
+  const char* close_quote = memrchr(line, '"', length);
+  if (!close_quote || close_quote == line) return 0;
+  const char* word_end = close_quote;
+  while (word_end > line && word_end[-1] == ' ') word_end--;
+  const char* word = word_end;
+  while (word > line && word[-1] != ' ' && word[-1] != '"' && word[-1] != '/') word--;
+  return (size_t)(word_end - word) == strlen("orvostarter") &&
+         strncmp(word, "orvostarter", strlen("orvostarter")) == 0;
+}
+
+static int ppd_runs_our_filter(const char* text, size_t size) {
+  size_t start = 0;
+  while (start < size) {
+    const char* end = memchr(text + start, '\n', size - start);
+    const size_t length = end ? (size_t)(end - (text + start)) : size - start;
+    if (line_runs_our_filter(text + start, length)) return 1;
+    start += length + 1;
+  }
+  return 0;
+}
+
+/* The resource of a printer's PPD, its name percent-encoded. */
+static void ppd_resource(const char* name, char* resource, size_t size) {
+  size_t used = (size_t)snprintf(resource, size, "/printers/");
+  for (const unsigned char* at = (const unsigned char*)name; *at && used + 8 < size; ++at) {
+    if ((*at >= 'A' && *at <= 'Z') || (*at >= 'a' && *at <= 'z') || (*at >= '0' && *at <= '9') ||
+        *at == '-' || *at == '_' || *at == '.' || *at == '~')
+      resource[used++] = (char)*at;
+    else
+      used += (size_t)snprintf(resource + used, size - used, "%%%02X", *at);
+  }
+  snprintf(resource + used, size - used, ".ppd");
+}
+
+/* Whether CUPS knows the printer: 1, 0, or -1 when it does not answer. */
+static int cups_has_printer(http_t* http, const char* name, char* why, size_t size) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", NULL, "localhost", 0,
+                   "/printers/%s", name);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", NULL, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", NULL,
+               "printer-name");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  const ipp_status_t status = cupsLastError();
+  ippDelete(response);
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return 0;
+  if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) return 1;
+  snprintf(why, size, "CUPS does not answer: %s", cupsLastErrorString());
+  return -1;
+}
+
+queuetools_printer queuetools_cups_printer(const char* name, char* why, size_t size) {
+  why[0] = '\0';
+  http_t* http = httpConnect2(cupsServer(), ippPort(), NULL, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, NULL);
+  if (!http) {
+    snprintf(why, size, "CUPS (%s) does not answer: %s", cupsServer(), cupsLastErrorString());
+    return QUEUETOOLS_CUPS_UNKNOWN;
+  }
+  queuetools_printer answer = QUEUETOOLS_CUPS_UNKNOWN;
+  const int known = cups_has_printer(http, name, why, size);
+  if (known == 0) answer = QUEUETOOLS_NO_PRINTER;
+  if (known == 1) {
+    /* A printer without a PPD (a raw queue, say) is not ours either. */
+    FILE* ppd = tmpfile();
+    char resource[1024];
+    ppd_resource(name, resource, sizeof resource);
+    answer = QUEUETOOLS_OTHER_PRINTER;
+    if (!ppd) {
+      snprintf(why, size, "the printer's PPD cannot be read: %s", strerror(errno));
+      answer = QUEUETOOLS_CUPS_UNKNOWN;
+    } else if (cupsGetFd(http, resource, fileno(ppd)) == HTTP_STATUS_OK) {
+      const off_t length = lseek(fileno(ppd), 0, SEEK_END);
+      char* text = length > 0 ? malloc((size_t)length) : NULL;
+      if (text && pread(fileno(ppd), text, (size_t)length, 0) == length &&
+          ppd_runs_our_filter(text, (size_t)length))
+        answer = QUEUETOOLS_OUR_PRINTER;
+      free(text);
+    }
+    if (ppd) fclose(ppd);
+  }
+  httpClose(http);
+  return answer;
+}
+
+/* ---- the printer list ----------------------------------------------------------------------- */
+
+int queuetools_lock_list(char** list) {
+  *list = printerdesc_default_path();
+  const int lock = *list ? printerdesc_lock(*list) : -1;
+  if (lock < 0) {
+    queuetools_say("the printer list %s cannot be locked: %s", *list ? *list : "printerdesc",
+                   strerror(*list ? errno : ENOMEM));
+    free(*list);
+    *list = NULL;
+  }
+  return lock;
+}
+
+/* ---- removing a queue --------------------------------------------------------------------- */
+
+int queuetools_remove_queue(const char* list, const char* name, char* why, size_t size) {
   char* lpadmin[] = {"lpadmin", "-x", (char*)name, NULL};
-  queuetools_run(QUEUETOOLS_LPADMIN, lpadmin);
-  char* list = printerdesc_default_path();
-  if (!list) return ENOMEM;
-  const int error = printerdesc_remove(list, name, NULL);
-  free(list);
+  /* No printer of that name is no failure: the entry goes all the same. */
+  queuetools_run(QUEUETOOLS_LPADMIN, lpadmin, NULL, 0);
+  const int error = printerdesc_remove_locked(list, name, NULL);
+  if (error) snprintf(why, size, "%s cannot be rewritten: %s", list, strerror(error));
   return error;
 }
 
@@ -63,99 +236,224 @@ static int within(const char* normal, const char* tree) {
 /* The path with single "/" separators and no final "/"; null when it is
  * not absolute or has "." or ".." parts. "/" stays "/". */
 static char* normalise(const char* path) {
-  if (!path || path[0] != '/') return NULL;
-  char* normal = malloc(strlen(path) + 2);
-  if (!normal) return NULL;
-  size_t used = 0;
-  const char* at = path;
-  while (*at) {
-    while (*at == '/') at++;
-    if (!*at) break;
-    const char* stop = strchrnul(at, '/');
-    const size_t length = (size_t)(stop - at);
-    if ((length == 1 && at[0] == '.') || (length == 2 && at[0] == '.' && at[1] == '.')) {
-      free(normal);
-      return NULL;
-    }
-    normal[used++] = '/';
-    memcpy(normal + used, at, length);
-    used += length;
-    at = stop;
-  }
-  if (used == 0) normal[used++] = '/';
-  normal[used] = '\0';
+  nofollow_parts parts;
+  char* normal = nofollow_split(path, &parts) == 0 ? nofollow_join(&parts, parts.count) : NULL;
+  nofollow_parts_free(&parts);
   return normal;
 }
 
-int queuetools_spool_folder_allowed(const char* path, const char* home) {
+const char* queuetools_spool_folder_refusal(const char* path, const char* home) {
   static const char* const system_trees[] = {"/bin",  "/boot", "/dev",   "/etc",  "/home",
                                              "/lib",  "/lib32", "/lib64", "/libx32", "/proc",
                                              "/root", "/run",  "/sbin",  "/sys",  "/usr"};
   char* normal = normalise(path);
-  if (!normal) return 0;
-  int allowed = strchr(normal + 1, '/') != NULL;  /* not "/" and not a top-level folder */
-  for (size_t i = 0; allowed && i < sizeof system_trees / sizeof *system_trees; ++i)
-    if (within(normal, system_trees[i])) allowed = 0;
-  if (allowed && within(normal, "/var") && !within(normal, "/var/spool/varnixrip")) allowed = 0;
-  if (allowed && strcmp(normal, "/var/spool/varnixrip") == 0) allowed = 0;
-  if (allowed && home) {
+  if (!normal) return "the folder must be a full path (beginning with \"/\") without \".\" or \"..\" parts";
+  const char* refusal = NULL;
+  if (!strchr(normal + 1, '/')) refusal = "the folder may not be \"/\" or a folder directly in it";
+  for (size_t i = 0; !refusal && i < sizeof system_trees / sizeof *system_trees; ++i)
+    if (within(normal, system_trees[i]))
+      refusal = "the folder may not lie in a home folder or in a folder of the system";
+  if (!refusal && within(normal, "/var") && !within(normal, "/var/spool/varnixrip"))
+    refusal = "the folder may not lie in /var, except below /var/spool/varnixrip/";
+  if (!refusal && strcmp(normal, "/var/spool/varnixrip") == 0)
+    refusal = "the folder must be a folder below /var/spool/varnixrip/, not that folder itself";
+  if (!refusal && home) {
     char* home_normal = normalise(home);
-    if (home_normal && strcmp(home_normal, "/") != 0 && within(normal, home_normal)) allowed = 0;
+    if (home_normal && strcmp(home_normal, "/") != 0 && within(normal, home_normal))
+      refusal = "the folder may not lie in the user's home folder, which lp cannot enter";
     free(home_normal);
   }
-  char* support = varnix_support_path(NULL);
-  char* support_normal = support ? normalise(support) : NULL;
-  if (!support_normal || within(normal, support_normal) || within(support_normal, normal))
-    allowed = 0;
-  free(support_normal);
-  free(support);
+  if (!refusal) {
+    char* support = varnix_support_path(NULL);
+    char* support_normal = support ? normalise(support) : NULL;
+    if (!support_normal || within(normal, support_normal) || within(support_normal, normal))
+      refusal = "the folder may not lie in the support folder of VarnixRIP or above it";
+    free(support_normal);
+    free(support);
+  }
   free(normal);
-  return allowed;
+  return refusal;
+}
+
+int queuetools_spool_folder_allowed(const char* path, const char* home) {
+  return queuetools_spool_folder_refusal(path, home) == NULL;
 }
 
 /* ---- making it ------------------------------------------------------------------ */
 
-/* Opens (creating when missing) the folder part inside the folder at, never
- * following a link. */
-static int open_part(int at, const char* part, mode_t mode) {
-  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(at, part, flags);
-  if (fd < 0 && errno == ENOENT) {
-    if (mkdirat(at, part, mode) != 0 && errno != EEXIST) return -1;
-    fd = openat(at, part, flags);
-  }
-  if (fd < 0 && errno == ENOTDIR) {
-    /* A link to a folder reports ENOTDIR under O_NOFOLLOW: tell it apart. */
-    struct stat entry;
-    if (fstatat(at, part, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
-      errno = ELOOP;
-    else
-      errno = ENOTDIR;
-  }
-  return fd;
+static int ends_with(const char* text, const char* end) {
+  const size_t length = strlen(text), end_length = strlen(end);
+  return length > end_length && strcmp(text + length - end_length, end) == 0;
 }
 
-int queuetools_prepare_spool_folder(const char* path, uid_t owner, gid_t group) {
-  char* normal = normalise(path);
-  if (!normal || strcmp(normal, "/") == 0) {
-    free(normal);
-    return EINVAL;
+/* Whether an entry of a spool folder is one that a spool folder holds. */
+static int spool_entry(int folder, const char* name) {
+  struct stat info;
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  if (strcmp(name, ".ripping") == 0 || strcmp(name, ".failed") == 0) return S_ISDIR(info.st_mode);
+  if (!S_ISREG(info.st_mode)) return 0;
+  if (name[0] == '.') return strncmp(name, ".orvostarter-", 13) == 0 && ends_with(name, ".tmp");
+  return ends_with(name, ".ps");
+}
+
+/* The first entry of the open folder that no spool folder holds, into
+ * why; 0 when there is none. */
+static int foreign_entry(int folder, const char* path, char* why) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
+  if (!listing) {
+    const int error = errno;
+    if (copy >= 0) close(copy);
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be read: %s", path, strerror(error));
+    return error;
   }
-  int folder = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = folder < 0 ? errno : 0;
-  char* next = normal + 1;
-  while (!error && next) {
-    char* slash = strchr(next, '/');
-    if (slash) *slash = '\0';
-    const int part = open_part(folder, next, slash ? 0755 : 0770);
-    if (part < 0) error = errno;
-    close(folder);
-    folder = part;
-    next = slash ? slash + 1 : NULL;
+  int found = 0;
+  while (!found) {
+    const struct dirent* entry = readdir(listing);
+    if (!entry) break;
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    if (!spool_entry(folder, entry->d_name)) {
+      snprintf(why, QUEUETOOLS_REASON_SIZE,
+               "%s is not taken as a spool folder: it holds \"%s\", which is no spooled job", path,
+               entry->d_name);
+      found = EEXIST;
+    }
   }
-  if (!error && fchown(folder, owner, group) != 0) error = errno;
-  if (!error && fchmod(folder, 0770) != 0) error = errno;
+  closedir(listing);
+  return found;
+}
+
+static void describe_owner(const struct stat* info, char* text, size_t size) {
+  const struct passwd* user = getpwuid(info->st_uid);
+  const struct group* group = getgrgid(info->st_gid);
+  char uid[32], gid[32];
+  snprintf(uid, sizeof uid, "%u", (unsigned)info->st_uid);
+  snprintf(gid, sizeof gid, "%u", (unsigned)info->st_gid);
+  snprintf(text, size, "owner %s, group %s, mode %04o", user ? user->pw_name : uid,
+           group ? group->gr_name : gid, (unsigned)(info->st_mode & 07777));
+}
+
+/* Takes a folder that was there: only a spool folder as this tool makes
+ * them, with nothing foreign in it. */
+static int accept_existing(int folder, const char* path, uid_t owner, gid_t group, char* why) {
+  struct stat info;
+  if (fstat(folder, &info) != 0) {
+    const int error = errno;
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s: %s", path, strerror(error));
+    return error;
+  }
+  if (info.st_uid != owner || info.st_gid != group ||
+      (info.st_mode & 07777) != QUEUETOOLS_SPOOL_MODE) {
+    char has[256];
+    describe_owner(&info, has, sizeof has);
+    const struct group* shared = getgrgid(group);
+    snprintf(why, QUEUETOOLS_REASON_SIZE,
+             "%s exists and is not a spool folder (owner %s, group %s, mode %04o; it has %s): "
+             "name a folder that does not exist yet",
+             path, QUEUETOOLS_SPOOL_OWNER, shared ? shared->gr_name : VARNIX_SHARED_GROUP,
+             QUEUETOOLS_SPOOL_MODE, has);
+    return EEXIST;
+  }
+  return foreign_entry(folder, path, why);
+}
+
+/* The reason for a walk that stopped at the part index stopped. */
+static void walk_failure(const nofollow_parts* parts, size_t stopped, int error, char* why) {
+  char* at = nofollow_join(parts, stopped + 1);
+  const char* where = at ? at : "a folder on the way";
+  if (error == ELOOP)
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s is a symbolic link, which is not followed", where);
+  else if (error == ENOTDIR)
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s is not a folder", where);
+  else
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be made or opened: %s", where, strerror(error));
+  free(at);
+}
+
+int queuetools_prepare_spool_folder(const char* path, uid_t owner, gid_t group,
+                                    queuetools_made* made, char* why) {
+  char ignored[QUEUETOOLS_REASON_SIZE];
+  if (!why) why = ignored;
+  why[0] = '\0';
+  queuetools_made record = {NULL, 0, 0};
+  nofollow_parts parts;
+  int error = nofollow_split(path, &parts);
+  if (!error && parts.count == 0) error = EINVAL;
+  if (error) {
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s is no full path of a folder", path);
+    nofollow_parts_free(&parts);
+    return error;
+  }
+  record.path = nofollow_join(&parts, parts.count);
+  record.count = record.first = parts.count;
+  unsigned char* created = calloc(parts.count, 1);
+  const int root = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = -1;
+  if (!created || !record.path || root < 0) {
+    error = created && record.path ? errno : ENOMEM;
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s: %s", path, strerror(error));
+  } else {
+    /* Parents open to lp, the spool folder itself for nobody until it has
+     * its owner and mode. */
+    size_t stopped = 0;
+    const int parent = nofollow_walk(root, &parts, 0, parts.count - 1, 0, 0755, created, &stopped);
+    if (parent < 0) {
+      error = errno;
+      walk_failure(&parts, stopped, error, why);
+    } else {
+      int made_last = 0;
+      folder = nofollow_open_folder(parent, parts.part[parts.count - 1], 0, 0700, &made_last);
+      if (folder < 0) {
+        error = errno;
+        walk_failure(&parts, parts.count - 1, error, why);
+      }
+      created[parts.count - 1] = (unsigned char)made_last;
+      close(parent);
+    }
+    for (size_t i = 0; i < parts.count; ++i)
+      if (created[i] && record.first == parts.count) record.first = i;
+  }
+  if (!error && created[parts.count - 1]) {
+    /* Group first: changing the owner clears set-group-id. */
+    if (fchown(folder, owner, group) != 0 || fchmod(folder, QUEUETOOLS_SPOOL_MODE) != 0) {
+      error = errno;
+      snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be given to its owner: %s", record.path,
+               strerror(error));
+    }
+  } else if (!error) {
+    error = accept_existing(folder, record.path, owner, group, why);
+  }
   if (folder >= 0) close(folder);
-  free(normal);
+  if (root >= 0) close(root);
+  free(created);
+  nofollow_parts_free(&parts);
+  if (error) queuetools_undo_spool_folder(&record);
+  if (made && !error)
+    *made = record;
+  else
+    queuetools_made_free(&record);
+  if (made && error) *made = (queuetools_made){NULL, 0, 0};
   return error;
+}
+
+void queuetools_undo_spool_folder(const queuetools_made* made) {
+  if (!made || !made->path || made->first >= made->count) return;
+  nofollow_parts parts;
+  if (nofollow_split(made->path, &parts) == 0 && parts.count == made->count) {
+    for (size_t i = parts.count; i-- > made->first;) {
+      nofollow_parts upto = {parts.part, i + 1};
+      const int parent = nofollow_open_parent(&upto, 0, NULL);
+      if (parent < 0) break;
+      const int removed = unlinkat(parent, parts.part[i], AT_REMOVEDIR);
+      close(parent);
+      if (removed != 0) break;
+    }
+  }
+  nofollow_parts_free(&parts);
+}
+
+void queuetools_made_free(queuetools_made* made) {
+  if (!made) return;
+  free(made->path);
+  made->path = NULL;
 }

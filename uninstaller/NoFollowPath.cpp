@@ -6,79 +6,69 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+
+#include "nofollowpath.h"
 
 namespace varnix::removal {
 
 namespace {
 
-const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// The parts of a path as the walk takes them; freed when it goes.
+class Parts {
+ public:
+  explicit Parts(const std::string& path) : m_error(nofollow_split(path.c_str(), &m_parts)) {}
+  ~Parts() { nofollow_parts_free(&m_parts); }
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
 
-bool IsLink(int folder, const std::string& name, struct stat* info) {
-  return ::fstatat(folder, name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info->st_mode);
-}
+  int Error() const { return m_error; }
+  const nofollow_parts* Get() const { return &m_parts; }
 
-// Opens the folder part inside folder; -1 with errno set.
-int OpenPart(int folder, const std::string& part, bool systemLinks) {
-  const int fd = ::openat(folder, part.c_str(), kFolderFlags);
-  // A link reports ELOOP, or ENOTDIR when it names a folder.
-  if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR)) return fd;
-  const int error = errno;
-  struct stat link;
-  if (!IsLink(folder, part, &link)) {
-    errno = error;
-    return -1;
-  }
-  if (!systemLinks || (link.st_uid != 0 && link.st_uid != ::geteuid())) {
-    errno = ELOOP;
-    return -1;
-  }
-  return ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+ private:
+  nofollow_parts m_parts{};
+  int m_error;
+};
 
 }  // namespace
 
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
   parts->clear();
-  if (path.empty() || path[0] != '/') return false;
-  std::string::size_type start = 0;
-  while (start < path.size()) {
-    const std::string::size_type end = path.find('/', start);
-    const std::string part = path.substr(start, end == std::string::npos ? end : end - start);
-    if (part == "." || part == "..") return false;
-    if (!part.empty()) parts->push_back(part);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  if (path.empty()) return false;
+  const Parts split(path);
+  if (split.Error()) return false;
+  for (size_t i = 0; i < split.Get()->count; ++i) parts->push_back(split.Get()->part[i]);
   return true;
 }
 
-ParentFolder::ParentFolder(const std::string& path, bool systemLinks) {
-  std::vector<std::string> parts;
-  if (!SplitAbsolutePath(path, &parts) || parts.empty()) {
+ParentFolder::ParentFolder(const std::string& path, size_t linkedParts) {
+  const Parts parts(path);
+  if (parts.Error() || parts.Get()->count == 0) {
     m_error = EINVAL;
     return;
   }
-  m_fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (size_t i = 0; m_fd >= 0 && i + 1 < parts.size(); ++i) {
-    const int next = OpenPart(m_fd, parts[i], systemLinks);
-    const int error = errno;
-    ::close(m_fd);
-    m_fd = next;
-    errno = error;
-  }
+  size_t stopped = 0;
+  m_fd = nofollow_open_parent(parts.Get(), linkedParts, &stopped);
   if (m_fd < 0) {
     m_error = errno;
+    if (m_error == ELOOP) {
+      m_linkIndex = stopped;
+      char* link = nofollow_join(parts.Get(), stopped + 1);
+      if (link) m_link = link;
+      free(link);
+    }
     return;
   }
-  m_name = parts.back();
+  m_name = parts.Get()->part[parts.Get()->count - 1];
 }
 
 ParentFolder::~ParentFolder() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-int RemoveFileOrLink(const std::string& path) {
-  const ParentFolder parent(path);
+int RemoveFileOrLink(const std::string& path, size_t linkedParts, size_t* linkIndex) {
+  const ParentFolder parent(path, linkedParts);
+  if (parent.Error() == ELOOP && linkIndex) *linkIndex = parent.LinkIndex();
   if (parent.Error()) return parent.Error();
   struct stat info;
   if (::fstatat(parent.Descriptor(), parent.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -87,8 +77,8 @@ int RemoveFileOrLink(const std::string& path) {
   return ::unlinkat(parent.Descriptor(), parent.Name().c_str(), 0) == 0 ? 0 : errno;
 }
 
-int RemoveEmptyFolder(const std::string& path) {
-  const ParentFolder parent(path);
+int RemoveEmptyFolder(const std::string& path, size_t linkedParts) {
+  const ParentFolder parent(path, linkedParts);
   if (parent.Error()) return parent.Error();
   struct stat info;
   if (::fstatat(parent.Descriptor(), parent.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)

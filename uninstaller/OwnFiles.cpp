@@ -14,6 +14,7 @@
 #include "JobsFolderCheck.h"
 #include "JobsFolderRemover.h"
 #include "NoFollowPath.h"
+#include "nofollowpath.h"
 #include "queuetools.h"
 
 namespace {
@@ -44,6 +45,14 @@ bool IsFilterFile(const std::string& name) {
   if (name[0] == '.') return name.compare(0, 13, ".orvostarter-") == 0 && EndsWith(name, ".tmp");
   return EndsWith(name, ".ps");
 }
+
+// The interpreter's nominal output file, which the RIP opens in the jobs
+// folder for every job.
+const char* const kNominalOutput = "lll";
+
+// Where the RIP's IPC socket lies when there is no runtime folder.
+const char* const kIpcFolder = ".VarnixRIP-ipc";
+const char* const kIpcSocket = "vRIP_Spool_Client";
 
 }  // namespace
 
@@ -76,7 +85,9 @@ void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& chec
   bool othersStay = false;
   for (const std::string& name : varnix::removal::FolderNames(fd)) {
     const wxString path = folder + "/" + Text(name);
-    if (!twIsJobFolderName(Text(name)) || KindOf(fd, name) != S_IFDIR) {
+    if (name == kNominalOutput && KindOf(fd, name) == S_IFREG) {
+      if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
+    } else if (!twIsJobFolderName(Text(name)) || KindOf(fd, name) != S_IFDIR) {
       othersStay = true;
     } else if (!remover.RemoveFolder(path, nullptr, nullptr)) {
       notRemoved->Add(path);
@@ -93,6 +104,32 @@ void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& chec
         ::rmdir(Bytes(folder).c_str()) != 0)
       notRemoved->Add(Reason(folder, errno));
   }
+}
+
+void twRemoveIpcFolder(const std::string& home, wxArrayString* notRemoved) {
+  const std::string path = home + (home.empty() || home.back() != '/' ? "/" : "") + kIpcFolder;
+  const int homeFd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (homeFd < 0) return;
+  const int folder = nofollow_open_folder(homeFd, kIpcFolder, 0, 0, nullptr);
+  const int error = errno;
+  struct stat info;
+  if (folder < 0) {
+    if (error == ELOOP) notRemoved->Add(wxString::Format(_("%s (reached through a link)"), Text(path)));
+    else if (error != ENOENT) notRemoved->Add(Reason(Text(path), error));
+  } else if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid()) {
+    notRemoved->Add(wxString::Format(_("%s (not the user's own)"), Text(path)));
+  } else {
+    if (KindOf(folder, kIpcSocket) == S_IFSOCK && ::unlinkat(folder, kIpcSocket, 0) != 0 && errno != ENOENT)
+      notRemoved->Add(Reason(Text(path + "/" + kIpcSocket), errno));
+    if (varnix::removal::FolderNames(folder).empty()) {
+      if (::unlinkat(homeFd, kIpcFolder, AT_REMOVEDIR) != 0 && errno != ENOENT)
+        notRemoved->Add(Reason(Text(path), errno));
+    } else {
+      notRemoved->Add(wxString::Format(_("%s (holds files that VarnixRIP did not make)"), Text(path)));
+    }
+  }
+  if (folder >= 0) ::close(folder);
+  ::close(homeFd);
 }
 
 void twRemovePlainFile(const wxString& path, wxArrayString* notRemoved) {
@@ -116,7 +153,7 @@ void twCleanSpoolFolder(const std::string& folder, const std::string& home,
     return;
   }
   // Reached as the add tool made it: without a link anywhere on the way.
-  const varnix::removal::ParentFolder parent(folder, false);
+  const varnix::removal::ParentFolder parent(folder, 0);
   const int fd = parent.Error() ? -1
                                 : ::openat(parent.Descriptor(), parent.Name().c_str(),
                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

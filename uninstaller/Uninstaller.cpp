@@ -116,7 +116,10 @@ CleanOutcome CUninstaller::Remove(const CleanSelection& selection) {
     }
   }
   if (selection.jobs) RemoveJobs(&outcome);
-  if (selection.configuration) twRemovePlainFile(m_places.SettingsFile(), &outcome.notRemoved);
+  if (selection.configuration) {
+    twRemovePlainFile(m_places.SettingsFile(), &outcome.notRemoved);
+    twRemoveIpcFolder(m_places.home, &outcome.notRemoved);
+  }
   return outcome;
 }
 
@@ -139,6 +142,10 @@ bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
   const LaunchResult result = Start(tool, names);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
   if (result.outcome == LaunchResult::Outcome::kNotStarted) outcome->notRemoved.Add(NotStarted(tool));
+  // The tool's reasons, a line each.
+  if (!result.Succeeded())
+    for (const wxString& line : wxSplit(wxString::FromUTF8(result.errorOutput.c_str()), '\n', '\0'))
+      if (!line.Strip(wxString::both).empty()) outcome->notRemoved.Add(line);
 
   // What the list still holds stayed; the spool folders of the printers
   // that went lose what the RIP left in them, unless a printer that stays

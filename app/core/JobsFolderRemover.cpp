@@ -5,29 +5,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
-
 #include <wx/filename.h>
 
-namespace {
+#include "nofollowpath.h"
 
-// The parts of an absolute path; false for a relative path or one with "..".
-bool SplitAbsolute(const wxString& path, wxArrayString* parts) {
-  if (path.empty() || path[0] != '/') return false;
-  parts->clear();
-  for (const wxString& part : wxSplit(path, '/', '\0')) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return false;
-    parts->Add(part);
-  }
-  return true;
-}
+namespace {
 
 std::string FileNameBytes(const wxString& text) {
   const wxCharBuffer bytes = text.fn_str();
   return bytes.data() ? std::string(bytes.data()) : std::string();
 }
+
+// The parts of an absolute path as the walk takes them; freed when it goes.
+class Parts {
+ public:
+  explicit Parts(const wxString& path)
+      : m_error(nofollow_split(FileNameBytes(path).c_str(), &m_parts)) {}
+  ~Parts() { nofollow_parts_free(&m_parts); }
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+
+  bool Valid() const { return m_error == 0; }
+  const nofollow_parts* Get() const { return &m_parts; }
+  size_t Count() const { return m_parts.count; }
+  std::string operator[](size_t i) const { return m_parts.part[i]; }
+
+ private:
+  nofollow_parts m_parts{};
+  int m_error;
+};
 
 // A file descriptor closed when it goes.
 class Descriptor {
@@ -99,16 +105,16 @@ bool RemoveContents(int folder, const wxString& path, wxArrayString* failedFiles
 // jobs folder one part at a time without following a link.
 class CJobsFolderRemover::Entry {
  public:
-  Entry(const wxArrayString& base, const wxArrayString& parts) {
-    wxString basePath;
-    for (const wxString& part : base) basePath += "/" + part;
-    if (basePath.empty()) basePath = "/";
+  Entry(const std::vector<std::string>& base, const Parts& parts) {
+    std::string basePath;
+    for (const std::string& part : base) basePath += "/" + part;
     // The jobs folder itself may be a link (to another disk, say); below
     // it nothing is followed.
-    m_parent.Reset(::open(basePath.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    for (size_t i = base.size(); m_parent.Get() >= 0 && i + 1 < parts.size(); ++i)
-      m_parent.Reset(::openat(m_parent.Get(), FileNameBytes(parts[i]).c_str(), kFolderFlags));
-    m_name = FileNameBytes(parts.Last());
+    const Descriptor jobsFolder(::open(basePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (jobsFolder.Get() < 0) return;
+    m_parent.Reset(nofollow_walk(jobsFolder.Get(), parts.Get(), base.size(), parts.Count() - 1, 0, 0,
+                                 nullptr, nullptr));
+    m_name = parts[parts.Count() - 1];
   }
   bool IsOpen() const { return m_parent.Get() >= 0 && !m_name.empty(); }
   int Parent() const { return m_parent.Get(); }
@@ -123,31 +129,30 @@ CJobsFolderRemover::CJobsFolderRemover(const wxString& jobsFolder) {
   if (jobsFolder.empty()) return;
   wxFileName folder = wxFileName::DirName(jobsFolder);
   folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-  if (!SplitAbsolute(folder.GetPath(), &m_base)) m_base.clear();
+  const Parts parts(folder.GetPath());
+  if (!parts.Valid() || parts.Count() == 0) return;
+  for (size_t i = 0; i < parts.Count(); ++i) m_base.push_back(parts[i]);
 }
 
 bool CJobsFolderRemover::IsInside(const wxString& path) const {
-  wxArrayString parts;
-  if (m_base.empty() || !SplitAbsolute(path, &parts) || parts.size() <= m_base.size())
-    return false;
+  const Parts parts(path);
+  if (m_base.empty() || !parts.Valid() || parts.Count() <= m_base.size()) return false;
   for (size_t i = 0; i < m_base.size(); ++i)
     if (parts[i] != m_base[i]) return false;
   return true;
 }
 
 bool CJobsFolderRemover::RemoveFile(const wxString& path) const {
-  wxArrayString parts;
-  if (!IsInside(path) || !SplitAbsolute(path, &parts)) return false;
-  Entry entry(m_base, parts);
+  if (!IsInside(path)) return false;
+  const Entry entry(m_base, Parts(path));
   if (!entry.IsOpen() || IsFolder(entry.Parent(), entry.Name())) return false;
   return ::unlinkat(entry.Parent(), entry.Name().c_str(), 0) == 0;
 }
 
 bool CJobsFolderRemover::RemoveFolder(const wxString& path, wxArrayString* failedFiles,
                                       wxArrayString* failedFolders) const {
-  wxArrayString parts;
-  if (!IsInside(path) || !SplitAbsolute(path, &parts)) return false;
-  Entry entry(m_base, parts);
+  if (!IsInside(path)) return false;
+  const Entry entry(m_base, Parts(path));
   if (!entry.IsOpen()) return false;
   Descriptor folder(::openat(entry.Parent(), entry.Name().c_str(), kFolderFlags));
   if (folder.Get() < 0) return false;

@@ -1,10 +1,14 @@
 // Deletes raster output, print files and job folders from the disk. Only
 // what lies strictly inside the jobs folder is ever deleted (never the jobs
 // folder itself, the home folder above it or anything else), symbolic links
-// are never followed (a link is deleted as a link), and folders are emptied
-// from the inside out before they are removed. Paths are absolute, so no
-// working folder is needed or changed.
+// below the jobs folder are never followed (a link is deleted as a link;
+// the walk is the one of nofollowpath.h), and folders are emptied from the
+// inside out before they are removed. Paths are absolute, without "." or
+// ".." parts, so no working folder is needed or changed.
 #pragma once
+#include <string>
+#include <vector>
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -13,7 +17,8 @@ class CJobsFolderRemover {
   explicit CJobsFolderRemover(const wxString& jobsFolder);
 
   // Whether path names an entry strictly inside the jobs folder. Judged on
-  // the text: an absolute path below the jobs folder without ".." parts.
+  // the text: an absolute path below the jobs folder without "." or ".."
+  // parts.
   bool IsInside(const wxString& path) const;
 
   // Deletes one file (or link). False when it is not inside, is a folder,
@@ -29,5 +34,5 @@ class CJobsFolderRemover {
 
  private:
   class Entry;
-  wxArrayString m_base;  // the jobs folder's path parts
+  std::vector<std::string> m_base;  // the jobs folder's path parts
 };

@@ -7,6 +7,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include "AppSettings.h"
 #include "SpoolManager.h"
@@ -113,13 +114,31 @@ PrinterManOutcome CPrinterManLogic::Refusal(const wxString& message) const {
   return {PrinterManOutcome::Kind::kRefused, message};
 }
 
+wxString CPrinterManLogic::ToolReason(const varnix::LaunchResult& result, const std::string& tool) {
+  if (result.outcome == varnix::LaunchResult::Outcome::kNotStarted)
+    return wxString::Format(_("%s could not be started."), wxString::FromUTF8(tool));
+  wxString reason = wxString::FromUTF8(result.errorOutput.c_str());
+  reason.Trim(true).Trim(false);
+  if (reason.empty() && result.exitStatus >= 0)
+    reason = wxString::Format(_("%s ended with status %d and gave no reason."), wxString::FromUTF8(tool),
+                              result.exitStatus);
+  if (reason.empty()) reason = wxString::Format(_("%s did not end normally."), wxString::FromUTF8(tool));
+  return reason;
+}
+
 PrinterManOutcome CPrinterManLogic::Run(const std::string& tool,
                                         const std::vector<std::string>& arguments,
                                         const wxString& failure) {
   const varnix::LaunchResult result = m_launcher.Run(m_data.toolsFolder + tool, arguments);
   if (result.outcome == varnix::LaunchResult::Outcome::kNotGranted)
     return {PrinterManOutcome::Kind::kNotGranted, wxString()};
-  if (!result.Succeeded()) return {PrinterManOutcome::Kind::kFailed, failure};
+  if (!result.Succeeded()) {
+    // The tool says why on its standard error; the user reads it, the log
+    // keeps it.
+    const wxString message = failure + "\n\n" + ToolReason(result, tool);
+    wxLogMessage("%s", message);
+    return {PrinterManOutcome::Kind::kFailed, message};
+  }
   return {PrinterManOutcome::Kind::kDone, wxString()};
 }
 

@@ -32,7 +32,7 @@ struct PrinterManOutcome {
   enum class Kind {
     kRefused,     // a check failed: message (error icon); nothing started
     kNotGranted,  // the administrator right was not given: say nothing
-    kFailed,      // the tool could not start or failed: message (error icon)
+    kFailed,      // the tool could not start or failed: message with its reason (error icon)
     kDone,        // message (information icon) when not empty
   };
   Kind kind = Kind::kRefused;
@@ -91,6 +91,10 @@ class CPrinterManLogic {
   PrinterManOutcome Delete(const wxString& name);
   // Restarts the spool watchers when spooling was running at opening.
   void Close();
+
+  // Why a tool failed, for the user: what it wrote on standard error, or
+  // that it could not start or gave no reason.
+  static wxString ToolReason(const varnix::LaunchResult& result, const std::string& tool);
 
  private:
   PrinterManOutcome Refusal(const wxString& message) const;

@@ -1,5 +1,6 @@
 #include "PrivilegedLauncher.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,14 +21,39 @@ namespace {
 const int kPkexecDismissed = 126;
 const int kPkexecNotAuthorised = 127;
 
+// Of a longer standard error, the end is kept: a tool's reason comes last.
+const size_t kErrorOutputKept = 16384;
+
 // Starts the argument vector's program and waits; -2 when it cannot be
-// started, -1 when it did not exit normally, else its exit status.
-int SpawnAndWait(const std::vector<std::string>& command) {
+// started, -1 when it did not exit normally, else its exit status. Its
+// standard error goes to errors.
+int SpawnAndWait(const std::vector<std::string>& command, std::string* errors) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -2;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
   pid_t child;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -2;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    return -2;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    errors->append(buffer, static_cast<size_t>(got));
+    if (errors->size() > 2 * kErrorOutputKept) errors->erase(0, errors->size() - kErrorOutputKept);
+  }
+  ::close(pipeFds[0]);
+  if (errors->size() > kErrorOutputKept) errors->erase(0, errors->size() - kErrorOutputKept);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -54,7 +80,7 @@ LaunchResult SystemPrivilegedLauncher::Run(const std::string& program,
   if (!m_asRoot) command.push_back(m_pkexec);
   command.push_back(program);
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const int status = SpawnAndWait(command);
+  const int status = SpawnAndWait(command, &result.errorOutput);
   if (status == -2) return result;
   if (!m_asRoot && (status == kPkexecDismissed || status == kPkexecNotAuthorised)) {
     result.outcome = LaunchResult::Outcome::kNotGranted;

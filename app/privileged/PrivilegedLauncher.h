@@ -3,7 +3,8 @@
 // the process already runs as root; otherwise through pkexec, which asks
 // for an administrator's password (once in five minutes for our tools, by
 // their polkit policy). Always an argument vector, never a shell, and the
-// caller waits for the program's end.
+// caller waits for the program's end and gets what it said on standard
+// error.
 #pragma once
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ struct LaunchResult {
   Outcome outcome = Outcome::kNotStarted;
   // The program's exit status with kFinished; -1 when it was killed.
   int exitStatus = -1;
+  // What the program wrote to its standard error (its reasons), its end
+  // when it wrote much.
+  std::string errorOutput;
 
   bool Succeeded() const { return outcome == Outcome::kFinished && exitStatus == 0; }
 };
@@ -27,7 +31,8 @@ struct LaunchResult {
 class PrivilegedLauncher {
  public:
   virtual ~PrivilegedLauncher() = default;
-  // Runs program (an absolute path) with the arguments and waits for it.
+  // Runs program (an absolute path) with the arguments and waits for it,
+  // keeping its standard error.
   virtual LaunchResult Run(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 

@@ -30,7 +30,8 @@ struct ChildOptions {
 
 struct ChildResult {
   int status = -1;      // exit status; -1 when it did not exit normally
-  std::string output;   // standard output and standard error
+  std::string output;   // standard output, then standard error
+  std::string errors;   // standard error alone
 };
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,

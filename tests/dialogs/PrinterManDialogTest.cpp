@@ -18,6 +18,7 @@
 
 #include "GuiTestSupport.h"
 #include "PrinterManDialog.h"
+#include "LogLines.h"
 #include "RecordingLauncher.h"
 #include "StringList.h"
 #include "SpoolManager.h"
@@ -129,6 +130,7 @@ class PrinterManDialogTest : public ::testing::Test {
   }
 
   guitest::TestEnvironment env;
+  LogLines log;  // the application's log (Varnix.log and the Log tab)
   std::string list;
   CSpoolManager spools;
   PrinterManData data;
@@ -206,10 +208,16 @@ TEST_F(PrinterManDialogTest, AddStartsTheToolAndReportsWhatBecameOfIt) {
   wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_ADD), MessageSeen(wxID_OK, &message).Optional());
   EXPECT_EQ(message, "");
   EXPECT_EQ(name->GetValue(), "Press2");
-  // The tool failed: no "created", no spool.
-  launcher.Queue(RecordingLauncher::Finished(255));
-  wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_ADD), MessageSeen(wxID_OK, &message));
-  EXPECT_EQ(message, "Unable to add printer.");
+  // The tool failed: no "created", no spool; its reason is shown and
+  // logged.
+  launcher.Queue(RecordingLauncher::Finished(
+      255, "orvoprnaddc: /var/spool/varnixrip/Press2 exists and is not a spool folder\n"));
+  wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_ADD), MessageSeen(wxID_OK, &message, &caption));
+  const wxString failure =
+      "Unable to add printer.\n\norvoprnaddc: /var/spool/varnixrip/Press2 exists and is not a spool folder";
+  EXPECT_EQ(message, failure);
+  EXPECT_EQ(caption, "Add Printer");
+  EXPECT_TRUE(log.Has(failure));
   EXPECT_EQ(spools.GetItem("Press2"), nullptr);
 
   Control<wxChoice>(*dialog, Dialog::ID_XH_CHOICE_MODEL)->SetSelection(1);
@@ -244,7 +252,8 @@ TEST_F(PrinterManDialogTest, DeleteAsksAndActsOnTheAnswerAndTheTool) {
   launcher.Queue(RecordingLauncher::Finished(255));
   wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_DELETE), MessageSeen(wxID_YES, &message),
                 MessageSeen(wxID_OK, &caption));
-  EXPECT_EQ(caption, "Unable to delete printer <Press1>.");
+  EXPECT_EQ(caption, "Unable to delete printer <Press1>.\n\norvoprnremc ended with status 255 and gave no reason.");
+  EXPECT_TRUE(log.Has(caption));
   EXPECT_NE(spools.GetItem("Press1"), nullptr);
 
   printers->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

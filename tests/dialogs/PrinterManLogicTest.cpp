@@ -155,20 +155,28 @@ TEST_F(PrinterManLogicTest, AddActsOnHowTheToolEnded) {
   PrinterManOutcome outcome = logic->Add("Press2", 2, "Other", folder);
   EXPECT_EQ(outcome.kind, Kind::kNotGranted);
   EXPECT_TRUE(outcome.message.empty());
-  launcher.Queue(RecordingLauncher::Finished(255));
-  outcome = logic->Add("Press2", 2, "Other", folder);
-  EXPECT_EQ(outcome.kind, Kind::kFailed);
-  EXPECT_EQ(outcome.message, "Unable to add printer.");
-  launcher.Queue(RecordingLauncher::NotStarted());
-  EXPECT_EQ(logic->Add("Press2", 2, "Other", folder).kind, Kind::kFailed);
+  // A failure shows the tool's own reason, or says that it gave none.
+  const std::vector<std::pair<varnix::LaunchResult, wxString>> failures = {
+      {RecordingLauncher::Finished(255, "orvoprnaddc: /srv/spool/press2 exists and is not a spool folder\n"),
+       "Unable to add printer.\n\norvoprnaddc: /srv/spool/press2 exists and is not a spool folder"},
+      {RecordingLauncher::Finished(255), "Unable to add printer.\n\norvoprnaddc ended with status 255 and gave no reason."},
+      {RecordingLauncher::Finished(-1), "Unable to add printer.\n\norvoprnaddc did not end normally."},
+      {RecordingLauncher::NotStarted(), "Unable to add printer.\n\norvoprnaddc could not be started."},
+  };
+  for (const auto& [ending, message] : failures) {
+    launcher.Queue(ending);
+    outcome = logic->Add("Press2", 2, "Other", folder);
+    EXPECT_EQ(outcome.kind, Kind::kFailed);
+    EXPECT_EQ(outcome.message, message);
+  }
   EXPECT_EQ(spools.GetCount(), 0) << "no spool for a printer that was not made";
 
   outcome = logic->Add("Press2", 2, "Other", folder);
   EXPECT_EQ(outcome.kind, Kind::kDone);
   EXPECT_EQ(outcome.message, "New printer <Press2> was created!");
-  ASSERT_EQ(launcher.Starts().size(), 4u);
-  EXPECT_EQ(launcher.Starts()[3].program, "/opt/varnix/tools/orvoprnaddc");
-  EXPECT_EQ(launcher.Starts()[3].arguments,
+  ASSERT_EQ(launcher.Starts().size(), 6u);
+  EXPECT_EQ(launcher.Starts()[5].program, "/opt/varnix/tools/orvoprnaddc");
+  EXPECT_EQ(launcher.Starts()[5].arguments,
             (std::vector<std::string>{"Press2", "2", "Other", "/srv/spool/press2/"}));
   ASSERT_NE(spools.GetItem("Press2"), nullptr);
   EXPECT_EQ(spools.GetItem("Press2")->GetFolder(), folder);
@@ -185,10 +193,11 @@ TEST_F(PrinterManLogicTest, DeleteActsOnHowTheToolEnded) {
   PrinterManOutcome outcome = logic->Delete("Press1");
   EXPECT_EQ(outcome.kind, Kind::kNotGranted);
   EXPECT_TRUE(outcome.message.empty());
-  launcher.Queue(RecordingLauncher::Finished(255));
+  launcher.Queue(RecordingLauncher::Finished(255, "orvoprnremc: Press1 is no device print queue of VarnixRIP\n"));
   outcome = logic->Delete("Press1");
   EXPECT_EQ(outcome.kind, Kind::kFailed);
-  EXPECT_EQ(outcome.message, "Unable to delete printer <Press1>.");
+  EXPECT_EQ(outcome.message,
+            "Unable to delete printer <Press1>.\n\norvoprnremc: Press1 is no device print queue of VarnixRIP");
   EXPECT_NE(spools.GetItem("Press1"), nullptr) << "the printer is still there";
 
   EXPECT_EQ(logic->Delete("Press1").kind, Kind::kDone);
@@ -244,6 +253,17 @@ TEST(PrinterManWithTheTools, AddsAndDeletesARealPrinter) {
   // Listed now: the same name, whatever its case, is refused before
   // anything starts.
   EXPECT_EQ(logic.Add("PRESS1", 1, "Plates", folder).kind, Kind::kRefused);
+
+  // The tool's refusal reaches the user: a folder that is there and is no
+  // spool folder.
+  const std::string taken = cups.SpoolParent() + "/taken";
+  std::filesystem::create_directories(taken);
+  const PrinterManOutcome refused = logic.Add("Press2", 1, "Plates", wxString::FromUTF8(taken));
+  EXPECT_EQ(refused.kind, Kind::kFailed);
+  EXPECT_TRUE(refused.message.StartsWith("Unable to add printer.\n\norvoprnaddc: " + taken +
+                                         " exists and is not a spool folder"))
+      << refused.message;
+  EXPECT_EQ(logic.Printers().size(), 1u);
 
   ASSERT_EQ(logic.Delete("Press1").kind, Kind::kDone);
   EXPECT_TRUE(logic.Printers().empty());

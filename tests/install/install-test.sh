@@ -36,7 +36,23 @@ for ppd in varnix100.ppd varnix100i.ppd varnix200.ppd; do
   grep -q '^\*cupsFilter: "application/postscript 0 orvostarter"' "$support/PPDs/$ppd" || fail "$ppd"
 done
 [ "$(stat -c '%a' "$filter_dir/orvostarter")" = "755" ] || fail "filter permissions"
+# CUPS's own check of the PPDs, with the staged install as the root in
+# which it looks for the filter they name.
+for ppd in varnix100.ppd varnix100i.ppd varnix200.ppd; do
+  report="$(cupstestppd -R "$stage" "$support/PPDs/$ppd" 2>&1)" || fail "cupstestppd refuses $ppd: $report"
+done
 policy="$stage$(setting VARNIX_POLKIT_ACTIONS_DIR)/com.tarnwell.varnixrip.policy"
+# The policy is XML that polkitd reads: valid against polkit's own DTD
+# where polkitd is installed, well-formed in any case, and every action
+# names the program it lets pkexec start.
+report="$(xmllint --noout --nonet "$policy" 2>&1)" || fail "the policy is no well-formed XML: $report"
+dtd=/usr/share/polkit-1/policyconfig-1.dtd
+if [ -f "$dtd" ]; then
+  report="$(xmllint --noout --nonet --dtdvalid "$dtd" "$policy" 2>&1)" || fail "the policy does not follow $dtd: $report"
+fi
+actions="$(xmllint --xpath 'count(/policyconfig/action)' "$policy")"
+paths="$(xmllint --xpath 'count(/policyconfig/action/annotate[@key="org.freedesktop.policykit.exec.path"])' "$policy")"
+[ "$actions" -gt 0 ] && [ "$actions" = "$paths" ] || fail "$actions actions, $paths program paths in the policy"
 grep -qF "$(setting VARNIXRIP_SUPPORT_DIR | sed 's|/*$||')/orvoprnaddc</annotate>" "$policy" || fail "policy path"
 # The uninstaller's removal programs beside the libraries, named by the
 # policy too.

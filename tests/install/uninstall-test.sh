@@ -3,8 +3,12 @@
 # a byte reaches the machine's own folders) that already holds files of
 # other software where ours go, runs the installed uninstaller on a private
 # X server as its user does (the dialog opens with "Remove application and
-# libraries" ticked: OK, then OK on the closing message), and checks that
-# the folder is as it was before the install, to the last file and mode.
+# libraries" ticked; the other three are ticked too: OK, then OK on the
+# closing message), and checks that the folder is as it was before the
+# install, to the last file and mode, and that the user's jobs folder, IPC
+# folder and settings have gone. What the RIP and the tools leave behind
+# is there before: an emptied printer list with its lock file, a job folder
+# and the interpreter's nominal output file "lll", the IPC socket.
 #
 #   uninstall-test.sh <build folder>
 #
@@ -20,8 +24,8 @@ if [ "${1:-}" = "--session" ]; then
   visible() { timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
   dialog="$(visible '^Uninstall$')"
   [ -n "$dialog" ] || { echo "uninstall-test: no dialog" >&2; kill "$pid"; exit 1; }
-  # The first check box has the focus; four steps on is OK.
-  xdotool windowfocus --sync "$dialog" key Tab Tab Tab Tab space
+  # The first check box has the focus: tick the other three, then OK.
+  xdotool windowfocus --sync "$dialog" key Tab space Tab space Tab space Tab space
   # The closing message, captioned "uninstall" too (the search knows no case).
   message=""
   for _ in $(seq 300); do
@@ -65,10 +69,25 @@ uninstaller="$prefix/bin/varnixrip-uninstaller"
 [ -x "$uninstaller" ] || fail "no uninstaller at $uninstaller"
 [ "$(snapshot)" != "$before" ] || fail "the install wrote nothing"
 
+# What the tools leave once their last printer has gone, and what the RIP
+# leaves in the user's home folder.
+: >"$support/printerdesc"
+: >"$support/printerdesc.lock"
+chmod 644 "$support/printerdesc" "$support/printerdesc.lock"
+mkdir -p "$home/VarnixJobs/sample.ps[Default]/Page_0001"
+echo "tiff" >"$home/VarnixJobs/sample.ps[Default]/Page_0001/01-Black.tif"
+: >"$home/VarnixJobs/lll"
+mkdir -m 700 "$home/.VarnixRIP-ipc"
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$home/.VarnixRIP-ipc/vRIP_Spool_Client"
+printf '[Settings]\nLastPath=0\n' >"$home/.VarnixRIP"
+
 HOME="$home" VARNIXRIP_SUPPORT_DIR="$support/" \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --session "$uninstaller" >"$home/run.log" 2>&1 ||
   { cat "$home/run.log"; fail "the uninstaller did not end with status 0"; }
 
+for gone in VarnixJobs .VarnixRIP-ipc .VarnixRIP; do
+  [ ! -e "$home/$gone" ] || { ls -laR "$home/$gone"; fail "$home/$gone is still there"; }
+done
 after="$(snapshot)"
 if [ "$after" != "$before" ]; then
   diff <(echo "$before") <(echo "$after") || true

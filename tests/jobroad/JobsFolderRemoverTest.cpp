@@ -42,7 +42,8 @@ TEST_F(JobsFolderRemoverTest, InsideMeansStrictlyBelowTheJobsFolder) {
   const CJobsFolderRemover remover = Remover();
   EXPECT_TRUE(remover.IsInside(W("home/VarnixJobs/a.ps[Q]")));
   EXPECT_TRUE(remover.IsInside(W("home/VarnixJobs/a.ps[Q]/Page_0001/01-Cyan.tif")));
-  EXPECT_TRUE(remover.IsInside(W("home/VarnixJobs/./a.tif")));
+  // A "." part is refused, never skipped.
+  EXPECT_FALSE(remover.IsInside(W("home/VarnixJobs/./a.tif")));
   EXPECT_FALSE(remover.IsInside(W("home/VarnixJobs")));
   EXPECT_FALSE(remover.IsInside(W("home/VarnixJobs/")));
   EXPECT_FALSE(remover.IsInside(W("home")));

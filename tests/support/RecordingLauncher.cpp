@@ -8,8 +8,8 @@ RecordingLauncher::RecordingLauncher(Answer answer) : m_answer(std::move(answer)
 
 void RecordingLauncher::Queue(LaunchResult result) { m_queued.push_back(result); }
 
-LaunchResult RecordingLauncher::Finished(int exitStatus) {
-  return {LaunchResult::Outcome::kFinished, exitStatus};
+LaunchResult RecordingLauncher::Finished(int exitStatus, std::string errorOutput) {
+  return {LaunchResult::Outcome::kFinished, exitStatus, std::move(errorOutput)};
 }
 
 LaunchResult RecordingLauncher::NotGranted() { return {LaunchResult::Outcome::kNotGranted, -1}; }

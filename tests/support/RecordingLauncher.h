@@ -24,7 +24,7 @@ class RecordingLauncher : public PrivilegedLauncher {
 
   // The next starts end so, in order, before the standing answer is used.
   void Queue(LaunchResult result);
-  static LaunchResult Finished(int exitStatus);
+  static LaunchResult Finished(int exitStatus, std::string errorOutput = std::string());
   static LaunchResult NotGranted();
   static LaunchResult NotStarted();
 

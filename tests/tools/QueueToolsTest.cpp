@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PrivateCupsd.h"
+#include "TestUsers.h"
 #include "ToolTestSupport.h"
 
 namespace {
@@ -35,9 +39,23 @@ const char* const kAddUsage =
     "queue name - name of queue assotiated with printer\n"
     "folder name - folder where to place generated ps file (MUST EXIST)\n";
 
-gid_t LpGroup() {
-  const group* lp = getgrnam("lp");
-  return lp ? lp->gr_gid : static_cast<gid_t>(-1);
+uid_t LpUser() {
+  const passwd* lp = getpwnam("lp");
+  return lp ? lp->pw_uid : static_cast<uid_t>(-1);
+}
+
+gid_t SharedGroup() {
+  const group* shared = getgrnam(VARNIX_SHARED_GROUP);
+  return shared ? shared->gr_gid : static_cast<gid_t>(-1);
+}
+
+// A tool's failure: its exit status and one line on standard error that
+// says why (containing what).
+void ExpectRefusal(const ChildResult& result, const std::string& what, const std::string& context) {
+  EXPECT_EQ(result.status, 255) << context << "\n" << result.output;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << context << "\n" << result.errors;
+  EXPECT_EQ(result.errors.back(), '\n') << context;
+  EXPECT_NE(result.errors.find(what), std::string::npos) << context << "\n" << result.errors;
 }
 
 class QueueTools : public ::testing::Test {
@@ -126,8 +144,8 @@ TEST_F(QueueTools, UsageTexts) {
             "orvoprnremc - remove Varnix printer\nUsage:\norvoprnremc <printer name>\n"
             "printer name - printer name to remove\n");
   result = Add({"Press1", "0", "Default"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, kAddUsage);
+  ExpectRefusal(result, "orvoprnaddc: 4 arguments are needed, 3 given", "three arguments");
+  EXPECT_EQ(result.output, kAddUsage + result.errors);
 }
 
 TEST_F(QueueTools, ModelArgumentsReadAsDecimalNumbers) {
@@ -138,60 +156,146 @@ TEST_F(QueueTools, ModelArgumentsReadAsDecimalNumbers) {
     const std::vector<std::string> printersBefore = Printers();
     const ChildResult result = Add({"Press1", argument, "Default", Spool("Press1")});
     if (model < 0) {
-      EXPECT_EQ(result.status, 255) << argument;
-      EXPECT_EQ(result.output, kAddUsage) << argument;
+      ExpectRefusal(result, "the printer model must be 0, 1 or 2, not \"" + argument + "\"", argument);
+      EXPECT_EQ(result.output, kAddUsage + result.errors) << argument;
       EXPECT_EQ(List(), listBefore) << argument;
       EXPECT_EQ(Printers(), printersBefore) << argument;
     } else {
-      EXPECT_EQ(result.status, 0) << argument;
+      EXPECT_EQ(result.status, 0) << argument << result.output;
       EXPECT_EQ(List(), "Press1\n" + std::to_string(model) + "\nDefault\n" + Spool("Press1") + "\n")
           << argument;
     }
   }
 }
 
-TEST_F(QueueTools, SpoolFolderBelongsToTheDesktopUserAndGroupLp) {
-  // Made with its missing parents; the parents stay open for lp to enter.
-  const std::string folder = m_cups->SpoolParent() + "/new/deeper/Press1/";
-  ASSERT_EQ(Add({"Press1", "0", "Default", folder}, {{"PKEXEC_UID", "65534"}}).status, 0);
-  struct stat info = StatOf(folder);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 07777, 0770u);
-  EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_gid, LpGroup());
-  EXPECT_EQ(StatOf(m_cups->SpoolParent() + "/new").st_mode & 07777, 0755u);
+// Whoever runs the tool (root without sudo or pkexec, sudo, pkexec), the
+// spool folder is lp's and the shared group's, set-group-id, not sticky:
+// lp writes, every member of the group takes the files, nobody else enters.
+TEST_F(QueueTools, SpoolFoldersAreLpsAndTheSharedGroupsWhoeverAddsThem) {
+  std::string why;
+  const auto desktop = DesktopTestUser(&why);
+  ASSERT_TRUE(desktop) << why;
+  const auto other = OtherTestUser(&why);
+  ASSERT_TRUE(other) << why;
+  const auto lp = EnsureTestUser("lp", {}, &why);
+  ASSERT_TRUE(lp) << why;
 
-  // An existing folder open to everybody is closed to all but the two.
-  const std::string existing = Spool("Existing");
-  fs::create_directories(existing);
-  chmod(existing.c_str(), 0777);
-  ASSERT_EQ(Add({"Press2", "0", "Default", existing}, {{"SUDO_UID", "4242"}}).status, 0);
-  info = StatOf(existing);
-  EXPECT_EQ(info.st_mode & 07777, 0770u);
-  EXPECT_EQ(info.st_uid, 4242u);
+  const std::vector<std::pair<std::string, std::string>> callers = {
+      {"", ""}, {"SUDO_UID", std::to_string(desktop->uid)}, {"PKEXEC_UID", std::to_string(desktop->uid)}};
+  for (size_t i = 0; i < callers.size(); ++i) {
+    const std::string name = "Press" + std::to_string(i);
+    // Made with its missing parents; the parents stay open for lp to enter.
+    const std::string parent = m_cups->SpoolParent() + "/new" + std::to_string(i);
+    const std::string folder = parent + "/deeper/" + name + "/";
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (!callers[i].first.empty()) environment.push_back(callers[i]);
+    const ChildResult result = Add({name, "0", "Default", folder}, environment);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.errors, "");
+    const struct stat info = StatOf(folder);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 02770u) << callers[i].first;
+    EXPECT_EQ(info.st_uid, LpUser()) << callers[i].first;
+    EXPECT_EQ(info.st_gid, SharedGroup()) << callers[i].first;
+    EXPECT_EQ(StatOf(parent).st_mode & 07777, 0755u);
+    EXPECT_EQ(StatOf(parent).st_uid, 0u);
 
-  // Without pkexec or sudo the desktop user is the caller.
-  ASSERT_EQ(Add({"Press3", "0", "Default", Spool("Press3")}).status, 0);
-  EXPECT_EQ(StatOf(Spool("Press3")).st_uid, getuid());
+    // lp writes a job (as the filter does, 0644); the desktop user moves it
+    // into a folder of its own there and deletes it; the other user cannot
+    // even look.
+    const std::string job = folder + "job.ps";
+    EXPECT_EQ(RunAsUser(*lp, {"sh", "-c", "umask 077; echo job > '" + job + "'; chmod 644 '" + job + "'"}).status, 0);
+    EXPECT_EQ(StatOf(job).st_gid, SharedGroup());
+    const RunResult taken = RunAsUser(*desktop, {"sh", "-c", "mkdir '" + folder + ".ripping' && mv '" + job +
+                                                                 "' '" + folder + ".ripping/' && rm '" + folder +
+                                                                 ".ripping/job.ps'"});
+    EXPECT_EQ(taken.status, 0) << taken.output;
+    EXPECT_EQ(StatOf(folder + ".ripping").st_gid, SharedGroup());
+    EXPECT_NE(RunAsUser(*other, {"ls", folder}).status, 0);
+    EXPECT_NE(RunAsUser(*other, {"touch", folder + "intruder.ps"}).status, 0);
+    EXPECT_FALSE(fs::exists(folder + "intruder.ps"));
+  }
+}
+
+// An existing folder is taken only when it already is a spool folder as
+// the tool makes them, holding nothing but spooled jobs; any other is
+// refused and keeps its owner, group and mode.
+TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
+  std::string why;
+  const auto other = OtherTestUser(&why);
+  ASSERT_TRUE(other) << why;
+  struct Case {
+    std::string name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::vector<std::string> files;  // a final "/" makes a folder
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"users-private", other->uid, other->gid, 0700, {"secret"}, false},
+      {"roots-bin", 0, 0, 0755, {"tool"}, false},
+      {"open-to-all", 0, 0, 0777, {}, false},
+      {"sticky-like-tmp", 0, 0, 01777, {}, false},
+      {"spool-but-sticky", LpUser(), SharedGroup(), 03770, {}, false},
+      {"spool-group-lp", LpUser(), getgrnam("lp")->gr_gid, 02770, {}, false},
+      {"spool-with-a-foreign-file", LpUser(), SharedGroup(), 02770, {"job.ps", "notes.txt"}, false},
+      {"spool-with-a-foreign-folder", LpUser(), SharedGroup(), 02770, {"www/"}, false},
+      {"empty-spool", LpUser(), SharedGroup(), 02770, {}, true},
+      {"spool-in-use", LpUser(), SharedGroup(), 02770,
+       {".ripping/", ".failed/", "Report.ps", ".orvostarter-12-0.tmp"}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = Spool(c.name);
+    fs::create_directories(folder);
+    for (const std::string& file : c.files) {
+      if (file.back() == '/')
+        fs::create_directories(folder + file);
+      else
+        WriteText(folder + file, "x");
+    }
+    ASSERT_EQ(chown(folder.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    const std::string list = fs::exists(ListPath()) ? List() : "";
+    const std::vector<std::string> names = tooltest::NamesIn(folder);
+
+    const ChildResult result = Add({"Press1", "0", "Default", folder});
+    if (c.taken) {
+      EXPECT_EQ(result.status, 0) << c.name << result.output;
+      EXPECT_EQ(List(), "Press1\n0\nDefault\n" + folder + "\n") << c.name;
+      ASSERT_EQ(Remove({"Press1"}).status, 0);
+    } else {
+      ExpectRefusal(result, folder.substr(0, folder.size() - 1), c.name);
+      EXPECT_EQ(fs::exists(ListPath()) ? List() : "", list) << c.name;
+      EXPECT_TRUE(Printers().empty()) << c.name;
+    }
+    const struct stat info = StatOf(folder);
+    EXPECT_EQ(info.st_uid, c.owner) << c.name;
+    EXPECT_EQ(info.st_gid, c.group) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(tooltest::NamesIn(folder), names) << c.name;
+  }
 }
 
 TEST_F(QueueTools, RefusedValuesChangeNothing) {
   ASSERT_EQ(Add({"Keep", "0", "Default", Spool("Keep")}).status, 0);
   const std::string list = List();
   const std::string folder = Spool("Refused");
-  const std::vector<std::vector<std::string>> refused = {
-      {"Press 1", "0", "Default", folder},     {"Press/1", "0", "Default", folder},
-      {"Press#1", "0", "Default", folder},     {"Press'1", "0", "Default", folder},
-      {"Press\"1", "0", "Default", folder},    {"Press\\1", "0", "Default", folder},
-      {"Press@host", "0", "Default", folder},  {"Press?1", "0", "Default", folder},
-      {"", "0", "Default", folder},            {std::string(128, 'P'), "0", "Default", folder},
-      {"Press\x01", "0", "Default", folder},   {"Press1", "0", "Default\nEvil", folder},
-      {"Press1", "0", "Default", folder + "\n"},
+  const std::string badName = "the printer name must be";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"Press 1", "0", "Default", folder}, badName},     {{"Press/1", "0", "Default", folder}, badName},
+      {{"Press#1", "0", "Default", folder}, badName},     {{"Press'1", "0", "Default", folder}, badName},
+      {{"Press\"1", "0", "Default", folder}, badName},    {{"Press\\1", "0", "Default", folder}, badName},
+      {{"Press@host", "0", "Default", folder}, badName},  {{"Press?1", "0", "Default", folder}, badName},
+      {{"", "0", "Default", folder}, badName},            {{std::string(128, 'P'), "0", "Default", folder}, badName},
+      {{"Press\x01", "0", "Default", folder}, badName},
+      {{"Press1", "0", "Default\nEvil", folder}, "the queue name must be"},
+      {{"Press1", "0", "Default", folder + "\n"}, "the folder must be at most"},
   };
-  for (const auto& arguments : refused) {
+  for (const auto& [arguments, reason] : refused) {
     const ChildResult result = Add(arguments);
-    EXPECT_EQ(result.status, 255) << arguments[0] << " / " << arguments[2];
-    EXPECT_EQ(result.output, kAddUsage) << arguments[0];
+    ExpectRefusal(result, "orvoprnaddc: " + reason, arguments[0] + " / " + arguments[2]);
+    EXPECT_EQ(result.output, result.errors) << "no usage text for a refused value";
   }
   EXPECT_EQ(List(), list);
   EXPECT_EQ(Printers(), std::vector<std::string>{"Keep"});
@@ -205,48 +309,59 @@ TEST_F(QueueTools, UnsafeSpoolFoldersAreRefused) {
   chmod(target.c_str(), 0700);
   fs::create_directory_symlink(target, m_cups->SpoolParent() + "/link");
   WriteText(m_cups->SpoolParent() + "/file", "x");
-  const std::vector<std::string> folders = {
-      "spool/Press1/",
-      "./Press1",
-      "/",
-      "/tmp",
-      "/etc/varnix/",
-      "/usr/local/spool/",
-      "/var/lib/spool/",
-      "/var/spool/cups/x/",
-      "/var/spool/varnixrip/",
-      "/home/someone/spool/",
-      "/root/spool/",
-      m_cups->SpoolParent() + "/../../../etc/x/",
-      m_cups->SpoolParent() + "/link/",
-      m_cups->SpoolParent() + "/link/below/",
-      m_cups->SpoolParent() + "/file",
-      m_cups->Support(),
-      m_cups->Support() + "PPDs/",
-      m_cups->Base(),  // above the support folder
+  const std::string link = m_cups->SpoolParent() + "/link";
+  const std::vector<std::pair<std::string, std::string>> folders = {
+      {"spool/Press1/", "full path"},
+      {"./Press1", "full path"},
+      {"/", "may not be \"/\""},
+      {"/tmp", "may not be \"/\""},
+      {"/etc/varnix/", "folder of the system"},
+      {"/usr/local/spool/", "folder of the system"},
+      {"/var/lib/spool/", "/var"},
+      {"/var/spool/cups/x/", "/var"},
+      {"/var/spool/varnixrip/", "not that folder itself"},
+      {"/home/someone/spool/", "home folder"},
+      {"/root/spool/", "home folder"},
+      {m_cups->SpoolParent() + "/../../../etc/x/", "full path"},
+      {link + "/", link + " is a symbolic link"},
+      {link + "/below/", link + " is a symbolic link"},
+      {m_cups->SpoolParent() + "/file", m_cups->SpoolParent() + "/file is not a folder"},
+      {m_cups->SpoolParent() + "/file/below/", m_cups->SpoolParent() + "/file is not a folder"},
+      {m_cups->Support(), "support folder"},
+      {m_cups->Support() + "PPDs/", "support folder"},
+      {m_cups->Base(), "support folder"},  // above the support folder
   };
-  for (const std::string& folder : folders) {
+  for (const auto& [folder, reason] : folders) {
     const ChildResult result = Add({"Press1", "0", "Default", folder});
-    EXPECT_EQ(result.status, 255) << folder;
-    EXPECT_EQ(result.output, kAddUsage) << folder;
+    ExpectRefusal(result, reason, folder);
   }
-  EXPECT_FALSE(fs::exists(ListPath()));
+  EXPECT_EQ(fs::exists(ListPath()) ? List() : "", "");
   EXPECT_TRUE(Printers().empty());
   EXPECT_EQ(StatOf(target).st_mode & 07777, 0700u);
   EXPECT_FALSE(fs::exists(target + "/below"));
 }
 
-TEST_F(QueueTools, APrinterThatCupsRefusesGetsNoEntry) {
+// A failed add leaves no folder of its own making: neither the spool
+// folder nor the parents it made on the way; folders that were there stay.
+TEST_F(QueueTools, APrinterThatCupsRefusesGetsNoEntryAndNoFolder) {
   ASSERT_EQ(Add({"Keep", "0", "Default", Spool("Keep")}).status, 0);
   const std::string list = List();
   // lpadmin fails on a missing PPD.
   fs::remove(m_cups->Support() + "PPDs/varnix200.ppd");
-  EXPECT_EQ(Add({"Press2", "2", "Default", Spool("Press2")}).status, 255);
+  ChildResult result = Add({"Press2", "2", "Default", m_cups->SpoolParent() + "/made/on/the/way/Press2/"});
+  ExpectRefusal(result, "CUPS did not create the printer Press2 (lpadmin: status 1; lpadmin:", "missing PPD");
+  EXPECT_FALSE(fs::exists(m_cups->SpoolParent() + "/made"));
   EXPECT_EQ(List(), list);
   EXPECT_EQ(Printers(), std::vector<std::string>{"Keep"});
+  // An existing spool folder is taken and stays as it was.
+  result = Add({"Press2", "2", "Default", Spool("Keep")});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_TRUE(fs::is_directory(Spool("Keep")));
   // And when CUPS does not answer at all.
   m_cups->Stop();
-  EXPECT_EQ(Add({"Press3", "0", "Default", Spool("Press3")}).status, 255);
+  result = Add({"Press3", "0", "Default", Spool("Press3")});
+  ExpectRefusal(result, "CUPS", "no cupsd");
+  EXPECT_FALSE(fs::exists(Spool("Press3")));
   EXPECT_EQ(List(), list);
 }
 
@@ -259,15 +374,93 @@ TEST_F(QueueTools, AListThatCannotBeWrittenStaysIntact) {
   list = List();
   // Writes beyond half the list's size fail, as on a full disk.
   const long long limit = static_cast<long long>(list.size() / 2);
-  EXPECT_EQ(Add({"New", "1", "Default", Spool("New")}, {}, limit).status, 255);
+  ChildResult result = Add({"New", "1", "Default", Spool("New")}, {}, limit);
+  ExpectRefusal(result, "printerdesc cannot be written: File too large", "full disk");
   EXPECT_EQ(List(), list);
+  EXPECT_FALSE(fs::exists(Spool("New")));
   const std::vector<std::string> printers = Printers();
   EXPECT_EQ(std::count(printers.begin(), printers.end(), "New"), 0);
-  EXPECT_EQ(Remove({"Press0"}, limit).status, 255);
+  result = Remove({"Press0"}, limit);
+  ExpectRefusal(result, "Press0: " + ListPath() + " cannot be rewritten: File too large", "full disk");
   EXPECT_EQ(List(), list);
   // No temporary file is left beside the list.
   EXPECT_EQ(tooltest::NamesIn(m_cups->Support()),
             (std::vector<std::string>{"PPDs", "printerdesc", "printerdesc.lock"}));
+}
+
+// The tools act only on printers of the list, or whose PPD runs our
+// filter; a printer of somebody else's is neither replaced nor removed.
+TEST_F(QueueTools, PrintersThatAreNotOursAreLeftAlone) {
+  // A queue of another driver, one without any, and one of ours whose
+  // entry was lost.
+  const std::string otherPpd = m_cups->Base() + "/other.ppd";
+  std::string ppd = ReadText(m_cups->Support() + "PPDs/varnix100.ppd");
+  const std::string ours = "orvostarter\"";
+  for (size_t at; (at = ppd.find(ours)) != std::string::npos;) ppd.replace(at, ours.size(), "pstops\"");
+  WriteText(otherPpd, ppd);
+  ASSERT_EQ(m_cups->Run("/usr/sbin/lpadmin", {"-p", "office", "-E", "-v", "file:///dev/null", "-P", otherPpd}).status, 0);
+  ASSERT_EQ(m_cups->Run("/usr/sbin/lpadmin", {"-p", "raw", "-E", "-v", "file:///dev/null"}).status, 0);
+  ASSERT_EQ(m_cups->Run("/usr/sbin/lpadmin", {"-p", "lost", "-E", "-v", "file:///dev/null", "-P",
+                                              m_cups->Support() + "PPDs/varnix200.ppd"}).status, 0);
+
+  for (const char* name : {"office", "OFFICE", "raw"}) {
+    ExpectRefusal(Add({name, "0", "Default", Spool(name)}),
+                  std::string("CUPS has a printer ") + name + " that is no device print queue of VarnixRIP", name);
+    EXPECT_FALSE(fs::exists(Spool(name))) << name;
+    ExpectRefusal(Remove({name}), std::string(name) + " is no device print queue of VarnixRIP", name);
+  }
+  EXPECT_EQ(Printers(), (std::vector<std::string>{"lost", "office", "raw"}));
+  EXPECT_EQ(fs::exists(ListPath()) ? List() : "", "");
+
+  // Ours without an entry: replaced, and removed.
+  ASSERT_EQ(Add({"lost", "1", "Default", Spool("lost")}).status, 0);
+  EXPECT_EQ(List(), "lost\n1\nDefault\n" + Spool("lost") + "\n");
+  ASSERT_EQ(m_cups->Run("/usr/sbin/lpadmin", {"-p", "found", "-E", "-v", "file:///dev/null", "-P",
+                                              m_cups->Support() + "PPDs/varnix100i.ppd"}).status, 0);
+  // One run: each name on its own; a refusal leaves the others to go.
+  const ChildResult removed = Remove({"office", "found", "lost"});
+  ExpectRefusal(removed, "office is no device print queue", "mixed removal");
+  EXPECT_EQ(Printers(), (std::vector<std::string>{"office", "raw"}));
+  EXPECT_EQ(List(), "");
+}
+
+// Concurrent runs, as real processes: the look-up and the rewrite happen
+// under one lock, so one name gets one entry, and removals lose nothing.
+TEST_F(QueueTools, ConcurrentRunsKeepOneEntryAPrinter) {
+  const int kRuns = 8;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::thread> runs;
+    std::vector<ChildResult> results(kRuns);
+    for (int i = 0; i < kRuns; ++i)
+      runs.emplace_back([&, i] { results[i] = Add({"Same", std::to_string(i % 3), "Default", Spool("Same")}); });
+    for (std::thread& run : runs) run.join();
+    for (const ChildResult& result : results) EXPECT_EQ(result.status, 0) << result.output;
+    const std::string list = List();
+    EXPECT_EQ(list.find("Same\n"), 0u) << list;
+    EXPECT_EQ(list.find("Same\n", 1), std::string::npos) << list;
+    EXPECT_EQ(Printers(), std::vector<std::string>{"Same"});
+
+    // Half add new printers while the other half remove the ones there:
+    // every add stays, every removal goes.
+    std::vector<std::string> removed = {"Same"}, added;
+    for (int i = 1; i < kRuns / 2; ++i) {
+      removed.push_back("R" + std::to_string(i));
+      ASSERT_EQ(Add({removed.back(), "0", "Default", Spool(removed.back())}).status, 0);
+    }
+    for (int i = 0; i < kRuns / 2; ++i) added.push_back("A" + std::to_string(i));
+    runs.clear();
+    for (int i = 0; i < kRuns; ++i)
+      runs.emplace_back([&, i] {
+        results[i] = i % 2 ? Remove({removed[i / 2]}) : Add({added[i / 2], "0", "Default", Spool(added[i / 2])});
+      });
+    for (std::thread& run : runs) run.join();
+    for (const ChildResult& result : results) EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Printers(), added) << round;
+    const std::string now = List();
+    for (const std::string& name : added) EXPECT_NE(now.find(name + "\n0\n"), std::string::npos) << name;
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 4 * static_cast<long>(added.size())) << now;
+    ASSERT_EQ(Remove(added).status, 0);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ class Starter : public ::testing::Test {
     if (!lp || !lpGroup) GTEST_SKIP() << "no user lp";
     m_lpUser = lp->pw_uid;
     m_lpGroup = lpGroup->gr_gid;
+    const group* shared = getgrnam(VARNIX_SHARED_GROUP);
+    if (!shared) GTEST_SKIP() << "no group " << VARNIX_SHARED_GROUP;
+    m_sharedGroup = shared->gr_gid;
     m_cups = std::make_unique<PrivateCupsd>(ORVOSTARTER_PROGRAM, VARNIX_PPD_DIR);
     m_input = m_cups->Base() + "/input.ps";
     WriteText(m_input, kJob);
@@ -56,7 +59,7 @@ class Starter : public ::testing::Test {
   std::string AddPrinter(const std::string& name, const std::string& folderLine = "") {
     const std::string folder = folderLine.empty() ? m_cups->SpoolParent() + "/" + name + "/" : folderLine;
     if (folderLine.empty()) {
-      EXPECT_EQ(queuetools_prepare_spool_folder(folder.c_str(), getuid(), m_lpGroup), 0);
+      EXPECT_EQ(queuetools_prepare_spool_folder(folder.c_str(), m_lpUser, m_sharedGroup, nullptr, nullptr), 0);
     }
     const printerdesc_entry entry = {const_cast<char*>(name.c_str()), 0, const_cast<char*>("Default"),
                                      const_cast<char*>(folder.c_str())};
@@ -85,6 +88,7 @@ class Starter : public ::testing::Test {
   std::string m_input;
   uid_t m_lpUser = 0;
   gid_t m_lpGroup = 0;
+  gid_t m_sharedGroup = 0;
 };
 
 TEST_F(Starter, NamesTheJobFileAfterItsTitle) {
@@ -187,10 +191,20 @@ TEST_F(Starter, AFailedJobLeavesNothingBehind) {
   const std::string bigInput = m_cups->Base() + "/big.ps";
   WriteText(bigInput, big);
   chmod(bigInput.c_str(), 0644);
-  EXPECT_EQ(Filter("Press1", "Missing", m_cups->Base() + "/none.ps").status, 255);
-  EXPECT_EQ(Filter("Press1", "Folder", m_cups->Base()).status, 255);
-  EXPECT_EQ(Filter("Press1", "Big", bigInput, "", 64 * 1024).status, 255);
-  EXPECT_EQ(Filter("Press9", "Report", m_input).status, 255);
+  // Each says why in one line that CUPS takes for an error.
+  const std::vector<std::pair<ChildResult, std::string>> failures = {
+      {Filter("Press1", "Missing", m_cups->Base() + "/none.ps"),
+       "the job file " + m_cups->Base() + "/none.ps cannot be opened: No such file or directory"},
+      {Filter("Press1", "Folder", m_cups->Base()), "the job cannot be copied into the spool folder: Is a directory"},
+      {Filter("Press1", "Big", bigInput, "", 64 * 1024),
+       "the job cannot be copied into the spool folder: File too large"},
+      {Filter("Press9", "Report", m_input), "the printer Press9 has no entry in the printer list " +
+                                                m_cups->Support() + "printerdesc"},
+  };
+  for (const auto& [result, reason] : failures) {
+    EXPECT_EQ(result.status, 255) << reason;
+    EXPECT_EQ(result.errors, "ERROR: orvostarter: " + reason + "\n");
+  }
   EXPECT_TRUE(NamesIn(folder).empty());
 }
 
@@ -204,8 +218,17 @@ TEST_F(Starter, RefusesSpoolFoldersItMustNotWriteInto) {
   // An entry without a folder line cannot be written by the module: plant it.
   const std::string list = m_cups->Support() + "printerdesc";
   WriteText(list, ReadText(list) + "Empty\n0\nDefault\n\n");
-  for (const char* printer : {"Linked", "Relative", "Empty"})
-    EXPECT_EQ(Filter(printer, "Report", m_input).status, 255) << printer;
+  const std::vector<std::pair<std::string, std::string>> refusals = {
+      {"Linked", "the spool folder " + m_cups->SpoolParent() +
+                     "/Linked of the printer Linked cannot be opened: it is a symbolic link or not a folder"},
+      {"Relative", "the spool folder \"spool/\" of the printer Relative is no full path"},
+      {"Empty", "the spool folder \"\" of the printer Empty is no full path"},
+  };
+  for (const auto& [printer, reason] : refusals) {
+    const ChildResult result = Filter(printer, "Report", m_input);
+    EXPECT_EQ(result.status, 255) << printer;
+    EXPECT_EQ(result.errors, "ERROR: orvostarter: " + reason + "\n");
+  }
   EXPECT_TRUE(NamesIn(real).empty());
 }
 
@@ -241,12 +264,19 @@ TEST_F(Starter, JobsPrintedThroughCupsLandInTheSpoolFolder) {
   }
   EXPECT_EQ(ReadText(folder + "Plate.pdf.ps"), pdfBytes);
 
-  // A spool folder that has gone fails the job; CUPS keeps it as failed.
+  // A spool folder that has gone fails the job; CUPS keeps it as failed
+  // and its log says why.
   fs::remove_all(folder);
   const int failed = m_cups->Print("Press1", "Lost", m_input);
   ASSERT_GT(failed, 0);
   const int state = m_cups->WaitForJob(failed);
   EXPECT_TRUE(state == IPP_JSTATE_STOPPED || state == IPP_JSTATE_ABORTED) << state;
+  const std::string reason = "[Job " + std::to_string(failed) + "] orvostarter: the spool folder " + folder +
+                             " of the printer Press1 cannot be opened: No such file or directory";
+  std::string log;
+  for (const std::string& line : tooltest::Lines(m_cups->ErrorLog()))
+    if (line.rfind("E ", 0) == 0 && line.find(reason) != std::string::npos) log = line;
+  EXPECT_NE(log, "") << m_cups->ErrorLog();
 }
 
 }  // namespace

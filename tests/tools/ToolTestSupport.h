@@ -61,6 +61,13 @@ class ScratchFolder {
   std::string m_path;
 };
 
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 inline struct stat StatOf(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) info.st_mode = 0;

@@ -4,6 +4,12 @@
 // that may not be the jobs folder.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,16 @@ using namespace uninstalltest;
 using tooltest::ScratchFolder;
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text); }
+
+// A Unix-domain socket at path, as the RIP's IPC service leaves it.
+void MakeSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  close(fd);
+}
 
 std::vector<std::string> Lines(const wxArrayString& lines) {
   std::vector<std::string> result;
@@ -68,11 +84,14 @@ TEST_F(OwnFilesTest, WhatTheRipDidNotMakeStaysInTheJobsFolder) {
   // folder outside.
   fs::create_directory_symlink(outside, jobs + "/linked.pdf[Default]");
   fs::create_directory_symlink(outside, jobs + "/card.ps[Default]/Pages/outside");
+  // The nominal output file's name on a link is not the RIP's file.
+  fs::remove(jobs + "/lll");
+  fs::create_symlink(outside + "/precious.tif", jobs + "/lll");
 
   twRemoveJobFolders(W(jobs), check, &notRemoved);
   EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{jobs + " (holds files that VarnixRIP did not make)"});
   EXPECT_EQ(Tree(jobs), (std::vector<std::string>{"d /Photos", "f /Photos/holiday.jpg", "f /notes.txt",
-                                                  "l /linked.pdf[Default]"}));
+                                                  "l /linked.pdf[Default]", "l /lll"}));
   EXPECT_EQ(Tree(outside), std::vector<std::string>{"f /precious.tif"});
 }
 
@@ -191,6 +210,69 @@ TEST_F(OwnFilesTest, ASpoolFolderTheAddToolWouldRefuseIsNotTouched) {
     EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{folder + " (reached through a link)"});
   }
   EXPECT_TRUE(fs::exists(world.SpoolParent() + "/Press1/Report.ps"));
+}
+
+
+// "Remove configuration data" takes the IPC folder the RIP made in the home
+// folder: its socket, then the folder when empty; nothing through a link,
+// nothing of somebody else's.
+TEST_F(OwnFilesTest, TheIpcFolderGoesWithItsSocketOnly) {
+  const std::string home = world.Home();
+  const std::string folder = home + "/.VarnixRIP-ipc";
+  const std::string socket = folder + "/vRIP_Spool_Client";
+  const std::string elsewhere = scratch.File("elsewhere");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> left;  // the tree below the home folder's IPC entry
+    std::string line;               // what the user is told; empty: nothing
+  };
+  const std::vector<Case> cases = {
+      {"the socket alone", [&] { fs::create_directories(folder); MakeSocket(socket); }, {}, ""},
+      {"an empty folder", [&] { fs::create_directories(folder); }, {}, ""},
+      {"nothing", [] {}, {}, ""},
+      {"a file beside the socket",
+       [&] { fs::create_directories(folder); MakeSocket(socket); Write(folder + "/notes", "x"); },
+       {"f /notes"}, folder + " (holds files that VarnixRIP did not make)"},
+      {"a link in the socket's place",
+       [&] { fs::create_directories(folder); Write(elsewhere + "/file", "x");
+             fs::create_symlink(elsewhere + "/file", socket); },
+       {"l /vRIP_Spool_Client"}, folder + " (holds files that VarnixRIP did not make)"},
+      {"a link in the folder's place",
+       [&] { fs::create_directories(elsewhere); MakeSocket(elsewhere + "/vRIP_Spool_Client");
+             fs::create_directory_symlink(elsewhere, folder); },
+       {"s /vRIP_Spool_Client"}, folder + " (reached through a link)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+    notRemoved.clear();
+    c.make();
+    twRemoveIpcFolder(home, &notRemoved);
+    EXPECT_EQ(Lines(notRemoved), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line})
+        << c.what;
+    const bool kept = !c.left.empty();
+    EXPECT_EQ(fs::exists(fs::symlink_status(folder)), kept) << c.what;
+    if (kept) {
+      std::vector<std::string> tree;
+      const std::string top = fs::is_symlink(folder) ? elsewhere : folder;
+      for (const auto& entry : fs::directory_iterator(top))
+        tree.push_back((entry.is_symlink() ? "l /" : entry.is_socket() ? "s /" : "f /") +
+                       entry.path().filename().string());
+      EXPECT_EQ(tree, c.left) << c.what;
+    }
+  }
+  if (geteuid() == 0) {
+    // Somebody else's folder of that name.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    MakeSocket(socket);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    notRemoved.clear();
+    twRemoveIpcFolder(home, &notRemoved);
+    EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{folder + " (not the user's own)"});
+    EXPECT_TRUE(fs::is_socket(socket));
+  }
 }
 
 }  // namespace

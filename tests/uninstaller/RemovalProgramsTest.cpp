@@ -111,9 +111,11 @@ TEST_F(RemovalPrograms, RmprogRemovesExactlyTheInstallation) {
   const std::vector<std::string> before = Tree(stage);
   install.Install(kFiles, kFolders);
   // Made after the install by the users and the tools: kept, and so is
-  // the folder they lie in (the support folder and those above it).
+  // the folder they lie in (the support folder and those above it). The
+  // printer list stays with its lock file while it names a printer.
   WriteText(install.Support() + "Queues/Plates.ini", "[Queue]\n");
-  WriteText(install.Support() + "printerdesc", "");
+  WriteText(install.Support() + "printerdesc", "Press1\n0\nPlates\n/srv/spool/Press1/\n");
+  WriteText(install.Support() + "printerdesc.lock", "");
 
   const ChildResult result = install.Run(RMPROG_PROGRAM);
   EXPECT_EQ(result.status, 0) << result.output;
@@ -123,47 +125,69 @@ TEST_F(RemovalPrograms, RmprogRemovesExactlyTheInstallation) {
                            "d /Library/Application Support/VarnixRIP",
                            "d /Library/Application Support/VarnixRIP/Queues",
                            "f /Library/Application Support/VarnixRIP/Queues/Plates.ini",
-                           "f /Library/Application Support/VarnixRIP/printerdesc"})
+                           "f /Library/Application Support/VarnixRIP/printerdesc",
+                           "f /Library/Application Support/VarnixRIP/printerdesc.lock"})
     expected.push_back(kept);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Tree(stage), expected);
 
-  // Without those, the support folder goes too: the stage is as before.
+  // Without the queue, and with a printer list that names no printer any
+  // more (as orvoprnremc leaves it), the list, its lock file and the
+  // folders the install made go too: the stage is as before.
   fs::remove(install.Support() + "Queues/Plates.ini");
-  fs::remove(install.Support() + "printerdesc");
+  WriteText(install.Support() + "printerdesc", "");
   install.Install(kFiles, kFolders);
   EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 0);
   EXPECT_EQ(Tree(stage), before);
 }
 
-TEST_F(RemovalPrograms, RmprogNeverFollowsALinkOfSomebodyElse) {
+// Inside the folders the install made, a link is removed itself and never
+// followed, whoever made it; above them (folders that were there before)
+// only root's links are followed, as the system's own (/lib -> usr/lib).
+TEST_F(RemovalPrograms, RmprogFollowsNoLinkInTheInstalledTreeAndOnlyRootsAbove) {
   if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
-  install.Install(kFiles, kFolders);
-  // Somebody replaced the folder of the libraries by a link to a folder of
-  // theirs that holds a file of the same name.
-  const std::string libraries = install.At("/usr/local/lib/varnixrip");
-  const std::string elsewhere = scratch.File("elsewhere");
-  fs::create_directories(elsewhere);
-  WriteText(elsewhere + "/libOrvoGS.so.1", "somebody's");
-  fs::rename(libraries, scratch.File("moved"));
-  fs::create_directory_symlink(elsewhere, libraries);
-  ASSERT_EQ(lchown(libraries.c_str(), kSomebodyElse, kSomebodyElse), 0);
+  struct Case {
+    const char* what;
+    std::string linked;  // the folder replaced by a link
+    std::string file;    // the installed file that lay in it
+    uid_t linkOwner;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"root's link in the installed tree", "/usr/local/lib/varnixrip", "libOrvoGS.so.1", 0, false},
+      {"somebody's link in the installed tree", "/usr/local/lib/varnixrip", "libOrvoGS.so.1", kSomebodyElse, false},
+      {"root's link in the support folder", "/Library/Application Support/VarnixRIP/Data", "Devices.xml", 0, false},
+      {"root's link above the tree", "/usr/local/bin", "VarnixRIP", 0, true},
+      {"somebody's link above the tree", "/usr/local/bin", "VarnixRIP", kSomebodyElse, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(stage);
+    fs::remove_all(scratch.File("elsewhere"));
+    fs::create_directories(stage + "/usr/local/bin");
+    install.Install(kFiles, kFolders);
+    // The folder moved elsewhere, a link in its place.
+    const std::string linked = install.At(c.linked);
+    const std::string elsewhere = scratch.File("elsewhere");
+    fs::rename(linked, elsewhere);
+    fs::create_directory_symlink(elsewhere, linked);
+    ASSERT_EQ(lchown(linked.c_str(), c.linkOwner, c.linkOwner), 0);
 
-  const ChildResult result = install.Run(RMPROG_PROGRAM);
-  EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_EQ(ReadText(elsewhere + "/libOrvoGS.so.1"), "somebody's");
-  // The rest is gone; the lists stay for the report and another run.
-  EXPECT_FALSE(fs::exists(install.At("/usr/local/bin/VarnixRIP")));
-  EXPECT_FALSE(fs::exists(install.At("/usr/lib/cups/filter/orvostarter")));
-  EXPECT_TRUE(fs::exists(install.Support() + "install_manifest.txt"));
-  EXPECT_TRUE(fs::exists(install.Support() + "install_folders.txt"));
-
-  // A link that root made (as /lib -> usr/lib) is the system's own.
-  fs::remove(libraries);
-  fs::create_directory_symlink(scratch.File("moved"), libraries);
-  EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 0);
-  EXPECT_FALSE(fs::exists(scratch.File("moved") + "/libOrvoGS.so.1"));
-  EXPECT_FALSE(fs::exists(install.Support() + "install_manifest.txt"));
+    const ChildResult result = install.Run(RMPROG_PROGRAM);
+    EXPECT_EQ(fs::exists(elsewhere + "/" + c.file), !c.followed) << c.what;
+    EXPECT_FALSE(fs::exists(install.At("/usr/lib/cups/filter/orvostarter"))) << c.what;
+    const bool madeByTheInstall = c.linked != "/usr/local/bin";
+    if (madeByTheInstall || c.followed) {
+      EXPECT_EQ(result.status, 0) << c.what << result.output;
+      EXPECT_FALSE(fs::exists(install.Support() + "install_manifest.txt")) << c.what;
+      // A link that stands where the install made a folder goes itself.
+      EXPECT_EQ(fs::exists(fs::symlink_status(linked)), !madeByTheInstall) << c.what;
+    } else {
+      // The lists stay for the report and another run.
+      EXPECT_EQ(result.status, 1) << c.what << result.output;
+      EXPECT_TRUE(fs::exists(install.Support() + "install_manifest.txt")) << c.what;
+      EXPECT_TRUE(fs::exists(install.Support() + "install_folders.txt")) << c.what;
+    }
+  }
 }
 
 TEST_F(RemovalPrograms, RmprogRemovesNothingByAListItMayNotTrust) {

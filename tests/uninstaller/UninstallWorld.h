@@ -101,6 +101,7 @@ class UninstallWorld {
     Write(JobsFolder() + "/brochure 1.pdf[Offset Plates]/01/Cyan.tif");
     Write(JobsFolder() + "/brochure 1.pdf[Offset Plates]/01/Black.tif");
     Write(JobsFolder() + "/card.ps[Default]/Pages/001.tif");
+    Write(JobsFolder() + "/lll", "");  // the interpreter's nominal output
     Write(Home() + "/VarnixJobs/old.ps[Default]/Pages/001.tif");
     Write(LogFile(), "log\n");
     Write(Home() + "/Documents/letter.txt", "the user's own");

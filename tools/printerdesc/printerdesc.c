@@ -290,26 +290,46 @@ static int replace_file(const char* path, const char* data, size_t size) {
   return error;
 }
 
-/* Takes the writers' lock beside the list; the descriptor to close, or -1
- * with errno set. */
-static int lock_list(const char* path) {
-  char* lock_path = concat3(path, ".lock", "");
+static char* lock_path_of(const char* path) { return concat3(path, ".lock", ""); }
+
+int printerdesc_lock(const char* path) {
+  char* lock_path = lock_path_of(path);
   if (!lock_path) {
     errno = ENOMEM;
     return -1;
   }
-  const int fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  free(lock_path);
-  if (fd < 0) return -1;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      const int error = errno;
-      close(fd);
+  for (;;) {
+    const int fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) break;
+    int error = 0;
+    while (flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    /* The lock file may have been deleted (printerdesc_delete_when_empty)
+     * while this process waited for it: a lock on a file that is no longer
+     * there locks nobody out. */
+    struct stat held, named;
+    if (!error && fstat(fd, &held) == 0 && lstat(lock_path, &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      free(lock_path);
+      return fd;
+    }
+    close(fd);
+    if (error) {
       errno = error;
-      return -1;
+      break;
     }
   }
-  return fd;
+  const int error = errno;
+  free(lock_path);
+  errno = error;
+  return -1;
+}
+
+void printerdesc_unlock(int lock) {
+  if (lock >= 0) close(lock);
 }
 
 /* The list as it stands: its bytes (null and 0 when there is none) and
@@ -321,12 +341,13 @@ typedef struct list_text {
   size_t count;
 } list_text;
 
-/* Runs change on the list under the writers' lock. change writes the new
- * list itself (replace_file) or leaves it; its result is returned. */
-static int change_locked(const char* path, int (*change)(const char*, list_text*, const void*),
-                         const void* argument) {
-  const int lock = lock_list(path);
-  if (lock < 0) return errno;
+/* Runs change on the list, under the writers' lock unless the caller
+ * holds it (locked). change writes the new list itself (replace_file) or
+ * leaves it; its result is returned. */
+static int change_list(const char* path, int locked,
+                       int (*change)(const char*, list_text*, const void*), const void* argument) {
+  const int lock = locked ? -1 : printerdesc_lock(path);
+  if (!locked && lock < 0) return errno;
   list_text list = {NULL, 0, NULL, 0};
   int error = read_file(path, &list.data, &list.size);
   if (error == ENOENT) error = 0;
@@ -334,7 +355,7 @@ static int change_locked(const char* path, int (*change)(const char*, list_text*
   if (!error) error = change(path, &list, argument);
   free(list.lines);
   free(list.data);
-  close(lock);
+  printerdesc_unlock(lock);
   return error;
 }
 
@@ -368,7 +389,12 @@ static int append_entry(const char* path, list_text* list, const void* argument)
 
 int printerdesc_append(const char* path, const printerdesc_entry* entry) {
   if (!entry_valid(entry)) return EINVAL;
-  return change_locked(path, append_entry, entry);
+  return change_list(path, 0, append_entry, entry);
+}
+
+int printerdesc_append_locked(const char* path, const printerdesc_entry* entry) {
+  if (!entry_valid(entry)) return EINVAL;
+  return change_list(path, 1, append_entry, entry);
 }
 
 typedef struct removal {
@@ -390,10 +416,38 @@ static int remove_entry(const char* path, list_text* list, const void* argument)
   return 0;
 }
 
-int printerdesc_remove(const char* path, const char* name, int* removed) {
+static int remove_named(const char* path, int locked, const char* name, int* removed) {
   int found = 0;
   const removal wanted = {name, &found};
-  const int error = change_locked(path, remove_entry, &wanted);
+  const int error = change_list(path, locked, remove_entry, &wanted);
   if (removed) *removed = found;
+  return error;
+}
+
+int printerdesc_remove(const char* path, const char* name, int* removed) {
+  return remove_named(path, 0, name, removed);
+}
+
+int printerdesc_remove_locked(const char* path, const char* name, int* removed) {
+  return remove_named(path, 1, name, removed);
+}
+
+int printerdesc_delete_when_empty(const char* path, int* deleted) {
+  if (deleted) *deleted = 0;
+  const int lock = printerdesc_lock(path);
+  if (lock < 0) return errno == ENOENT ? 0 : errno;
+  printerdesc_list list;
+  int error = printerdesc_read(path, &list);
+  if (!error && list.count == 0) {
+    char* lock_path = lock_path_of(path);
+    if (!lock_path) error = ENOMEM;
+    if (!error && unlink(path) != 0 && errno != ENOENT) error = errno;
+    /* Whoever waits for the lock now sees it gone and takes a new one. */
+    if (!error && unlink(lock_path) != 0 && errno != ENOENT) error = errno;
+    if (!error && deleted) *deleted = 1;
+    free(lock_path);
+  }
+  printerdesc_free(&list);
+  printerdesc_unlock(lock);
   return error;
 }

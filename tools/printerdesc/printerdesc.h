@@ -83,6 +83,22 @@ int printerdesc_append(const char* path, const printerdesc_entry* entry);
  * number; on error the list is as it was. */
 int printerdesc_remove(const char* path, const char* name, int* removed);
 
+/* The writers' lock: a program that looks at the list and then changes it
+ * (the queue tools: is the printer ours, then remove or add it) takes it
+ * once for both, so that no other writer comes between, and changes the
+ * list with the _locked calls, which do not take it again. The descriptor,
+ * or -1 with errno set. The lock file "printerdesc.lock" is made (0644)
+ * beside the list when missing. */
+int printerdesc_lock(const char* path);
+void printerdesc_unlock(int lock);
+int printerdesc_append_locked(const char* path, const printerdesc_entry* entry);
+int printerdesc_remove_locked(const char* path, const char* name, int* removed);
+
+/* Deletes the list and its lock file when the list names no printer (the
+ * uninstall, once every printer has gone). *deleted (may be null) tells
+ * whether it did. 0, or an error number; a missing list is no error. */
+int printerdesc_delete_when_empty(const char* path, int* deleted);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,135 @@
+#define _GNU_SOURCE
+#include "nofollowpath.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+void nofollow_parts_free(nofollow_parts* parts) {
+  if (!parts) return;
+  for (size_t i = 0; i < parts->count; ++i) free(parts->part[i]);
+  free(parts->part);
+  parts->part = NULL;
+  parts->count = 0;
+}
+
+static int add_part(nofollow_parts* parts, const char* name, size_t length) {
+  char** grown = realloc(parts->part, (parts->count + 1) * sizeof *parts->part);
+  if (!grown) return ENOMEM;
+  parts->part = grown;
+  char* copy = malloc(length + 1);
+  if (!copy) return ENOMEM;
+  memcpy(copy, name, length);
+  copy[length] = '\0';
+  parts->part[parts->count++] = copy;
+  return 0;
+}
+
+int nofollow_split(const char* path, nofollow_parts* parts) {
+  parts->part = NULL;
+  parts->count = 0;
+  if (!path || path[0] != '/') return EINVAL;
+  const char* at = path;
+  while (*at) {
+    while (*at == '/') at++;
+    if (!*at) break;
+    const char* stop = strchrnul(at, '/');
+    const size_t length = (size_t)(stop - at);
+    if ((length == 1 && at[0] == '.') || (length == 2 && at[0] == '.' && at[1] == '.'))
+      return EINVAL;
+    const int error = add_part(parts, at, length);
+    if (error) return error;
+    at = stop;
+  }
+  return 0;
+}
+
+char* nofollow_join(const nofollow_parts* parts, size_t count) {
+  size_t length = 2;
+  for (size_t i = 0; i < count; ++i) length += strlen(parts->part[i]) + 1;
+  char* path = malloc(length);
+  if (!path) return NULL;
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    path[used++] = '/';
+    const size_t part = strlen(parts->part[i]);
+    memcpy(path + used, parts->part[i], part);
+    used += part;
+  }
+  if (used == 0) path[used++] = '/';
+  path[used] = '\0';
+  return path;
+}
+
+/* Whether name in folder is a symbolic link that may be followed. errno is
+ * set for the caller: ELOOP for a link that may not be, else the error it
+ * had. */
+static int may_follow(int folder, const char* name, int follow_system_link, int error) {
+  struct stat entry;
+  if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
+    errno = error;
+    return 0;
+  }
+  if (follow_system_link && (entry.st_uid == 0 || entry.st_uid == geteuid())) return 1;
+  errno = ELOOP;
+  return 0;
+}
+
+int nofollow_open_folder(int folder, const char* name, int follow_system_link, mode_t create_mode,
+                         int* created) {
+  int fd = openat(folder, name, kFolderFlags);
+  if (fd < 0 && errno == ENOENT && create_mode != 0) {
+    if (mkdirat(folder, name, create_mode) == 0) {
+      if (created) *created = 1;
+    } else if (errno != EEXIST) {
+      return -1;
+    }
+    fd = openat(folder, name, kFolderFlags);
+  }
+  /* A link reports ELOOP, or ENOTDIR when it leads to a folder. */
+  if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+    if (!may_follow(folder, name, follow_system_link, errno)) return -1;
+    fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  return fd;
+}
+
+int nofollow_walk(int start, const nofollow_parts* parts, size_t first, size_t last,
+                  size_t linked_until, mode_t create_mode, unsigned char* created,
+                  size_t* stopped) {
+  int fd = fcntl(start, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0 && stopped) *stopped = first;
+  for (size_t i = first; fd >= 0 && i < last; ++i) {
+    int made = 0;
+    const int next = nofollow_open_folder(fd, parts->part[i], i < linked_until, create_mode, &made);
+    const int error = errno;
+    close(fd);
+    if (created) created[i - first] = (unsigned char)made;
+    if (next < 0) {
+      if (stopped) *stopped = i;
+      errno = error;
+      return -1;
+    }
+    fd = next;
+  }
+  return fd;
+}
+
+int nofollow_open_parent(const nofollow_parts* parts, size_t linked_until, size_t* stopped) {
+  if (parts->count == 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int root = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return -1;
+  const int fd = nofollow_walk(root, parts, 0, parts->count - 1, linked_until, 0, NULL, stopped);
+  const int error = errno;
+  close(root);
+  errno = error;
+  return fd;
+}

@@ -1,0 +1,67 @@
+/* Reaching a folder by its path without being led elsewhere by a symbolic
+ * link. The queue tools and the removal programs run as root, and the RIP
+ * deletes in its jobs folder, by paths that others may have changed on the
+ * way (a folder renamed away, a link put in its place); so every path is
+ * walked one part at a time, each folder opened inside the one before with
+ * O_NOFOLLOW, and the caller acts on the last part through the descriptor
+ * of the folder that holds it (openat, unlinkat, mkdirat).
+ *
+ * One walk for the queue tools, the removal programs and the jobs folder;
+ * plain C, below every other library. */
+#ifndef VARNIX_NOFOLLOWPATH_H
+#define VARNIX_NOFOLLOWPATH_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct nofollow_parts {
+  char** part;  /* the names, in order */
+  size_t count;
+} nofollow_parts;
+
+/* Splits an absolute path into its parts; empty parts ("//", a final "/")
+ * are none. EINVAL for a path that is not absolute and for a "." or ".."
+ * part: such a path may name another place than it shows, so it is refused
+ * rather than tidied. 0, or an error number. Free with
+ * nofollow_parts_free (also after a failure). */
+int nofollow_split(const char* path, nofollow_parts* parts);
+void nofollow_parts_free(nofollow_parts* parts);
+
+/* The path of the parts [0, count) as "/a/b"; "/" for none. A new string,
+ * null without memory. */
+char* nofollow_join(const nofollow_parts* parts, size_t count);
+
+/* Opens the folder name inside the open folder folder. A symbolic link in
+ * its place is followed only when follow_system_link is set and root or
+ * the running user owns the link (as the system's own links, /lib ->
+ * usr/lib); otherwise ELOOP. Something else than a folder: ENOTDIR. With
+ * create_mode not 0, a missing folder is made with that mode (less the
+ * umask) and *created (may be null) is set to 1, else left alone. The new
+ * descriptor, or -1 with errno set. */
+int nofollow_open_folder(int folder, const char* name, int follow_system_link, mode_t create_mode,
+                         int* created);
+
+/* Walks the parts [first, last) from the open folder start, which stays
+ * open: the descriptor of the folder reached (a new one, also when there
+ * is nothing to walk), or -1 with errno set and *stopped (may be null) the
+ * index of the part that could not be opened. Links are followed as in
+ * nofollow_open_folder for the parts with an index below linked_until,
+ * never for the others. With create_mode not 0 missing folders are made,
+ * and created (may be null; last - first flags) marks those made here. */
+int nofollow_walk(int start, const nofollow_parts* parts, size_t first, size_t last,
+                  size_t linked_until, mode_t create_mode, unsigned char* created,
+                  size_t* stopped);
+
+/* The folder that holds the last part, walked from "/" with links as
+ * nofollow_walk. EINVAL for "/" (no part). */
+int nofollow_open_parent(const nofollow_parts* parts, size_t linked_until, size_t* stopped);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
