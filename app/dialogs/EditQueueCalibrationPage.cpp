@@ -85,10 +85,11 @@ wxScrolledWindow* CEditQueue::CreateCalibrationPage(wxWindow* parent) {
   for (int i = kCurvePoints - 1; i >= 0; --i)
     scale->Add(NewScaleLabel(page, 5 * i), 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, 0);
 
-  // Row 2: the control-point boxes.
+  // Row 2: the control-point boxes. Their label is a space: the toolkit
+  // hides an empty label, and every scroll of the page then sizes the
+  // hidden label with a Gtk-CRITICAL warning.
   for (int i = 0; i < kCurvePoints; ++i)
-    curve->Add(new wxCheckBox(page, ID_XQ_CHECKBOX_POINT_FIRST + i, wxEmptyString), 0,
-               wxALIGN_CENTER, 0);
+    curve->Add(new wxCheckBox(page, ID_XQ_CHECKBOX_POINT_FIRST + i, " "), 0, wxALIGN_CENTER, 0);
   curve->Add(5, 5, 0, wxALL, 5);
 
   // Row 3: the input scale from 0 to 100.

@@ -1,15 +1,21 @@
 // The mouse wheel over the Calibration page, turned on the X server itself
 // (the XTest extension): over a slider without the focus it scrolls the
-// page and leaves the curve alone; the slider with the focus takes it.
+// page (without toolkit warnings) and leaves the curve alone; the slider
+// with the focus takes it.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
@@ -78,6 +84,38 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+// Standard error goes into a file while the object lives.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : m_path(wxFileName::CreateTempFileName("stderr")) {
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    const int file = open(m_path.fn_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    dup2(file, STDERR_FILENO);
+    close(file);
+  }
+  ~CapturedStandardError() {
+    Restore();
+    wxRemoveFile(m_path);
+  }
+  // Ends the capture and answers what was written.
+  std::string Text() {
+    Restore();
+    return guitest::ReadFile(std::string(m_path.utf8_str()));
+  }
+
+ private:
+  void Restore() {
+    if (m_saved < 0) return;
+    std::fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+    m_saved = -1;
+  }
+  wxString m_path;
+  int m_saved = -1;
+};
+
 wxPoint ViewStart(wxScrolledWindow* page) {
   int x = 0, y = 0;
   page->GetViewStart(&x, &y);
@@ -113,9 +151,11 @@ TEST_F(CalibrationWheel, ScrollsThePageUnlessTheSliderHasTheFocus) {
   const wxPoint start = ViewStart(page);
   pointer.MoveTo(CentreOnScreen(slider));
   guitest::Yield();
+  CapturedStandardError errors;
   pointer.TurnWheelDown();
   EXPECT_TRUE(WaitFor([&] { return ViewStart(page) != start; })) << "the page did not scroll";
   guitest::Yield();
+  EXPECT_EQ(std::string::npos, errors.Text().find("Gtk-CRITICAL")) << "scrolling warned";
   EXPECT_EQ(value, slider->GetValue());
   EXPECT_FALSE(control->GetValue()) << "the point was pinned";
 
