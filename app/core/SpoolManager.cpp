@@ -313,16 +313,24 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
   if (!m_target) return false;
   // Never a link, and never blocking on a FIFO put in the file's place.
   const int fd = openat(folder.Fd(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, settled)) {
+  // A file the user may not read (another user's, made 0600) would wait in
+  // the spool folder for ever without a word: it is taken and kept aside
+  // in ".failed" with the reason. The move needs no right on the file.
+  wxString unreadable;
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    unreadable = wxString::Format(_("it cannot be read: %s"), wxString::FromUTF8(std::strerror(errno)));
+    opened = settled;
+  } else if (fd < 0) {
+    return false;
+  } else if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, settled)) {
     close(fd);
     return false;
   }
   // The interpreter and the job folder need a name they can spell.
   const std::string valid = ValidUtf8Name(name);
   const std::string target = MoveUnderFreeNameAt(folder.Fd(), name, folder.RippingFd(), valid);
-  close(fd);
+  if (fd >= 0) close(fd);
   if (target.empty()) return false;
   const wxString path = wxString::FromUTF8(folder.RippingPath() + target);
   // Whoever writes into the spool folder could have swapped the file
@@ -336,6 +344,10 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
   }
   if (valid != name)
     wxLogWarning(_("The name of a spooled file is not valid UTF-8: it was taken as <%s>."), path);
+  if (!unreadable.empty()) {
+    MoveSpooledFileToFailed(folder, target, unreadable);
+    return true;  // moved, and not to be looked at again
+  }
   PostThreadEvent(m_target, ID_SPOOL_FILE_READY, path, kDeleteInputAfterRip,
                   new wxString(queue.wc_str()));
   return true;

@@ -138,10 +138,11 @@ public:
   // settled (a scan's look at it) is taken, opened without following a
   // link and without blocking; one that another process swaps for
   // something else on the way goes to the ".failed" folder. A name that is
-  // not valid UTF-8 is taken under a valid one (see ValidUtf8Name). Without
-  // a target the file is not moved, so that it waits for a main frame
-  // instead of being lost in the ripping folder. False when it was not
-  // moved and reported.
+  // not valid UTF-8 is taken under a valid one (see ValidUtf8Name). A file
+  // the user may not read is taken all the same and kept aside in ".failed"
+  // with a log line (true, but nothing reported). Without a target the
+  // file is not moved, so that it waits for a main frame instead of being
+  // lost in the ripping folder. False when it was not moved.
   bool TakeSpooledFile(CSpoolFolder& folder, const std::string& name, const struct stat& settled,
                        const wxString& queue);
 

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -32,6 +35,13 @@ bool LooksTheSame(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
+
+// The spool folders (path, device and inode: a number may come back for a
+// new folder) whose ripping folder this process has looked into: what lies
+// there at the first look was left by an earlier run, later files may be
+// jobs of this one.
+std::mutex g_sweptLock;
+std::set<std::tuple<std::string, dev_t, ino_t>> g_swept;
 
 void LogNotMoved(const wxString& file, const wxString& why, const wxString& folder,
                  const std::string& reason) {
@@ -172,7 +182,7 @@ wxThread::ExitCode CSpoolThread::Entry() {
     // The jobs taken from the folder are the user's alone.
     if (folder.OpenRipping(true)) {
       ReportReplaced(folder);
-      ReportLeftovers(folder);
+      SetLeftoversAside(folder);
     }
   }
   try {
@@ -190,13 +200,18 @@ wxThread::ExitCode CSpoolThread::Entry() {
   return 0;
 }
 
-void CSpoolThread::ReportLeftovers(CSpoolFolder& folder) const {
-  // A job whose rasterising never ended (the program was stopped) leaves
-  // its file behind; nothing submits it again by itself.
-  const wxString ripping = SpoolRippingFolder(m_folder);
+void CSpoolThread::SetLeftoversAside(CSpoolFolder& folder) const {
+  // A job whose rasterising never ended (the program was stopped or quit
+  // with jobs waiting) leaves its file behind, which nothing would ever
+  // submit again: it is kept aside in ".failed", so that the user sees
+  // it there and in the log. Under the lock, so that a second printer on
+  // the same folder takes no file before this is done.
+  struct stat spool;
+  if (fstat(folder.Fd(), &spool) != 0) return;
+  std::lock_guard<std::mutex> lock(g_sweptLock);
+  if (!g_swept.insert({folder.Path(), spool.st_dev, spool.st_ino}).second) return;
   for (const std::string& name : ListSpooledNames(folder.RippingFd()))
-    wxLogWarning(_("The spooled file <%s> of the printer <%s> was left unfinished by an earlier run."),
-                 ripping + FromUtf8(name), m_name);
+    MoveSpooledFileToFailed(folder, name, _("it was left unfinished by an earlier run"));
 }
 
 void CSpoolThread::ReportProblem(const wxString& folder, const std::string& why, bool ripping) {
@@ -232,6 +247,7 @@ bool CSpoolThread::Scan() {
       return !TestDestroy();
     }
     ReportReplaced(folder);
+    SetLeftoversAside(folder);
     m_problem.clear();
     if (!MoveNextFile(folder)) return !TestDestroy();
     // The next file follows after a short pause, without waiting a whole

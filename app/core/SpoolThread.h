@@ -70,8 +70,9 @@ private:
     Clock::time_point since;
   };
 
-  // Logs the files an earlier run left in the ripping folder.
-  void ReportLeftovers(CSpoolFolder& folder) const;
+  // At this process's first look into the ripping folder, moves the files
+  // an earlier run left there to ".failed" with a log line.
+  void SetLeftoversAside(CSpoolFolder& folder) const;
   // Moves the spooled files one by one; false when the thread must end.
   bool Scan();
   // Moves the first settled file into the ripping folder and has it

@@ -353,13 +353,13 @@ TEST_F(SpoolTest, AFileAnotherUserWritesSlowlyIsTakenOnlyWhenItHasStoppedChangin
 }
 
 TEST_F(SpoolTest, ANameStillInTheRippingFolderGivesTheNewFileAFreeOne) {
-  // An earlier job of that name is still there (or was left by a run that
-  // ended): the new one must not wait behind it for ever.
-  wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0700, wxPATH_MKDIR_FULL);
+  // An earlier job of that name is still there: the new one must not wait
+  // behind it for ever.
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(1));
   WriteFile(Ripping("job.ps"), "old");
   WriteFile(Ripping("job_1_.ps"), "older");
   WriteFile(Spooled("job.ps"), "new");
-  StartSpool();
   std::vector<SpooledFile> files = sink.WaitFor(1);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, wxString::FromUTF8(Ripping("job_2_.ps")));
@@ -414,14 +414,23 @@ TEST_F(SpoolTest, TakesOnlyRegularFilesAndNeverBlocksOnOneThatIsNot) {
   close(listener);
 }
 
-TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreReported) {
-  // A file left in the ripping folder by an earlier run.
+TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreKeptAside) {
+  // A file left in the ripping folder by an earlier run (quit with the job
+  // still waiting) would never be submitted again: it goes to ".failed".
   wxFileName::Mkdir(wxString::FromUTF8(Ripping("")), 0700, wxPATH_MKDIR_FULL);
   WriteFile(Ripping("left.ps"), "%!PS\n");
   StartSpool();
   ASSERT_TRUE(log.WaitFor("left.ps"));
-  EXPECT_TRUE(log.Contains("The spooled file <" + Ripping("left.ps") +
-                           "> of the printer <Plate1> was left unfinished by an earlier run."));
+  EXPECT_TRUE(log.Contains("The spooled file <left.ps> cannot become a job: it was left unfinished by an earlier "
+                           "run. It was moved to <" + spool + "/.failed/left.ps>."));
+  EXPECT_EQ(ReadAll(spool + "/.failed/left.ps"), "%!PS\n");
+  EXPECT_FALSE(Exists(Ripping("left.ps")));
+  // Later files of the folder are this run's jobs, also for a watcher
+  // started on it afterwards (a printer added on the same folder).
+  WriteFile(Ripping("inflight.ps"), "%!PS\n");
+  ASSERT_EQ(manager.AddSpool("Plate3", wxString::FromUTF8(spool), "Plates", 0, 1), 0);
+  ASSERT_TRUE(scans.WaitForCount(2, "Plate3"));
+  EXPECT_EQ(ReadAll(Ripping("inflight.ps")), "%!PS\n");
 
   const std::string fresh = folder.File("Fresh");
   ASSERT_EQ(manager.AddSpool("Plate2", wxString::FromUTF8(fresh), "Plates", 0, 1), 0);
@@ -592,6 +601,46 @@ TEST(SpoolFolderRights, TheDesktopUserUsesItAndReplacesAnEmptyRootRippingFolderA
                                                  UserName(7) + ", group " + shared->gr_name + ", mode " + octal +
                                                  ")");
   }
+}
+
+// A file the desktop user may not read (another user's, made 0600) must not
+// wait in the spool folder for ever without a word: it is kept aside in
+// ".failed" with the reason, and the watcher goes on with the next.
+TEST(SpoolFolderRights, AFileTheUserMayNotReadIsKeptAsideWithItsReason) {
+  std::string why;
+  const std::optional<TestUser> desktop = DesktopTestUser(&why);
+  if (!desktop) GTEST_SKIP() << why;
+  TestFolder folder;
+  chmod(folder.Path().c_str(), 0711);
+  const std::string spool = folder.File("Spool");
+  ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
+  const struct group* shared = getgrnam(VARNIX_SHARED_GROUP);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(chown(spool.c_str(), 7, shared->gr_gid), 0);
+  ASSERT_EQ(chmod(spool.c_str(), 02770), 0);
+  WriteFile(spool + "/private.ps", "%!PS\n");
+  ASSERT_EQ(chmod((spool + "/private.ps").c_str(), 0600), 0);  // root's alone
+
+  const std::string said = AsUser(*desktop, [&] {
+    LogLines log;
+    wxEvtHandler frame;
+    CSpoolManager manager(wxString(), std::string(), kQuick);
+    manager.SetEventTarget(&frame);
+    CSpoolFolder spoolFolder(spool);
+    struct stat file;
+    if (!spoolFolder.OpenRipping(true) || fstatat(spoolFolder.Fd(), "private.ps", &file, AT_SYMLINK_NOFOLLOW) != 0)
+      return std::string("no look: ") + spoolFolder.Why();
+    const bool taken = manager.TakeSpooledFile(spoolFolder, "private.ps", file, "Plates");
+    frame.DeletePendingEvents();
+    const std::string line = "The spooled file <private.ps> cannot become a job: it cannot be read: " +
+                             std::string(std::strerror(EACCES)) + ". It was moved to <" + spool +
+                             "/.failed/private.ps>.";
+    return std::string(taken ? "taken" : "left") + (log.Contains(line) ? ", logged" : ", not logged");
+  });
+  EXPECT_EQ(said, "taken, logged");
+  EXPECT_FALSE(Exists(spool + "/private.ps"));
+  EXPECT_FALSE(Exists(spool + "/.ripping/private.ps"));
+  EXPECT_EQ(ReadAll(spool + "/.failed/private.ps"), "%!PS\n");
 }
 
 // lp, the filter's user, may write in the spool folder: it must not get the
