@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 
 #include "AppTestSupport.h"
 #include "ControlsInView.h"
@@ -55,15 +56,25 @@ ScenarioRegistration defaultSize("MainWindowInView", Scenario{
 TEST(MainWindowInView, EveryControlAtTheDefaultSize) {
   wxWindow& frame = apptest::MainWindow();
   EXPECT_EQ(wxSize(720, 520), frame.GetSize());
-  apptest::Pump();
-  layouttest::ControlsInView view(&frame, "main window");
-  // The queue and printer choices show names of any length.
-  view.IgnoreWidthOf(ID_XD_CHOICE_QUEUE);
-  view.IgnoreWidthOf(ID_XD_CHOICE_PRINTER);
-  view.CheckAll();
-  std::string lines;
-  for (const std::string& line : view.Failures()) lines += "\n  " + line;
-  EXPECT_TRUE(view.Failures().empty()) << lines;
+  // Every page of both notebooks, each beside the first page of the other.
+  for (int id : {ID_NOTEBOOK_LEFT, ID_NOTEBOOK_RIGHT}) {
+    auto* notebook = apptest::FrameControl<wxNotebook>(id);
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+      notebook->SetSelection(page);
+      apptest::Pump();
+      layouttest::ControlsInView view(
+          &frame, "main window, page \"" + std::string(notebook->GetPageText(page).utf8_str()) + "\"");
+      // The queue and printer choices show names of any length.
+      view.IgnoreWidthOf(ID_XD_CHOICE_QUEUE);
+      view.IgnoreWidthOf(ID_XD_CHOICE_PRINTER);
+      view.CheckAll();
+      std::string lines;
+      for (const std::string& line : view.Failures()) lines += "\n  " + line;
+      EXPECT_TRUE(view.Failures().empty()) << lines;
+    }
+    notebook->SetSelection(0);
+    apptest::Pump();
+  }
 }
 
 TEST(MainWindowInView, TheTasksListHasRoomForSeveralRows) {
