@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -174,10 +173,9 @@ wxThread::ExitCode CSpoolThread::Entry() {
     m_movePauseMs = m_manager->GetMovePauseMs();
   }
   if (!m_folder.empty()) {
-    if (!wxFileName::DirExists(m_folder)) {
-      wxLogNull quiet;  // reported by the scans while it is missing
-      wxFileName::Mkdir(m_folder, 0777, wxPATH_MKDIR_FULL);
-    }
+    // A missing spool folder is not made here: one of the user's making
+    // would be closed to lp, so the filter could drop no job into it. The
+    // queue tools make it as it must be; the scans report it missing.
     CSpoolFolder folder(Utf8(m_folder));
     // The jobs taken from the folder are the user's alone.
     if (folder.OpenRipping(true)) {

@@ -433,6 +433,7 @@ TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreKeptAside) {
   EXPECT_EQ(ReadAll(Ripping("inflight.ps")), "%!PS\n");
 
   const std::string fresh = folder.File("Fresh");
+  ASSERT_EQ(mkdir(fresh.c_str(), 0755), 0);
   ASSERT_EQ(manager.AddSpool("Plate2", wxString::FromUTF8(fresh), "Plates", 0, 1), 0);
   ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
   struct stat info;
@@ -460,6 +461,10 @@ TEST_F(SpoolTest, FoldersThatCannotBeUsedAreReportedOnceWithTheirReason) {
        "it is a symbolic link", false},
       {"a spool folder that is a file", [&](const std::string& at) { WriteFile(at, "x"); }, "it is not a folder",
        false},
+      // Not made by the watcher: one of the user's making would be closed
+      // to lp, the filter's user.
+      {"a spool folder that does not exist", [&](const std::string& at) { wxFileName::Mkdir(wxString::FromUTF8(at + "-real"), 0755); },
+       "it does not exist", false},
       {"a ripping folder that is a link",
        [&](const std::string& at) {
          wxFileName::Mkdir(wxString::FromUTF8(at), 0755);
@@ -487,6 +492,7 @@ TEST_F(SpoolTest, FoldersThatCannotBeUsedAreReportedOnceWithTheirReason) {
                              "> of the printer <" + printer.utf8_string() + "> cannot be used: " + c.line;
     EXPECT_EQ(log.Count(line), 1) << line;
     EXPECT_EQ(manager.RemoveSpool(printer), 1);
+    if (c.line == "it does not exist") EXPECT_FALSE(Exists(at));
   }
   EXPECT_TRUE(sink.Files().empty());
 }
@@ -842,9 +848,12 @@ TEST_F(SpoolTest, StartBuildsOneSpoolPerListedPrinter) {
   EXPECT_EQ(manager.GetItem(1)->GetModel(), 1);
   ASSERT_EQ(sink.WaitFor(1).size(), 1u);
   EXPECT_EQ(sink.Files()[0].queue, "Plates");
-  // The second printer's missing spool folder gets its ripping folder.
+  // The second printer's missing spool folder is reported, not made: one
+  // of the user's making would be closed to lp, the filter's user.
   ASSERT_TRUE(scans.WaitForCount(1, "Plate2"));
-  EXPECT_TRUE(Exists(folder.File("Spool2/.ripping")));
+  EXPECT_FALSE(Exists(folder.File("Spool2")));
+  EXPECT_TRUE(log.Contains("The spool folder <" + folder.File("Spool2") +
+                           "> of the printer <Plate2> cannot be used: it does not exist."));
   EXPECT_EQ(manager.ActionStop(), 0);
   EXPECT_EQ(manager.GetCount(), 0);
 }
@@ -852,6 +861,7 @@ TEST_F(SpoolTest, StartBuildsOneSpoolPerListedPrinter) {
 TEST_F(SpoolTest, PrintersAddedOrRemovedWhileRunningAreFollowed) {
   const std::string list = folder.File("printerdesc");
   const std::string second = folder.File("Spool2");
+  ASSERT_EQ(mkdir(second.c_str(), 0755), 0);  // the queue tools make it
   // The queue tools write a new list and rename it over the old one.
   const auto writeList = [&](const std::string& text) {
     WriteFile(list + ".new", text);
@@ -933,6 +943,7 @@ TEST_F(SpoolTest, APrinterDeletedAndAddedAgainWatchesItsNewFolder) {
   StartSpool();
   ASSERT_EQ(manager.RemoveSpool("Plate1"), 1);
   const std::string moved = folder.File("Moved");
+  ASSERT_EQ(mkdir(moved.c_str(), 0755), 0);
   ASSERT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(moved), "Other", 0, 1), 0);
   const int before = scans.Count();
   ASSERT_TRUE(scans.WaitForCount(before + 1));
