@@ -25,6 +25,7 @@
 #include "MediaTypes.h"
 #include "QueueDocument.h"
 #include "QueueEditorData.h"
+#include "QueueEditorSettings.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -384,6 +385,8 @@ class CEditQueue : public wxDialog {
   std::unique_ptr<CMediaSizeReader> m_mediaSizes;    // made by LoadMediaSizes
   std::unique_ptr<CMediaTypes> m_mediaTypes;         // made by LoadPrinterMediaTypes
   CDeviceTypeReader* m_devices = nullptr;            // the application's; not owned
+  // The one way to the window's stored geometry and column widths.
+  CQueueEditorSettings m_settings;
 
   // Positioning button pictures, selected ("_s") and plain, in button order.
   wxBitmap m_bitmapCenterNSel, m_bitmapCenterN;

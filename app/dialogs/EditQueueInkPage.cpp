@@ -2,6 +2,7 @@
 // the RIP-device descriptions), the screen frequency, the separations with
 // their print rules and angles, and "Override Job Screening".
 #include <memory>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -17,7 +18,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "AppSettings.h"
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
 #include "SeparationGrid.h"
@@ -25,10 +25,8 @@
 
 namespace {
 
-// The settings keys of the grid's three column widths.
-const char* const kColumnWidthKeys[3] = {"/SeparationsGrid/Col_Size_1", "/SeparationsGrid/Col_Size_2",
-                                         "/SeparationsGrid/Col_Size_3"};
-const int kDefaultColumnChars[3] = {35, 11, 11};
+// The grid's column widths where none is stored, in characters.
+const int kDefaultColumnChars[CQueueEditorSettings::kColumns] = {35, 11, 11};
 
 }  // namespace
 
@@ -122,9 +120,10 @@ void CEditQueue::SetUpSeparationGrid() {
 
   const int charWidth = GetCharWidth();
   const int charHeight = GetCharHeight();
-  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-  for (int col = 0; col < 3; ++col)
-    grid->SetColSize(col, config->ReadLong(kColumnWidthKeys[col], kDefaultColumnChars[col] * charWidth));
+  std::vector<int> defaults;
+  for (int chars : kDefaultColumnChars) defaults.push_back(chars * charWidth);
+  const std::vector<int> widths = m_settings.ColumnWidths(defaults);
+  for (size_t col = 0; col < widths.size(); ++col) grid->SetColSize(int(col), widths[col]);
   grid->SetRowLabelSize(3 * charWidth);
   grid->SetSelectionMode(wxGrid::wxGridSelectRows);
   grid->SetDefaultRowSize(int(1.5 * charHeight), true);
@@ -138,9 +137,11 @@ void CEditQueue::SetUpSeparationGrid() {
 
 void CEditQueue::StoreSeparationGridWidths() {
   if (!m_gridSeparations) return;
-  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-  for (int col = 0; col < 3 && col < m_gridSeparations->GetNumberCols(); ++col)
-    config->Write(kColumnWidthKeys[col], long(m_gridSeparations->GetColSize(col)));
+  std::vector<int> widths;
+  for (int col = 0; col < CQueueEditorSettings::kColumns && col < m_gridSeparations->GetNumberCols();
+       ++col)
+    widths.push_back(m_gridSeparations->GetColSize(col));
+  m_settings.StoreColumnWidths(widths);
 }
 
 // ---- screening style and frequency ---------------------------------------------------

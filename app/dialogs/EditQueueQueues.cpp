@@ -21,7 +21,6 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "AppSettings.h"
 #include "CTarnBox.h"
 #include "DeviceTypeReader.h"
 #include "DialogGeometry.h"
@@ -42,13 +41,6 @@ wxString DeviceDisplayName(const wxString& name) {
     if (name == known) return wxGetTranslation(known);
   return name;
 }
-
-// The window geometry and the sash, in the settings file.
-const char* const kPositionX = "/EditQueue/PositionX";
-const char* const kPositionY = "/EditQueue/PositionY";
-const char* const kWidth = "/EditQueue/Width";
-const char* const kHeight = "/EditQueue/Height";
-const char* const kSash = "/EditQueue/Sash";
 
 constexpr double kMillimetresPerInch = 25.4;
 
@@ -91,10 +83,7 @@ void CEditQueue::InitDialogExtra() {
   if (m_curveSliders[0])
     m_pageCalibration->SetScrollRate(std::max(1, m_curveSliders[0]->GetSize().x), 3);
 
-  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-  const wxRect stored(int(config->ReadLong(kPositionX, 0)), int(config->ReadLong(kPositionY, 40)),
-                      int(config->ReadLong(kWidth, 777)), int(config->ReadLong(kHeight, 550)));
-  twApplyStoredGeometry(this, stored);
+  twApplyStoredGeometry(this, m_settings.Geometry());
 }
 
 void CEditQueue::LoadQueuesList() {
@@ -147,10 +136,7 @@ void CEditQueue::InitDialogControls() {
   CQueueDocument& copy = *m_queueCopy;
   const bool millimetres = m_data.measureUnits == kUnitMm;
 
-  {
-    std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-    m_splitter->SetSashPosition(int(config->ReadLong(kSash, 150)), true);
-  }
+  m_splitter->SetSashPosition(m_settings.Sash(), true);
 
   const int device = copy.GetDevice();
   const int deviceItem = DeviceItemOfCopy();
@@ -547,15 +533,7 @@ void CEditQueue::OnCloseWindow(wxCloseEvent& event) {
 
 CEditQueue::~CEditQueue() {
   if (!m_splitter) return;  // never created
-  {
-    std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-    const wxPoint position = GetPosition();
-    const wxSize size = GetSize();
-    config->Write(kPositionX, long(position.x));
-    config->Write(kPositionY, long(position.y));
-    config->Write(kWidth, long(size.x));
-    config->Write(kHeight, long(size.y));
-  }
+  m_settings.StoreGeometry(wxRect(GetPosition(), GetSize()));
   StoreSeparationGridWidths();
 
   // The grid outlives this object by a moment: let its table view nothing.
@@ -569,6 +547,5 @@ CEditQueue::~CEditQueue() {
   m_mediaSizes.reset();
   m_mediaTypes.reset();
 
-  std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
-  config->Write(kSash, long(m_splitter->GetSashPosition()));
+  m_settings.StoreSash(m_splitter->GetSashPosition());
 }
