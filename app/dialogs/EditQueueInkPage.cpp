@@ -328,7 +328,7 @@ void CEditQueue::OnXqButtonSepRemClick(wxCommandEvent& /*event*/) {
       if (separation->m_kind == kSepKindProcess || separation->m_kind == kSepKindOtherColors)
         continue;
       m_separationTable->DeleteRows(row, 1);
-      m_queueCopy->m_modified = true;
+      m_queueCopy->SetModified(true);
     }
   }
   grid->ForceRefresh();
@@ -387,6 +387,6 @@ void CEditQueue::OnXqChoice_GRID_Selected(wxCommandEvent& event) {
 }
 
 void CEditQueue::OnCellChange(wxGridEvent& event) {
-  if (m_queueCopy) m_queueCopy->m_modified = true;
+  if (m_queueCopy) m_queueCopy->SetModified(true);
   event.Skip();
 }

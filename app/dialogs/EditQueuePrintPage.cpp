@@ -383,7 +383,7 @@ void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::OnXqButtonPrintTestPageUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && !m_queueCopy->m_modified);
+  event.Enable(m_queueCopy && !m_queueCopy->IsModified());
 }
 
 // ---- media type and line feed ------------------------------------------------------------------

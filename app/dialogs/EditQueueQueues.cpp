@@ -93,7 +93,7 @@ void CEditQueue::LoadQueuesList() {
 
   m_queueCopy = std::make_unique<CQueueDocument>();
   if (m_sourceQueue) m_queueCopy->CopyValuesFromDocument(m_sourceQueue);
-  m_queueCopy->m_modified = false;
+  m_queueCopy->SetModified(false);
   if (m_separationTable) m_separationTable->ChangeList(m_queueCopy->GetSeparations());
 
   FillQueueListBox();
@@ -228,7 +228,7 @@ bool CEditQueue::ValidateSettings() {
   // A length field holding no number has stored nothing: refused whether
   // or not the copy changed, so that what is shown is what is stored.
   wxString message = CheckLengthFields();
-  if (m_queueCopy->m_modified) {
+  if (m_queueCopy->IsModified()) {
     const int model = m_data.printerModel ? m_data.printerModel() : 0;
     message += CheckQueueSettings(*m_queueCopy, m_mediaSizes.get(), *m_devices, model);
   }
@@ -246,11 +246,11 @@ bool CEditQueue::StoreCopy() {
   m_sourceQueue->CopyValuesFromDocument(m_queueCopy.get());
   if (!m_sourceQueue->Save()) {
     m_sourceQueue->CopyValuesFromDocument(&saved);
-    m_sourceQueue->m_modified = false;
+    m_sourceQueue->SetModified(false);
     ShowSaveFailure(m_sourceQueue->GetPath());
     return false;
   }
-  m_queueCopy->m_modified = false;
+  m_queueCopy->SetModified(false);
   return true;
 }
 
@@ -262,7 +262,7 @@ void CEditQueue::ShowSaveFailure(const wxString& path) {
 }
 
 bool CEditQueue::AskToSaveFirst(const wxString& caption) {
-  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
+  if (!m_queueCopy || !m_queueCopy->IsModified()) return true;
   if (wxMessageBox(_("Current queue was modified.\nWould you like to save it?"), caption,
                    wxYES_NO | wxICON_QUESTION, this) != wxYES)
     return true;
@@ -276,7 +276,7 @@ void CEditQueue::RefillCopyFrom(CQueueDocument* queue, const char* failureCode) 
       m_separationTable->ClearSoft();
     }
     m_queueCopy->CopyValuesFromDocument(queue);
-    m_queueCopy->m_modified = false;
+    m_queueCopy->SetModified(false);
     if (m_gridSeparations && m_gridSeparations->GetTable()) {
       m_separationTable->ChangeList(m_queueCopy->GetSeparations());
       SetRecommendedAngles(0, nullptr);
@@ -343,7 +343,7 @@ void CEditQueue::OnXqListboxSelected(wxCommandEvent& event) {
   }
   m_sourceQueue = chosen;
   RefillCopyFrom(chosen, "error#810");
-  chosen->m_modified = false;
+  chosen->SetModified(false);
   InitDialogControls();
   SelectSourceItem();
 }
@@ -499,11 +499,11 @@ void CEditQueue::OnXqButtonApplyClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::OnXqButtonApplyUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && m_queueCopy->m_modified);
+  event.Enable(m_queueCopy && m_queueCopy->IsModified());
 }
 
 bool CEditQueue::AskToClose() {
-  if (!m_queueCopy || !m_queueCopy->m_modified) return true;
+  if (!m_queueCopy || !m_queueCopy->IsModified()) return true;
   CTarnBox box(this, _("The queue was modified!\nWould you like to save your changes before quitting?"),
                _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
   box.SetButtonText_Yes(_("Save Changes"));

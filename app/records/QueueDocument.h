@@ -116,7 +116,14 @@ class CQueueDocument : public wxObject {
                        double magenta, double yellow, double black, int cellWidth, int cellHeight,
                        const wxString& threshold);
 
-  bool m_modified;  // unsaved changes; the queue editor also sets and clears it directly
+  // Whether the queue has changes that are not in its file yet. Loading,
+  // saving and copying values clear it; a setter that changes a stored
+  // value raises it.
+  bool IsModified() const { return m_modified; }
+  // For changes that pass no setter (a separation removed, a grid cell
+  // edited) and for values taken as they stand (a queue just loaded into
+  // the editor, a store that failed and was rolled back).
+  void SetModified(bool modified) { m_modified = modified; }
 
  private:
   template <typename T>
@@ -130,6 +137,7 @@ class CQueueDocument : public wxObject {
   TCurvePoint* CurvePoint(long index) const;
   void SetNameFromPath();
 
+  bool m_modified;  // unsaved changes
   wxString m_path;  // full path of the queue file
   wxString m_name;  // file name without folder and extension
   CQueueData* m_data;

@@ -19,7 +19,7 @@ class Curve : public testing::Test {
   void SetUp() override {
     queue.CreateNewQueue();
     curve.Reset();
-    queue.m_modified = false;
+    queue.SetModified(false);
   }
   // Every point's value must be the expected one for its index.
   template <typename Expected>
@@ -41,10 +41,10 @@ TEST_F(Curve, ResetGivesTheStraightLineWithTheEndsPinned) {
   // A curve far from straight first.
   curve.MoveSlider(7, 9000);
   curve.SetControl(0, false);
-  queue.m_modified = false;
+  queue.SetModified(false);
 
   curve.Reset();
-  EXPECT_TRUE(queue.m_modified);
+  EXPECT_TRUE(queue.IsModified());
   EXPECT_EQ((std::vector<int>{0, 20}), ControlPoints());
   for (int i = 0; i < kPoints; ++i) {
     EXPECT_EQ(5.0 * i, curve.Value(i)) << i;  // exact: the sliders stand on their marks
@@ -54,7 +54,7 @@ TEST_F(Curve, ResetGivesTheStraightLineWithTheEndsPinned) {
 
 TEST_F(Curve, UntickingAnEndRunsTheCurveTowardBeyondTheLastPoint) {
   curve.SetControl(20, false);
-  EXPECT_TRUE(queue.m_modified);
+  EXPECT_TRUE(queue.IsModified());
   EXPECT_EQ((std::vector<int>{0}), ControlPoints());
   ExpectValues([](int i) { return 5.0 * i * 100 / 105; });
   EXPECT_EQ(9523, curve.SliderPosition(20));
@@ -67,7 +67,7 @@ TEST_F(Curve, UntickingAnEndRunsTheCurveTowardBeyondTheLastPoint) {
 
 TEST_F(Curve, ASliderPinsItsPointAtWholePercentsAndTheNeighboursFollow) {
   EXPECT_EQ(30, curve.MoveSlider(10, 3075));
-  EXPECT_TRUE(queue.m_modified);
+  EXPECT_TRUE(queue.IsModified());
   EXPECT_EQ((std::vector<int>{0, 10, 20}), ControlPoints());
   ExpectValues([](int i) { return i <= 10 ? 3.0 * i : 30 + 7.0 * (i - 10); });
 
@@ -96,9 +96,9 @@ TEST_F(Curve, ATypedValueIsStoredAsTypedAndAnEqualOneChangesNothing) {
   EXPECT_EQ(33.5, curve.Value(5));
   EXPECT_EQ((std::vector<int>{0, 5, 20}), ControlPoints());
 
-  queue.m_modified = false;
+  queue.SetModified(false);
   EXPECT_FALSE(curve.TypeValue(5, 33.5));
-  EXPECT_FALSE(queue.m_modified);
+  EXPECT_FALSE(queue.IsModified());
   // A derived point typed with the value it has is not pinned either.
   EXPECT_FALSE(curve.TypeValue(10, curve.Value(10)));
   EXPECT_FALSE(curve.IsControl(10));
@@ -119,7 +119,7 @@ TEST_F(Curve, InterpolatingDoesNotMarkTheQueueModified) {
   queue.SetCurveValueY(3, 0, false);
   curve.Interpolate();
   EXPECT_EQ(15, curve.Value(3));
-  EXPECT_FALSE(queue.m_modified);
+  EXPECT_FALSE(queue.IsModified());
 }
 
 TEST_F(Curve, PointsOutsideTheCurveAreIgnored) {
@@ -128,7 +128,7 @@ TEST_F(Curve, PointsOutsideTheCurveAreIgnored) {
     EXPECT_EQ(0, curve.MoveSlider(point, 5000));
     EXPECT_FALSE(curve.TypeValue(point, 12));
   }
-  EXPECT_FALSE(queue.m_modified);
+  EXPECT_FALSE(queue.IsModified());
   EXPECT_EQ((std::vector<int>{0, 20}), ControlPoints());
 }
 

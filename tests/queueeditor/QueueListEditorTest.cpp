@@ -38,7 +38,7 @@ class QueueEditor : public EditorFixture {
     click.SetEventObject(box);
     click.SetInt(0);
     box->GetEventHandler()->ProcessEvent(click);
-    ASSERT_TRUE(m_editor->GetQueueCopy()->m_modified);
+    ASSERT_TRUE(m_editor->GetQueueCopy()->IsModified());
   }
   bool Shown() { return m_editor->IsShown(); }
 };
@@ -50,7 +50,7 @@ TEST_F(QueueEditor, OpensWithEveryQueueListedAndTheCurrentOneSelected) {
   EXPECT_EQ("Beta", SelectedQueue());
   EXPECT_EQ(m_queues.Find("Beta"), m_editor->GetSourceQueue());
   EXPECT_DOUBLE_EQ(150, m_editor->GetQueueCopy()->GetFrequencyLPI());
-  EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_FALSE(m_editor->GetQueueCopy()->IsModified());
   EXPECT_FALSE(Enabled(ID_XQ_BUTTON_APPLY));
   EXPECT_TRUE(Enabled(ID_XQ_BUTTON_QUEUE_REM));
   EXPECT_EQ("Edit Queue", m_editor->GetTitle());
@@ -127,7 +127,7 @@ TEST_F(QueueEditor, NewAsksANameAndAddsTheSavedQueueAtTheEnd) {
   ASSERT_NE(nullptr, fresh);
   EXPECT_EQ(fresh, m_editor->GetSourceQueue());
   EXPECT_DOUBLE_EQ(100, m_editor->GetQueueCopy()->GetFrequencyLPI());  // the default queue's
-  EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_FALSE(m_editor->GetQueueCopy()->IsModified());
   // The application's current queue stays.
   EXPECT_EQ(m_queues.Find("Beta"), m_queues.Current());
 }
@@ -199,7 +199,7 @@ TEST_F(QueueEditor, InAReadOnlyQueuesFolderNothingIsAddedAndChangesStayUnsaved) 
   // OK keeps the dialog open, the changes unsaved and the source as its file has it.
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_OK), BoxAnswer(wxID_OK, &seen));
   EXPECT_TRUE(Shown());
-  EXPECT_TRUE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_TRUE(m_editor->GetQueueCopy()->IsModified());
   EXPECT_TRUE(Enabled(ID_XQ_BUTTON_APPLY));
   EXPECT_TRUE(m_queues.Find("Beta")->GetOverrideJobScreening());
   EXPECT_EQ(beta, FileText(QueuePath("Beta")));
@@ -209,7 +209,7 @@ TEST_F(QueueEditor, InAReadOnlyQueuesFolderNothingIsAddedAndChangesStayUnsaved) 
   m_alerts->Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_CANCEL), BoxAnswer(wxID_OK));
   EXPECT_TRUE(Shown());
-  EXPECT_TRUE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_TRUE(m_editor->GetQueueCopy()->IsModified());
 }
 
 TEST_F(QueueEditor, SaveAsWithoutSavingGivesTheNewQueueTheUnsavedValues) {
@@ -225,7 +225,7 @@ TEST_F(QueueEditor, SaveAsWithoutSavingGivesTheNewQueueTheUnsavedValues) {
   EXPECT_EQ(beta, FileText(QueuePath("Beta")));
   EXPECT_NE(std::string::npos, FileText(QueuePath("Copy")).find("OverrideJobScreening=0"));
   EXPECT_EQ("Copy", SelectedQueue());
-  EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_FALSE(m_editor->GetQueueCopy()->IsModified());
 }
 
 TEST_F(QueueEditor, RenameWritesTheNewFileRemovesTheOldAndMovesTheItemToTheEnd) {
@@ -240,7 +240,7 @@ TEST_F(QueueEditor, RenameWritesTheNewFileRemovesTheOldAndMovesTheItemToTheEnd) 
   EXPECT_EQ("Zeta", m_editor->GetSourceQueue()->GetName());
   // The file holds the last saved values; the change is still pending.
   EXPECT_NE(std::string::npos, FileText(QueuePath("Zeta")).find("OverrideJobScreening=1"));
-  EXPECT_TRUE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_TRUE(m_editor->GetQueueCopy()->IsModified());
   EXPECT_TRUE(Enabled(ID_XQ_BUTTON_APPLY));
 }
 
@@ -334,7 +334,7 @@ TEST_F(QueueEditor, SelectingAnotherQueueAsksToSaveAndLoadsIt) {
   EXPECT_NE(std::string::npos, FileText(QueuePath("Beta")).find("OverrideJobScreening=0"));
   EXPECT_EQ(m_queues.Find("Gamma"), m_editor->GetSourceQueue());
   EXPECT_DOUBLE_EQ(133, m_editor->GetQueueCopy()->GetFrequencyLPI());
-  EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_FALSE(m_editor->GetQueueCopy()->IsModified());
 
   // A click that leaves no selection selects the source queue again.
   SelectQueueItem(wxNOT_FOUND);
@@ -348,7 +348,7 @@ TEST_F(QueueEditor, ValuesThatFailTheChecksAreListedAndNothingIsStored) {
   auto* frequency = Find<wxComboBox>(ID_XQ_COMBOBOX_FREQ);
   frequency->SetValue("500");  // typed; the device takes 50 to 175
   m_editor->GetQueueCopy()->SetResolutionX(0);
-  ASSERT_TRUE(m_editor->GetQueueCopy()->m_modified);
+  ASSERT_TRUE(m_editor->GetQueueCopy()->IsModified());
 
   for (int button : {ID_XQ_BUTTON_OK, ID_XQ_BUTTON_APPLY}) {
     std::vector<Seen> seen;
@@ -445,7 +445,7 @@ TEST_F(QueueEditor, TheDeviceIsChosenByItsValueAndAnUnknownRotationSelectsNothin
   EXPECT_EQ("Separated", device->GetStringSelection());
   EXPECT_EQ(wxNOT_FOUND, Find<wxChoice>(ID_XQ_CHOICE_ROTATE)->GetSelection());
   EXPECT_EQ(4, m_editor->GetQueueCopy()->GetRotateType());
-  EXPECT_FALSE(m_editor->GetQueueCopy()->m_modified);
+  EXPECT_FALSE(m_editor->GetQueueCopy()->IsModified());
 }
 
 TEST_F(QueueEditor, AQueueOfAnUnknownDeviceIsLoadedWithAWarning) {

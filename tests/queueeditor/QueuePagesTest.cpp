@@ -193,7 +193,7 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   EXPECT_EQ("0.5", Text(ID_XQ_TEXTCTRL_OFFSETH));
   EXPECT_FALSE(Enabled(ID_XQ_TEXTCTRL_MEDIAW)) << "a listed size is not typed";
   EXPECT_TRUE(Enabled(ID_XQ_TEXTCTRL_OFFSETW));
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 
   // A listed size fills the fields; the custom size keeps them, editable.
   ChooseText(ID_XQ_CHOICE_MEDIASIZE, "11 x 17 in");
@@ -207,7 +207,7 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   Type(ID_XQ_TEXTCTRL_OFFSETW, "-0.75");
   Type(ID_XQ_TEXTCTRL_OFFSETH, "2");
   Position(ID_XQ_PANEL_CLICK3);
-  EXPECT_TRUE(Copy().m_modified);
+  EXPECT_TRUE(Copy().IsModified());
   Save();
 
   const auto saved = Reread(QueuePath("Plates"));
@@ -239,7 +239,7 @@ TEST_F(QueuePages, PositioningButtonsShowTheChosenTypeSelected) {
   // Choosing the current type again changes nothing.
   Save();
   Position(ID_XQ_PANEL_CLICK2);
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 }
 
 TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
@@ -254,7 +254,7 @@ TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
   EXPECT_EQ("279.4", Text(ID_XQ_TEXTCTRL_MEDIAH));
   EXPECT_EQ("12.7", Text(ID_XQ_TEXTCTRL_OFFSETW));
   EXPECT_EQ("Mm", Find<wxWindow>(ID_XQ_STATIC_MEDIAW_UNIT)->GetLabel());
-  EXPECT_FALSE(Copy().m_modified) << "shown lengths read back as they were";
+  EXPECT_FALSE(Copy().IsModified()) << "shown lengths read back as they were";
 
   Type(ID_XQ_TEXTCTRL_MEDIAW, "210");
   Type(ID_XQ_TEXTCTRL_OFFSETH, "25,4");
@@ -330,7 +330,7 @@ TEST_F(QueuePages, ALengthThatIsNoNumberIsRefusedNotStoredAsZero) {
   Type(ID_XQ_TEXTCTRL_MEDIAW, "-");
   EXPECT_DOUBLE_EQ(0.5, Copy().GetPositioningOffsetX());
   EXPECT_DOUBLE_EQ(10, Copy().GetMediaSizeX());
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 
   // Refused though nothing else changed, so that no field shows what the
   // queue does not hold.
@@ -394,7 +394,7 @@ TEST_F(QueuePages, PrintParametersShowTheQueueAndStoreTheEditedValues) {
   EXPECT_EQ(-5, Find<wxSpinCtrl>(ID_XQ_SPINCTRL_LINEFEED)->GetValue());
   // Created disabled, "Delete after output" may be changed for every queue.
   EXPECT_TRUE(Enabled(ID_XQ_CHECKBOX_DELETEAFTER));
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 
   ChooseText(ID_XQ_CHOICE_RESY, "600");
   Tick(ID_XQ_CHECKBOX_NEGATE, false);
@@ -491,8 +491,8 @@ TEST_F(QueuePages, AFixedResolutionTheDeviceLacksBecomesItsNearest) {
     EXPECT_TRUE(Find<wxChoice>(ID_XQ_CHOICE_RESX)->IsShown());
     EXPECT_FALSE(Find<wxComboBox>(ID_XQ_COMBOBOX_RESX)->IsShown());
     // Moved to a resolution the device has, the queue counts as changed.
-    EXPECT_TRUE(Copy().m_modified) << c.name;
-    Copy().m_modified = false;  // no save question on the next selection
+    EXPECT_TRUE(Copy().IsModified()) << c.name;
+    Copy().SetModified(false);  // no save question on the next selection
   }
 }
 
@@ -508,7 +508,7 @@ TEST_F(QueuePages, ATypedResolutionIsShownAsTheQueueHasItAndStoredAsTyped) {
   EXPECT_FALSE(Find<wxChoice>(ID_XQ_CHOICE_RESX)->IsShown());
   EXPECT_EQ("1300", combo->GetValue());
   EXPECT_EQ(Strings({"1200"}), combo->GetStrings());
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 
   std::vector<int> stored;
   for (const char* text : {"1", "12", "125", "1250"}) {
@@ -675,7 +675,7 @@ TEST_F(QueuePages, ResetUntickAndDragGiveTheirCurves) {
   Click(ID_XQ_BUTTON_RESET_CURVE);
   EXPECT_EQ(StraightLine(), Sliders());
   EXPECT_EQ((std::vector<int>{0, 20}), TickedBoxes());
-  EXPECT_TRUE(Copy().m_modified);
+  EXPECT_TRUE(Copy().IsModified());
 
   Tick(ID_XQ_CHECKBOX_POINT_FIRST + 20, false);
   EXPECT_EQ(9523, Sliders()[20]);
@@ -727,7 +727,7 @@ TEST_F(QueuePages, LookingAtAPointShowsItsValueWithoutPinningIt) {
   EXPECT_EQ("14.29", Text(ID_XQ_TEXTCTRL_CURVE_VALUEY));
   EXPECT_FALSE(Copy().IsCurveControlPoint(3));
   EXPECT_EQ(derived, Copy().GetCurveValueY(3));
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
   EXPECT_EQ((std::vector<int>{0}), TickedBoxes());
 }
 

@@ -117,7 +117,7 @@ std::vector<wxString> LayoutShown() {
                      ID_XQ_STATIC_OFFSETH_UNIT})
       shown.push_back(editor.FindWindow(unit)->GetLabel());
     // Showing converted lengths is no change of the queue.
-    EXPECT_FALSE(static_cast<CEditQueue&>(editor).GetQueueCopy()->m_modified);
+    EXPECT_FALSE(static_cast<CEditQueue&>(editor).GetQueueCopy()->IsModified());
     dialogtest::Click(editor, ID_XQ_BUTTON_CANCEL);
   });
   EXPECT_TRUE(Command(ID_XD_MENUITEM_QUEUE_EDIT));

@@ -221,7 +221,7 @@ TEST_F(InkSettings, AddingRemovingAndEditingSeparationsReachTheSavedFile) {
   EXPECT_EQ("PANTONE", grid->GetCellValue(6, kSepColName));
   EXPECT_EQ("Not Blank", grid->GetCellValue(6, kSepColPrint));
   EXPECT_EQ("45", grid->GetCellValue(6, kSepColAngle));
-  EXPECT_TRUE(Copy().m_modified);
+  EXPECT_TRUE(Copy().IsModified());
   EXPECT_FALSE(grid->IsReadOnly(6, kSepColName));
 
   EditCell(grid, 6, kSepColName, "Varnish");
@@ -252,7 +252,7 @@ TEST_F(InkSettings, RemovingWithoutASelectionOrOnlyProcessInksChangesNothing) {
   SelectRows({0, 4});
   Click(ID_XQ_BUTTON_SEP_REM);
   EXPECT_EQ(5, grid->GetNumberRows());
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 }
 
 TEST_F(InkSettings, TheSixtyFifthSeparationIsRefusedWithAMessage) {
@@ -266,7 +266,7 @@ TEST_F(InkSettings, TheSixtyFifthSeparationIsRefusedWithAMessage) {
   ASSERT_EQ(1u, seen.size());
   EXPECT_EQ("A queue holds at most 64 separations.", seen[0].message);
   EXPECT_EQ(CQueueDocument::kMaxSeparations, grid->GetNumberRows());
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 }
 
 TEST_F(InkSettings, AChoiceInTheGridsComboBoxIsWrittenAtOnce) {
@@ -290,14 +290,14 @@ TEST_F(InkSettings, AChoiceInTheGridsComboBoxIsWrittenAtOnce) {
   };
   choose("Not Blank");  // what the cell holds: no change
   EXPECT_FALSE(grid->IsCellEditControlEnabled());
-  EXPECT_FALSE(Copy().m_modified);
+  EXPECT_FALSE(Copy().IsModified());
 
   grid->EnableCellEditControl();
   guitest::Yield();
   choose("Yes");
   EXPECT_FALSE(grid->IsCellEditControlEnabled());
   EXPECT_EQ("Yes", grid->GetCellValue(1, kSepColPrint));
-  EXPECT_TRUE(Copy().m_modified);
+  EXPECT_TRUE(Copy().IsModified());
   EXPECT_TRUE(grid->IsInSelection(1, 0));
 }
 
@@ -339,7 +339,7 @@ TEST_F(InkSettings, AScreeningStyleWithFixedFrequenciesTakesTheNearest) {
   EXPECT_EQ(Strings({"60", "85", "100"}), Frequency()->GetStrings());
   EXPECT_EQ("100", Frequency()->GetStringSelection());
   EXPECT_DOUBLE_EQ(100, Copy().GetFrequencyLPI());
-  EXPECT_TRUE(Copy().m_modified);
+  EXPECT_TRUE(Copy().IsModified());
 
   // Nothing of the separations can be used for that style.
   EXPECT_FALSE(Enabled(ID_XQ_GRID_SEPARATIONS));
@@ -365,7 +365,7 @@ TEST_F(InkSettings, AStyleWithTypedFrequenciesKeepsTheQueuesValue) {
     q.SetFrequencyLPI(100);
   });
   Copy().SetFrequencyLPI(133.3);
-  Copy().m_modified = false;
+  Copy().SetModified(false);
   ChooseDevice(0);
   EXPECT_EQ("133.3", Frequency()->GetValue());
   EXPECT_DOUBLE_EQ(133.3, Copy().GetFrequencyLPI());

@@ -119,7 +119,7 @@ TEST(QueueDocument, NewDocumentIsEmptyAndUnmodified) {
   CQueueDocument doc;
   EXPECT_EQ(doc.GetPath(), "");
   EXPECT_EQ(doc.GetName(), "");
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(doc.GetInksCount(), 0);
   ASSERT_NE(doc.GetQueueData(), nullptr);
 }
@@ -127,7 +127,7 @@ TEST(QueueDocument, NewDocumentIsEmptyAndUnmodified) {
 TEST(QueueDocument, CreateNewQueueFillsTheDefaultQueue) {
   CQueueDocument doc;
   EXPECT_TRUE(doc.CreateNewQueue());
-  EXPECT_TRUE(doc.m_modified);
+  EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetQueueData()->m_description, "Default");
   EXPECT_EQ(doc.GetName(), "");
   EXPECT_EQ(doc.GetTrapSetFilename(), "default.tio");
@@ -187,15 +187,15 @@ TEST(QueueDocument, EverySettingSurvivesSaveAndLoad) {
 
   const wxString path = folder.File("Press Queue.ini");
   ASSERT_TRUE(doc.SaveAs(path));
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(doc.GetPath(), path);
   EXPECT_EQ(doc.GetName(), "Press Queue");
   EXPECT_EQ(doc.GetQueueData()->m_description, "Press Queue");
 
   CQueueDocument loaded;
-  loaded.m_modified = true;
+  loaded.SetModified(true);
   ASSERT_TRUE(loaded.LoadQueue(path));
-  EXPECT_FALSE(loaded.m_modified);
+  EXPECT_FALSE(loaded.IsModified());
   EXPECT_EQ(loaded.GetPath(), path);
   EXPECT_EQ(loaded.GetName(), "Press Queue");
   EXPECT_EQ(loaded.GetQueueData()->m_description, "Press Queue");
@@ -542,9 +542,9 @@ TEST(QueueFile, LoadingNothingReadableChangesNothingButTheFlag) {
   doc.SetDevice(1);
   wxFileName::Mkdir(folder.File("folder.ini"));
   for (const wxString& path : {folder.File("missing.ini"), folder.File("folder.ini"), wxString()}) {
-    doc.m_modified = true;
+    doc.SetModified(true);
     EXPECT_FALSE(doc.LoadQueue(path)) << path;
-    EXPECT_FALSE(doc.m_modified);
+    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetPath(), folder.File("kept.ini"));
     EXPECT_EQ(doc.GetName(), "kept");
     EXPECT_EQ(doc.GetDevice(), 1);
@@ -569,7 +569,7 @@ TEST(QueueFile, AFailedSaveReportsFalseAndLosesNothing) {
     EXPECT_FALSE(log.errors.empty()) << target;
     EXPECT_EQ(doc.GetPath(), folder.File("good.ini"));
     EXPECT_EQ(doc.GetName(), "good");
-    EXPECT_TRUE(doc.m_modified);
+    EXPECT_TRUE(doc.IsModified());
   }
   EXPECT_TRUE(wxDirExists(folder.File("dir.ini")));
   EXPECT_EQ(ReadFileBytes(folder.File("good.ini")), saved);
@@ -629,7 +629,7 @@ TEST(QueueFile, UnreadableFilesAndUnwritableFoldersAreReported) {
     EXPECT_EQ(other.GetInksCount(), 5);
 
     EXPECT_FALSE(doc.Save());
-    EXPECT_TRUE(doc.m_modified);
+    EXPECT_TRUE(doc.IsModified());
   }
   chmod(readOnly.fn_str(), 0755);
   CQueueDocument saved;
@@ -678,14 +678,14 @@ TEST(QueueSetters, DecimalsIgnoreChangesBelowOneThousandth) {
   for (const auto& c : cases) {
     CQueueDocument doc;
     doc.CreateNewQueue();
-    doc.m_modified = false;
+    doc.SetModified(false);
     const double before = doc.GetMediaSizeX();
     doc.SetMediaSizeX(before + c.delta);
     doc.SetMediaSizeY(doc.GetMediaSizeY() + c.delta);
     doc.SetFrequencyLPI(100 + c.delta);
     doc.SetPositioningOffsetX(c.delta);
     doc.SetPositioningOffsetY(c.delta);
-    EXPECT_EQ(doc.m_modified, c.changes) << c.delta;
+    EXPECT_EQ(doc.IsModified(), c.changes) << c.delta;
     EXPECT_DOUBLE_EQ(doc.GetMediaSizeX(), c.changes ? before + c.delta : before) << c.delta;
     EXPECT_DOUBLE_EQ(doc.GetFrequencyLPI(), c.changes ? 100 + c.delta : 100) << c.delta;
   }
@@ -694,48 +694,48 @@ TEST(QueueSetters, DecimalsIgnoreChangesBelowOneThousandth) {
 TEST(QueueSetters, OnlyChangesRaiseTheModifiedFlag) {
   CQueueDocument doc;
   doc.CreateNewQueue();
-  doc.m_modified = false;
+  doc.SetModified(false);
   doc.SetDevice(2);
   doc.SetNegate(false);
   doc.SetTrappingOutPlugin("Z-PDFXM");
   doc.SetTrapSetFilename("default.tio");
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   doc.SetTrapSetFilename("Default.tio");  // case counts
-  EXPECT_TRUE(doc.m_modified);
-  doc.m_modified = false;
+  EXPECT_TRUE(doc.IsModified());
+  doc.SetModified(false);
   doc.SetResolutionY(1200);
-  EXPECT_TRUE(doc.m_modified);
+  EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetResolutionY(), 1200);
-  doc.m_modified = false;
+  doc.SetModified(false);
   SetEverySetting(doc);
-  EXPECT_TRUE(doc.m_modified);
+  EXPECT_TRUE(doc.IsModified());
   ExpectEverySetting(doc);
 }
 
 TEST(QueueSetters, CurveAccessorsCheckTheIndexAndLeaveTheFlagToTheCaller) {
   CQueueDocument doc;
   doc.CreateNewQueue();
-  doc.m_modified = false;
+  doc.SetModified(false);
   for (long bad : {-1L, 21L, 1000L}) {
     doc.SetCurveValueY(bad, 50, true);
     doc.SetCurveControlPoint(bad, true, true);
     EXPECT_EQ(doc.GetCurveValueY(bad), 0);
     EXPECT_FALSE(doc.IsCurveControlPoint(bad));
   }
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   doc.SetCurveValueY(10, 47.5, false);
   EXPECT_DOUBLE_EQ(doc.GetCurveValueY(10), 47.5);
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   doc.SetCurveValueY(10, 47.5, true);  // same value: no change
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   doc.SetCurveValueY(10, 47.5000001, true);  // exact comparison
-  EXPECT_TRUE(doc.m_modified);
-  doc.m_modified = false;
+  EXPECT_TRUE(doc.IsModified());
+  doc.SetModified(false);
   doc.SetCurveControlPoint(10, true, false);
   EXPECT_TRUE(doc.IsCurveControlPoint(10));
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   doc.SetCurveControlPoint(11, true, true);
-  EXPECT_TRUE(doc.m_modified);
+  EXPECT_TRUE(doc.IsModified());
   doc.SetCurveValueY(12, std::numeric_limits<double>::quiet_NaN(), false);
   EXPECT_TRUE(std::isnan(doc.GetCurveValueY(12)));
 }
@@ -766,18 +766,18 @@ TEST(QueueSeparations, AccessorsByPosition) {
     EXPECT_EQ(doc.GetInkThreshold(bad), "");
     doc.SetInkThreshold(bad, "x");
   }
-  doc.m_modified = false;
+  doc.SetModified(false);
   doc.SetInkThreshold(2, "/t/yellow.thr");
   EXPECT_EQ(doc.GetInkThreshold(2), "/t/yellow.thr");
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(QueueSeparations, AppendKeepsDuplicatesAndStopsAtTheComponentLimit) {
   CQueueDocument doc;
   doc.CreateNewQueue();
-  doc.m_modified = false;
+  doc.SetModified(false);
   EXPECT_TRUE(doc.AppendSepearion("PANTONE", 2, 45.0, 4, 0, 0, 0, 0, 0, 0, ""));
-  EXPECT_TRUE(doc.m_modified);
+  EXPECT_TRUE(doc.IsModified());
   EXPECT_TRUE(doc.AppendSepearion("PANTONE", 2, 45.0, 4, 0, 0, 0, 0, 3, 5, "t"));
   ASSERT_EQ(doc.GetInksCount(), 7);
   EXPECT_EQ(Ink(doc, 5).m_index, 5);
@@ -789,10 +789,10 @@ TEST(QueueSeparations, AppendKeepsDuplicatesAndStopsAtTheComponentLimit) {
 
   while (doc.GetInksCount() < CQueueDocument::kMaxSeparations)
     ASSERT_TRUE(doc.AppendSepearion("S", 2, 45.0, 4, 0, 0, 0, 0, 0, 0, ""));
-  doc.m_modified = false;
+  doc.SetModified(false);
   EXPECT_FALSE(doc.AppendSepearion("one too many", 2, 45.0, 4, 0, 0, 0, 0, 0, 0, ""));
   EXPECT_EQ(doc.GetInksCount(), CQueueDocument::kMaxSeparations);
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(QueueCopy, CopiesEverySettingAndRenumbersSeparations) {
@@ -813,7 +813,7 @@ TEST(QueueCopy, CopiesEverySettingAndRenumbersSeparations) {
   const CPrintSepertationList* viewedList = copy.GetSeparations();  // as the separation grid holds it
   ASSERT_TRUE(copy.CopyValuesFromDocument(&source));
   EXPECT_EQ(copy.GetSeparations(), viewedList);  // refilled in place, not replaced
-  EXPECT_TRUE(copy.m_modified);
+  EXPECT_TRUE(copy.IsModified());
   EXPECT_EQ(copy.GetName(), "Target");
   EXPECT_EQ(copy.GetPath(), folder.File("Target.ini"));
   EXPECT_EQ(copy.GetQueueData()->m_description, "Target");
@@ -836,9 +836,9 @@ TEST(QueueCopy, CopiesEverySettingAndRenumbersSeparations) {
 TEST(QueueCopy, RefusesAMissingSourceAndCopiesOntoItself) {
   CQueueDocument doc;
   doc.CreateNewQueue();
-  doc.m_modified = false;
+  doc.SetModified(false);
   EXPECT_FALSE(doc.CopyValuesFromDocument(nullptr));
-  EXPECT_FALSE(doc.m_modified);
+  EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(doc.GetInksCount(), 5);
   const CPrintSepertationList* viewedList = doc.GetSeparations();
   EXPECT_TRUE(doc.CopyValuesFromDocument(&doc));
