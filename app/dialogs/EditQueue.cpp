@@ -170,8 +170,7 @@ CEditQueue::CEditQueue(wxWindow* parent, const TQueueEditorData& data, wxWindowI
 }
 
 void CEditQueue::Init() {
-  m_sourceQueue = nullptr;
-  m_queueCopy.reset();
+  m_session.reset();
   m_queues = nullptr;
   m_mediaSizes.reset();
   m_mediaTypes.reset();

@@ -25,6 +25,7 @@
 #include "MediaTypes.h"
 #include "QueueDocument.h"
 #include "QueueEditorData.h"
+#include "QueueEditorSession.h"
 #include "QueueEditorSettings.h"
 
 class wxBoxSizer;
@@ -94,8 +95,8 @@ class CEditQueue : public wxDialog {
   bool ValidateSettings();
 
   // The queue being edited and the private copy holding its edited values.
-  CQueueDocument* GetSourceQueue() const { return m_sourceQueue; }
-  CQueueDocument* GetQueueCopy() const { return m_queueCopy.get(); }
+  CQueueDocument* GetSourceQueue() const { return Source(); }
+  CQueueDocument* GetQueueCopy() const { return Copy(); }
 
   // ---- page routines ----
   // Ink Settings (EditQueueInkPage.cpp)
@@ -326,6 +327,10 @@ class CEditQueue : public wxDialog {
   void SelectSourceItem();
   void AppendAndSelect(CQueueDocument* queue);
   int DeviceItemOfCopy() const;
+  // The session's source queue and private copy; null before the queues
+  // are taken.
+  CQueueDocument* Source() const { return m_session ? m_session->Source() : nullptr; }
+  CQueueDocument* Copy() const { return m_session ? &m_session->Copy() : nullptr; }
   // Copies the private copy into the source queue and writes its file;
   // false, with the user told and the copy still modified, when the file
   // cannot be written.
@@ -379,8 +384,8 @@ class CEditQueue : public wxDialog {
 
   // ---- working state ----
   TQueueEditorData m_data;
-  CQueueDocument* m_sourceQueue = nullptr;           // the application's; not owned
-  std::unique_ptr<CQueueDocument> m_queueCopy;       // the private copy
+  // The source queue and its private copy; made when the queues are taken.
+  std::unique_ptr<CQueueEditorSession> m_session;
   CQueueList* m_queues = nullptr;                    // the application's; not owned
   std::unique_ptr<CMediaSizeReader> m_mediaSizes;    // made by LoadMediaSizes
   std::unique_ptr<CMediaTypes> m_mediaTypes;         // made by LoadPrinterMediaTypes

@@ -142,12 +142,12 @@ void CEditQueue::OnScrollThumbRelease(wxScrollWinEvent& event) { event.Skip(); }
 void CEditQueue::RecalcTumbsFrom(int /*point*/) {
   // Every derived point depends on both its anchors, so the whole curve is
   // computed again whichever point changed.
-  if (m_queueCopy) CCalibrationCurve(*m_queueCopy).Interpolate();
+  if (Copy()) CCalibrationCurve(*Copy()).Interpolate();
 }
 
 void CEditQueue::UpdateNonControlTumbs(int point) {
-  if (!m_queueCopy) return;
-  const CCalibrationCurve curve(*m_queueCopy);
+  if (!Copy()) return;
+  const CCalibrationCurve curve(*Copy());
   for (int i = 0; i < kCurvePoints; ++i) {
     if (i == point) continue;  // the user is setting this one
     if (m_curveSliders[i] && (point == -1 || !curve.IsControl(i)))
@@ -158,8 +158,8 @@ void CEditQueue::UpdateNonControlTumbs(int point) {
 }
 
 void CEditQueue::CalibrationPointChecked(int point, bool checked) {
-  if (!m_queueCopy || !CCalibrationCurve::IsPoint(point)) return;
-  CCalibrationCurve(*m_queueCopy).SetControl(point, checked);
+  if (!Copy() || !CCalibrationCurve::IsPoint(point)) return;
+  CCalibrationCurve(*Copy()).SetControl(point, checked);
   UpdateNonControlTumbs(-1);
 }
 
@@ -193,8 +193,8 @@ void CEditQueue::OnXqCheckbox21Click(wxCommandEvent& event) { CurvePointBoxClick
 
 void CEditQueue::CurveSliderMoved(int id, int position) {
   const int point = id - ID_XQ_SLIDER_FIRST;
-  if (!m_queueCopy || !CCalibrationCurve::IsPoint(point)) return;
-  const double value = CCalibrationCurve(*m_queueCopy).MoveSlider(point, position);
+  if (!Copy() || !CCalibrationCurve::IsPoint(point)) return;
+  const double value = CCalibrationCurve(*Copy()).MoveSlider(point, position);
   if (m_curveChecks[point] && !m_curveChecks[point]->GetValue()) m_curveChecks[point]->SetValue(true);
   UpdateNonControlTumbs(point);
   if (m_choiceCurveValueX && m_choiceCurveValueX->GetSelection() != point)
@@ -221,18 +221,18 @@ void CEditQueue::OnXqTumbChanged(wxScrollEvent& event) { event.Skip(); }
 
 void CEditQueue::OnXqChoiceCurveValueXSelected(wxCommandEvent& event) {
   const int point = event.GetSelection();
-  if (!m_queueCopy || !m_textCurveValueY || !CCalibrationCurve::IsPoint(point)) return;
+  if (!Copy() || !m_textCurveValueY || !CCalibrationCurve::IsPoint(point)) return;
   // Looking at a point shows its value; it must not pin or round it.
   m_textCurveValueY->ChangeValue(
-      wxString::Format("%.2f", CCalibrationCurve(*m_queueCopy).Value(point)));
+      wxString::Format("%.2f", CCalibrationCurve(*Copy()).Value(point)));
 }
 
 void CEditQueue::CurveValueTyped(const wxString& text) {
-  if (!m_queueCopy || !m_choiceCurveValueX) return;
+  if (!Copy() || !m_choiceCurveValueX) return;
   const int point = m_choiceCurveValueX->GetSelection();
   double value = 0;
   if (!CCalibrationCurve::IsPoint(point) || !twDouble(text, &value)) return;
-  if (!CCalibrationCurve(*m_queueCopy).TypeValue(point, value)) return;
+  if (!CCalibrationCurve(*Copy()).TypeValue(point, value)) return;
   UpdateNonControlTumbs(-1);
 }
 
@@ -247,8 +247,8 @@ void CEditQueue::OnXqTextctrlCurveValueYEnter(wxCommandEvent& event) {
 // ---- reset, load, save -----------------------------------------------------------------------
 
 void CEditQueue::OnXqButtonResetCurveClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy) return;
-  CCalibrationCurve(*m_queueCopy).Reset();
+  if (!Copy()) return;
+  CCalibrationCurve(*Copy()).Reset();
   UpdateNonControlTumbs(-1);
 }
 
@@ -263,7 +263,7 @@ wxString CEditQueue::CurveFolder(bool forSaving) const {
 }
 
 void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy) return;
+  if (!Copy()) return;
   wxFileDialog dialog(this, _("Load Calibration Curve From File..."), CurveFolder(false),
                       wxEmptyString, _("XML files (*.xml)|*.xml;*.XML;|All files (*.*)|*.*"),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -275,12 +275,12 @@ void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& /*event*/) {
                  _("File Load Error"), wxOK | wxICON_ERROR, this);
     return;
   }
-  CCalibrationCurve(*m_queueCopy).LoadFrom(file);
+  CCalibrationCurve(*Copy()).LoadFrom(file);
   UpdateNonControlTumbs(-1);
 }
 
 void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy) return;
+  if (!Copy()) return;
   // The toolkit's own overwrite question would see the name before ".xml"
   // is added; the question is asked below for the file really written.
   wxFileDialog dialog(this, _("Save Calibration Curve To File..."), CurveFolder(true),
@@ -294,7 +294,7 @@ void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& /*event*/) {
                    this) != wxYES)
     return;
   CCalibrationReader file;
-  CCalibrationCurve(*m_queueCopy).CopyTo(&file);
+  CCalibrationCurve(*Copy()).CopyTo(&file);
   if (!file.SaveFile(path))
     wxMessageBox(wxString::Format(_("Unable to save the calibration curve file: <%s>."), path),
                  _("File Save Error"), wxOK | wxICON_ERROR, this);

@@ -96,7 +96,7 @@ wxScrolledWindow* CEditQueue::CreateInkPage(wxWindow* parent) {
 void CEditQueue::SetUpSeparationGrid() {
   wxGrid* grid = m_gridSeparations;
   CSeparationTable* table = m_separationTable;
-  table->SetAttrProvider(new CSepCellAttrProvider(table, m_queueCopy.get()));
+  table->SetAttrProvider(new CSepCellAttrProvider(table, Copy()));
 
   const wxString& folder = m_data.thresholdsFolder;
   if (!folder.empty() && !wxDirExists(folder) &&
@@ -147,11 +147,11 @@ void CEditQueue::StoreSeparationGridWidths() {
 // ---- screening style and frequency ---------------------------------------------------
 
 bool CEditQueue::CopyHasCapability(bool (CDeviceTypeReader::*capability)(int) const) const {
-  return m_queueCopy && m_devices && (m_devices->*capability)(m_queueCopy->GetDevice());
+  return Copy() && m_devices && (m_devices->*capability)(Copy()->GetDevice());
 }
 
 void CEditQueue::OnXqChoiceDeviceSelected(wxCommandEvent& event) {
-  if (!m_queueCopy) {
+  if (!Copy()) {
     m_gridSeparations->ForceRefresh();
     return;
   }
@@ -161,7 +161,7 @@ void CEditQueue::OnXqChoiceDeviceSelected(wxCommandEvent& event) {
                  this);
     return;
   }
-  m_queueCopy->SetDevice(device);
+  Copy()->SetDevice(device);
   RefreshFrequency(device);
   RefreshResolutions(device);
   RefreshAdditionalParameters(device);
@@ -172,8 +172,8 @@ void CEditQueue::OnXqChoiceDeviceSelected(wxCommandEvent& event) {
 void CEditQueue::OnXqChoiceDeviceUpdate(wxUpdateUIEvent& event) { event.Enable(true); }
 
 int CEditQueue::RefreshFrequency(int device) {
-  if (!m_queueCopy) return 0;
-  double value = m_queueCopy->GetFrequencyLPI();
+  if (!Copy()) return 0;
+  double value = Copy()->GetFrequencyLPI();
 
   if (m_comboFrequency) {
     m_comboFrequency->Hide();
@@ -204,7 +204,7 @@ int CEditQueue::RefreshFrequency(int device) {
       int index = -1;
       const double closest = m_devices->GetFrequencyClosestValue_Val(device, value, &index);
       if (index >= 0) {
-        m_queueCopy->SetFrequencyLPI(closest);
+        Copy()->SetFrequencyLPI(closest);
         value = closest;
       }
     }
@@ -220,10 +220,10 @@ int CEditQueue::RefreshFrequency(int device) {
 // in the locale's format ("133,3" under German), a typed value may use
 // either separator.
 void CEditQueue::StoreFrequencyText(const wxString& text) {
-  if (!m_queueCopy) return;
+  if (!Copy()) return;
   double value = 0;
   if (!twDouble(text, &value)) value = 0;
-  m_queueCopy->SetFrequencyLPI(value);
+  Copy()->SetFrequencyLPI(value);
   SetRecommendedAngles(0, nullptr);
 }
 
@@ -245,9 +245,9 @@ void CEditQueue::OnXqComboboxFreqEnter(wxCommandEvent& /*event*/) {
 void CEditQueue::OnXqComboboxFreqUpdate(wxUpdateUIEvent& event) { event.Enable(true); }
 
 int CEditQueue::SetRecommendedAngles(int mode, wxString* out) {
-  if (!m_queueCopy || !m_devices || !m_separationTable) return 1;
+  if (!Copy() || !m_devices || !m_separationTable) return 1;
   wxArrayInt angles;
-  m_devices->GetAnglesArray_Val(m_queueCopy->GetDevice(), m_queueCopy->GetFrequencyLPI(), &angles);
+  m_devices->GetAnglesArray_Val(Copy()->GetDevice(), Copy()->GetFrequencyLPI(), &angles);
   if (mode == 0) {
     if (m_gridSeparations && m_gridSeparations->IsCellEditControlEnabled())
       m_gridSeparations->DisableCellEditControl();
@@ -265,21 +265,21 @@ int CEditQueue::SetRecommendedAngles(int mode, wxString* out) {
 // ---- override and the separation buttons ----------------------------------------------
 
 void CEditQueue::OnXqCheckboxOverrideJobScreeningClick(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetOverrideJobScreening(event.IsChecked());
+  if (Copy()) Copy()->SetOverrideJobScreening(event.IsChecked());
 }
 
 void CEditQueue::OnXqCheckboxOverrideJobScreeningUpdate(wxUpdateUIEvent& event) {
-  if (!m_queueCopy || !m_devices) return;
+  if (!Copy() || !m_devices) return;
   event.Enable(CopyHasCapability(&CDeviceTypeReader::IsOverrideJobScreeningEnabled_Val));
 }
 
 void CEditQueue::OnXqCgridseparationsUpdate(wxUpdateUIEvent& event) {
-  if (!m_queueCopy || !m_devices) return;
+  if (!Copy() || !m_devices) return;
   event.Enable(CopyHasCapability(&CDeviceTypeReader::IsSeparationsEnabled_Val));
 }
 
 void CEditQueue::OnXqButtonSepAddUpdate(wxUpdateUIEvent& event) {
-  if (!m_queueCopy || !m_devices) return;
+  if (!Copy() || !m_devices) return;
   event.Enable(CopyHasCapability(&CDeviceTypeReader::IsSeparationsEnabled_Val));
 }
 
@@ -301,9 +301,9 @@ void CEditQueue::SettleGridCursor() {
 }
 
 void CEditQueue::OnXqButtonSepAddClick(wxCommandEvent& /*event*/) {
-  if (!m_gridSeparations || !m_queueCopy) return;
+  if (!m_gridSeparations || !Copy()) return;
   SettleGridCursor();
-  if (!m_queueCopy->AppendSepearion("PANTONE", kSepPrintNotBlank, 45.0, kSepKindUser, 0, 0, 0, 0,
+  if (!Copy()->AppendSepearion("PANTONE", kSepPrintNotBlank, 45.0, kSepKindUser, 0, 0, 0, 0,
                                     0, 0, wxEmptyString)) {
     wxMessageBox(wxString::Format(_("A queue holds at most %d separations."),
                                   CQueueDocument::kMaxSeparations),
@@ -319,7 +319,7 @@ void CEditQueue::OnXqButtonSepAddClick(wxCommandEvent& /*event*/) {
 
 void CEditQueue::OnXqButtonSepRemClick(wxCommandEvent& /*event*/) {
   wxGrid* grid = m_gridSeparations;
-  if (!grid || !m_separationTable || !m_queueCopy) return;
+  if (!grid || !m_separationTable || !Copy()) return;
   if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
   if (grid->IsSelection()) {
     for (int row = grid->GetNumberRows() - 1; row >= 0; --row) {
@@ -328,7 +328,7 @@ void CEditQueue::OnXqButtonSepRemClick(wxCommandEvent& /*event*/) {
       if (separation->m_kind == kSepKindProcess || separation->m_kind == kSepKindOtherColors)
         continue;
       m_separationTable->DeleteRows(row, 1);
-      m_queueCopy->SetModified(true);
+      Copy()->SetModified(true);
     }
   }
   grid->ForceRefresh();
@@ -387,6 +387,6 @@ void CEditQueue::OnXqChoice_GRID_Selected(wxCommandEvent& event) {
 }
 
 void CEditQueue::OnCellChange(wxGridEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetModified(true);
+  if (Copy()) Copy()->SetModified(true);
   event.Skip();
 }

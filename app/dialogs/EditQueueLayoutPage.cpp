@@ -162,12 +162,12 @@ int CEditQueue::LoadMediaSizes() {
 void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) {
   const auto* entry =
       static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, event.GetSelection()));
-  if (!m_queueCopy || !entry) return;
-  m_queueCopy->SetMediaType(entry->m_id);
+  if (!Copy() || !entry) return;
+  Copy()->SetMediaType(entry->m_id);
   // A custom size keeps the size typed last; its fields become editable.
   if (entry->m_id == GetMediaTypeCustom()) return;
-  m_queueCopy->SetMediaSizeX(entry->m_inches.width);
-  m_queueCopy->SetMediaSizeY(entry->m_inches.height);
+  Copy()->SetMediaSizeX(entry->m_inches.width);
+  Copy()->SetMediaSizeY(entry->m_inches.height);
   // Shown in the display unit; the fields' handlers read the texts back.
   m_textMediaW->SetValue(wxString::Format("%g", entry->m_size.width));
   m_textMediaH->SetValue(wxString::Format("%g", entry->m_size.height));
@@ -181,9 +181,9 @@ void CEditQueue::OnXqChoiceMediaSizeUpdate(wxUpdateUIEvent& event) { event.Skip(
 // nothing: the checks before storing the queue name the field instead.
 void CEditQueue::StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double)) {
   double value = 0;
-  if (!m_queueCopy || !ReadLength(text, &value)) return;
+  if (!Copy() || !ReadLength(text, &value)) return;
   if (m_data.measureUnits == kUnitMm) value /= kMillimetresPerInch;
-  (m_queueCopy.get()->*setter)(value);
+  (Copy()->*setter)(value);
 }
 
 void CEditQueue::OnXdTextctrlMediaWUpdated(wxCommandEvent& event) {
@@ -217,16 +217,16 @@ wxString CEditQueue::CheckLengthFields() const {
 
 // The size is typed only for a custom size; the offsets always.
 void CEditQueue::OnXdTextctrlMediaWUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && m_queueCopy->GetMediaType() == GetMediaTypeCustom());
+  event.Enable(Copy() && Copy()->GetMediaType() == GetMediaTypeCustom());
 }
 
 void CEditQueue::OnXqTextctrlMediaHUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && m_queueCopy->GetMediaType() == GetMediaTypeCustom());
+  event.Enable(Copy() && Copy()->GetMediaType() == GetMediaTypeCustom());
 }
 
-void CEditQueue::OnXqTextctrlOffsetWUpdate(wxUpdateUIEvent& event) { event.Enable(m_queueCopy != nullptr); }
+void CEditQueue::OnXqTextctrlOffsetWUpdate(wxUpdateUIEvent& event) { event.Enable(Copy() != nullptr); }
 
-void CEditQueue::OnXqTextctrlOffsetHUpdate(wxUpdateUIEvent& event) { event.Enable(m_queueCopy != nullptr); }
+void CEditQueue::OnXqTextctrlOffsetHUpdate(wxUpdateUIEvent& event) { event.Enable(Copy() != nullptr); }
 
 // ---- positioning -------------------------------------------------------------------------
 
@@ -234,18 +234,18 @@ void CEditQueue::OnXqTextctrlOffsetHUpdate(wxUpdateUIEvent& event) { event.Enabl
 // 1 centred, 2 centred horizontally, 3 centred vertically.
 void CEditQueue::OnPositionMenu(wxCommandEvent& event) {
   const int type = event.GetId() - ID_XQ_PANEL_CLICK1;
-  if (!m_queueCopy || type < 0 || type > 3) return;
-  m_queueCopy->SetPositioningType(type);
+  if (!Copy() || type < 0 || type > 3) return;
+  Copy()->SetPositioningType(type);
   RecalcPositioningImage();
 }
 
 void CEditQueue::RecalcPositioningImage() {
-  if (!m_queueCopy) return;
+  if (!Copy()) return;
   const wxBitmap* const pictures[4][2] = {{&m_bitmapCenterNSel, &m_bitmapCenterN},
                                           {&m_bitmapCenterSel, &m_bitmapCenter},
                                           {&m_bitmapCenterWSel, &m_bitmapCenterW},
                                           {&m_bitmapCenterHSel, &m_bitmapCenterH}};
-  const int type = m_queueCopy->GetPositioningType();
+  const int type = Copy()->GetPositioningType();
   for (int i = 0; i < 4; ++i)
     if (m_panelClick[i]) m_panelClick[i]->m_bitmap = *pictures[i][type == i ? 0 : 1];
   for (CPanelTwoStateButton* button : m_panelClick)

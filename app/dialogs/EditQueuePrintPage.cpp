@@ -215,7 +215,7 @@ wxScrolledWindow* CEditQueue::CreatePrintPage(wxWindow* parent) {
 // ---- resolutions -------------------------------------------------------------------------
 
 void CEditQueue::RefreshResolutions(int device) {
-  if (!m_queueCopy) return;
+  if (!Copy()) return;
   RefreshResolutionAxis(m_choiceResX, m_comboResX, device, true);
   RefreshResolutionAxis(m_choiceResY, m_comboResY, device, false);
   m_resolutionSizer->Layout();
@@ -227,7 +227,7 @@ void CEditQueue::RefreshResolutions(int device) {
 void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device,
                                        bool horizontal) {
   if (!choice || !combo || !m_devices) return;
-  CQueueDocument& copy = *m_queueCopy;
+  CQueueDocument& copy = *Copy();
   int dpi = horizontal ? copy.GetResolutionX() : copy.GetResolutionY();
   wxArrayInt values;
   if (horizontal)
@@ -268,28 +268,28 @@ void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int 
 
 // A resolution text's leading whole number; 0 for a text without one.
 void CEditQueue::OnXqChoiceResXSelected(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
 }
 
 void CEditQueue::OnXqChoiceResYSelected(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
 }
 
 // The combo boxes store every text on the way, as the user types.
 void CEditQueue::OnXqComboboxResXSelected(wxCommandEvent& /*event*/) {
-  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(m_comboResX->GetValue()));
+  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(m_comboResX->GetValue()));
 }
 
 void CEditQueue::OnXqComboboxResXUpdated(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
 }
 
 void CEditQueue::OnXqComboboxResYSelected(wxCommandEvent& /*event*/) {
-  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(m_comboResY->GetValue()));
+  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(m_comboResY->GetValue()));
 }
 
 void CEditQueue::OnXqComboboxResYUpdated(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
 }
 
 void CEditQueue::OnXqChoiceResXUpdate(wxUpdateUIEvent& event) { event.Skip(); }
@@ -322,8 +322,8 @@ void CEditQueue::RefreshAdditionalParameters(int device) {
 // ---- negative, mirror, rotation and their preview ------------------------------------------
 
 void CEditQueue::RecalcRotationImage() {
-  if (!m_queueCopy || !m_bitmapPreview) return;
-  const CQueueDocument& copy = *m_queueCopy;
+  if (!Copy() || !m_bitmapPreview) return;
+  const CQueueDocument& copy = *Copy();
   const wxString name = RotationImageName(copy.GetNegate(), copy.GetMirror(), copy.GetRotateType());
   const wxBitmap picture = name.empty() ? wxNullBitmap : GetBitmapResource(name);
   if (!picture.IsOk()) {
@@ -337,21 +337,21 @@ void CEditQueue::RecalcRotationImage() {
 }
 
 void CEditQueue::OnXqCheckboxNegateClick(wxCommandEvent& event) {
-  if (!m_queueCopy) return;
-  m_queueCopy->SetNegate(event.IsChecked());
+  if (!Copy()) return;
+  Copy()->SetNegate(event.IsChecked());
   RecalcRotationImage();
 }
 
 void CEditQueue::OnXqCheckboxMirrorClick(wxCommandEvent& event) {
-  if (!m_queueCopy) return;
-  m_queueCopy->SetMirror(event.IsChecked());
+  if (!Copy()) return;
+  Copy()->SetMirror(event.IsChecked());
   RecalcRotationImage();
 }
 
 // The items "0", "90", "180", "270" are the rotations 0 to 3.
 void CEditQueue::OnXqChoiceRotateSelected(wxCommandEvent& event) {
-  if (!m_queueCopy || event.GetSelection() < 0) return;
-  m_queueCopy->SetRotateType(event.GetSelection());
+  if (!Copy() || event.GetSelection() < 0) return;
+  Copy()->SetRotateType(event.GetSelection());
   RecalcRotationImage();
 }
 
@@ -362,7 +362,7 @@ void CEditQueue::OnXqChoiceRotateUpdate(wxUpdateUIEvent& event) { event.Skip(); 
 // ---- output: delete after output, the test page ----------------------------------------------
 
 void CEditQueue::OnXqCheckboxDeleteafterClick(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetDeleteAfter(event.IsChecked());
+  if (Copy()) Copy()->SetDeleteAfter(event.IsChecked());
 }
 
 // Created disabled; usable for every queue.
@@ -370,12 +370,12 @@ void CEditQueue::OnXqCheckboxDeleteafterUpdate(wxUpdateUIEvent& event) { event.E
 
 void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& /*event*/) {
   const wxString testPage = m_data.testPageFile;
-  if (!testPage.empty() && wxFileName::FileExists(testPage) && m_sourceQueue && m_data.submitJob) {
+  if (!testPage.empty() && wxFileName::FileExists(testPage) && Source() && m_data.submitJob) {
     // The button is usable only while the copy equals the saved queue, so
     // the job runs with what the user sees.
     wxArrayString files;
     files.Add(testPage);
-    m_data.submitJob(files, m_sourceQueue->GetName(), TICKET_DELETE_AFTER_PRINT);
+    m_data.submitJob(files, Source()->GetName(), TICKET_DELETE_AFTER_PRINT);
   } else {
     wxLogError(_("Unable to find print test file!"));
   }
@@ -383,7 +383,7 @@ void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::OnXqButtonPrintTestPageUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && !m_queueCopy->IsModified());
+  event.Enable(Copy() && !Copy()->IsModified());
 }
 
 // ---- media type and line feed ------------------------------------------------------------------
@@ -404,16 +404,16 @@ int CEditQueue::LoadPrinterMediaTypes() {
 void CEditQueue::OnXqChoiceMediatypeSelected(wxCommandEvent& event) {
   const auto* entry =
       static_cast<const CMediaTypeData*>(ReaderEntryAt(m_choiceMediaType, event.GetSelection()));
-  if (m_queueCopy && entry) m_queueCopy->SetPrintMediaTypeId(entry->m_id);
+  if (Copy() && entry) Copy()->SetPrintMediaTypeId(entry->m_id);
 }
 
 void CEditQueue::OnXqSpinctrlLinefeedUpdated(wxSpinEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetPrintMediaLineFeed(event.GetPosition());
+  if (Copy()) Copy()->SetPrintMediaLineFeed(event.GetPosition());
 }
 
 // A typed number: the control's value, which it keeps within its range.
 void CEditQueue::OnXqSpinctrlLinefeedTextUpdated(wxCommandEvent& /*event*/) {
-  if (m_queueCopy) m_queueCopy->SetPrintMediaLineFeed(m_spinLineFeed->GetValue());
+  if (Copy()) Copy()->SetPrintMediaLineFeed(m_spinLineFeed->GetValue());
 }
 
 void CEditQueue::OnXqChoiceMediatypeUpdate(wxUpdateUIEvent& event) { event.Skip(); }
@@ -425,23 +425,23 @@ void CEditQueue::OnXqSpinctrlLinefeedUpdate(wxUpdateUIEvent& event) { event.Skip
 // output plug-in; the choices are filled by nothing yet.
 
 void CEditQueue::OnXqRadiobuttonTioBatchAutoSelected(wxCommandEvent& /*event*/) {
-  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(0);
+  if (Copy()) Copy()->SetTrappingBatchMode(0);
 }
 
 void CEditQueue::OnXqRadiobuttonTioInteractiveModeSelected(wxCommandEvent& /*event*/) {
-  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(m_checkStartItrap->GetValue() ? 2 : 1);
+  if (Copy()) Copy()->SetTrappingBatchMode(m_checkStartItrap->GetValue() ? 2 : 1);
 }
 
 void CEditQueue::OnXqCheckboxTioStartItrapClick(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetTrappingBatchMode(event.IsChecked() ? 2 : 1);
+  if (Copy()) Copy()->SetTrappingBatchMode(event.IsChecked() ? 2 : 1);
 }
 
 void CEditQueue::OnXqCheckboxTioStartItrapUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && m_queueCopy->GetTrappingBatchMode() != 0);
+  event.Enable(Copy() && Copy()->GetTrappingBatchMode() != 0);
 }
 
 void CEditQueue::OnXqChoiceTioOutPluginSelected(wxCommandEvent& event) {
-  if (m_queueCopy) m_queueCopy->SetTrappingOutPlugin(event.GetString());
+  if (Copy()) Copy()->SetTrappingOutPlugin(event.GetString());
 }
 
 void CEditQueue::OnXqChoiceTioTrapsetSelected(wxCommandEvent& event) { event.Skip(); }

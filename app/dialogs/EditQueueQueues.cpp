@@ -58,7 +58,6 @@ void CEditQueue::InitDialogExtra() {
   m_bitmapCenterHSel = GetBitmapResource("Images/Centering/centerH_s.png");
   m_bitmapCenterH = GetBitmapResource("Images/Centering/centerH.png");
 
-  m_sourceQueue = nullptr;
   for (int i = 0; i < kCurvePoints; ++i) {
     m_curveChecks[i] = wxDynamicCast(FindWindow(ID_XQ_CHECKBOX_POINT_FIRST + i), wxCheckBox);
     m_curveSliders[i] = wxDynamicCast(FindWindow(ID_XQ_SLIDER_FIRST + i), wxSlider);
@@ -88,13 +87,9 @@ void CEditQueue::InitDialogExtra() {
 
 void CEditQueue::LoadQueuesList() {
   m_queues = m_data.queues;
-  m_sourceQueue = m_queues->Current();
-  if (!m_queues->Contains(m_sourceQueue)) m_sourceQueue = m_queues->First();
-
-  m_queueCopy = std::make_unique<CQueueDocument>();
-  if (m_sourceQueue) m_queueCopy->CopyValuesFromDocument(m_sourceQueue);
-  m_queueCopy->SetModified(false);
-  if (m_separationTable) m_separationTable->ChangeList(m_queueCopy->GetSeparations());
+  m_session = std::make_unique<CQueueEditorSession>(*m_queues, m_data.printerListFile);
+  m_session->Begin();
+  if (m_separationTable) m_separationTable->ChangeList(Copy()->GetSeparations());
 
   FillQueueListBox();
 }
@@ -113,7 +108,7 @@ int CEditQueue::ItemOfQueue(const CQueueDocument* queue) const {
 }
 
 void CEditQueue::SelectSourceItem() {
-  const int item = ItemOfQueue(m_sourceQueue);
+  const int item = ItemOfQueue(Source());
   if (item != wxNOT_FOUND)
     m_listQueues->SetSelection(item);
   else
@@ -127,13 +122,13 @@ int CEditQueue::DeviceItemOfCopy() const {
   wxArrayInt values;
   m_devices->GetDevicesArray(nullptr, &values, nullptr);
   for (size_t i = 0; i < values.size(); ++i)
-    if (values[i] == m_queueCopy->GetDevice()) return int(i);
+    if (values[i] == Copy()->GetDevice()) return int(i);
   return wxNOT_FOUND;
 }
 
 void CEditQueue::InitDialogControls() {
-  if (!m_devices || !m_devices->IsOk() || !m_queueCopy) return;
-  CQueueDocument& copy = *m_queueCopy;
+  if (!m_devices || !m_devices->IsOk() || !Copy()) return;
+  CQueueDocument& copy = *Copy();
   const bool millimetres = m_data.measureUnits == kUnitMm;
 
   m_splitter->SetSashPosition(m_settings.Sash(), true);
@@ -224,13 +219,13 @@ void CEditQueue::InitDialogControls() {
 // ---- storing ---------------------------------------------------------------------------
 
 bool CEditQueue::ValidateSettings() {
-  if (!m_queueCopy) return true;
+  if (!Copy()) return true;
   // A length field holding no number has stored nothing: refused whether
   // or not the copy changed, so that what is shown is what is stored.
   wxString message = CheckLengthFields();
-  if (m_queueCopy->IsModified()) {
+  if (Copy()->IsModified()) {
     const int model = m_data.printerModel ? m_data.printerModel() : 0;
-    message += CheckQueueSettings(*m_queueCopy, m_mediaSizes.get(), *m_devices, model);
+    message += CheckQueueSettings(*Copy(), m_mediaSizes.get(), *m_devices, model);
   }
   if (message.empty()) return true;
   wxMessageBox(message, _("Edit Queue..."), wxOK | wxICON_ERROR, this);
@@ -238,20 +233,11 @@ bool CEditQueue::ValidateSettings() {
 }
 
 bool CEditQueue::StoreCopy() {
-  if (!m_sourceQueue || !m_queueCopy) return false;
-  // Keep the source's values, so that a queue whose file cannot be written
-  // stays as its file has it.
-  CQueueDocument saved;
-  saved.CopyValuesFromDocument(m_sourceQueue);
-  m_sourceQueue->CopyValuesFromDocument(m_queueCopy.get());
-  if (!m_sourceQueue->Save()) {
-    m_sourceQueue->CopyValuesFromDocument(&saved);
-    m_sourceQueue->SetModified(false);
-    ShowSaveFailure(m_sourceQueue->GetPath());
-    return false;
-  }
-  m_queueCopy->SetModified(false);
-  return true;
+  if (!m_session) return false;
+  wxString failedPath;
+  if (m_session->Store(&failedPath)) return true;
+  if (!failedPath.empty()) ShowSaveFailure(failedPath);
+  return false;
 }
 
 void CEditQueue::ShowSaveFailure(const wxString& path) {
@@ -262,7 +248,7 @@ void CEditQueue::ShowSaveFailure(const wxString& path) {
 }
 
 bool CEditQueue::AskToSaveFirst(const wxString& caption) {
-  if (!m_queueCopy || !m_queueCopy->IsModified()) return true;
+  if (!m_session || !m_session->IsModified()) return true;
   if (wxMessageBox(_("Current queue was modified.\nWould you like to save it?"), caption,
                    wxYES_NO | wxICON_QUESTION, this) != wxYES)
     return true;
@@ -275,10 +261,9 @@ void CEditQueue::RefillCopyFrom(CQueueDocument* queue, const char* failureCode) 
       SettleGridCursor();
       m_separationTable->ClearSoft();
     }
-    m_queueCopy->CopyValuesFromDocument(queue);
-    m_queueCopy->SetModified(false);
+    m_session->Take(queue);
     if (m_gridSeparations && m_gridSeparations->GetTable()) {
-      m_separationTable->ChangeList(m_queueCopy->GetSeparations());
+      m_separationTable->ChangeList(Copy()->GetSeparations());
       SetRecommendedAngles(0, nullptr);
       m_gridSeparations->ForceRefresh();
     }
@@ -291,40 +276,15 @@ void CEditQueue::RefillCopyFrom(CQueueDocument* queue, const char* failureCode) 
 
 bool CEditQueue::AskQueueName(const wxString& caption, const wxString& message, wxWindow* parent,
                               wxString* name) {
-  for (;;) {
-    wxString answer = wxGetTextFromUser(message, caption, _("Queue"), parent);
-    answer.Trim(true).Trim(false);
-    if (answer.empty()) return false;
-
-    wxString refusal;
-    switch (m_queues->CheckName(answer)) {
-      case CQueueList::NameCheck::Ok:
-        if (!wxFileName::Exists(m_queues->PathForName(answer))) {
-          *name = answer;
-          return true;
-        }
-        break;
-      case CQueueList::NameCheck::Taken:
-        break;
-      case CQueueList::NameCheck::LeadingDot:
-        refusal = _("A queue name may not begin with \".\": its file would be hidden.");
-        break;
-      case CQueueList::NameCheck::TooLong:
-        refusal = _("The queue name is too long for a file name.");
-        break;
-      default:
-        refusal = _("A queue name is a file name: it may not contain \"/\", \"\\\" or control "
-                    "characters, nor be \".\" or \"..\".");
-        break;
-    }
-    if (!refusal.empty()) {
-      wxMessageBox(refusal, caption, wxOK | wxICON_EXCLAMATION, this);
-      continue;
-    }
-    if (wxMessageBox(wxString::Format(_("Queue <%s> already exists!\nEnter new name?"), answer),
-                     caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
-      return false;
-  }
+  TQueueNamePrompts prompts;
+  prompts.ask = [&] { return wxGetTextFromUser(message, caption, _("Queue"), parent); };
+  prompts.refuse = [&](const wxString& why) {
+    wxMessageBox(why, caption, wxOK | wxICON_EXCLAMATION, this);
+  };
+  prompts.askAnother = [&](const wxString& question) {
+    return wxMessageBox(question, caption, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+  };
+  return m_session->AskNewName(prompts, name);
 }
 
 // ---- the queue list -------------------------------------------------------------------------
@@ -336,12 +296,11 @@ void CEditQueue::OnXqListboxSelected(wxCommandEvent& event) {
     return;
   }
   auto* chosen = static_cast<CQueueDocument*>(m_listQueues->GetClientData(unsigned(item)));
-  if (!chosen || chosen == m_sourceQueue) return;
+  if (!chosen || chosen == Source()) return;
   if (!AskToSaveFirst(_("Close Queue"))) {
     SelectSourceItem();
     return;
   }
-  m_sourceQueue = chosen;
   RefillCopyFrom(chosen, "error#810");
   chosen->SetModified(false);
   InitDialogControls();
@@ -355,21 +314,18 @@ void CEditQueue::AppendAndSelect(CQueueDocument* queue) {
 }
 
 void CEditQueue::OnXqButtonQueueAddClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy) return;
+  if (!m_session) return;
   const wxString caption = _("Add Queue");
   if (!AskToSaveFirst(caption)) return;
   wxString name;
   if (!AskQueueName(caption, _("Enter new queue name"), nullptr, &name)) return;
 
-  auto queue = std::make_unique<CQueueDocument>();
-  queue->CreateNewQueue();
-  CQueueDocument* added = m_queues->Add(std::move(queue), name);
+  CQueueDocument* added = m_session->AddNew(name);
   if (!added) {
     ShowSaveFailure(m_queues->PathForName(name));
     return;
   }
   wxLogMessage(_("New queue was created:\n<%s>."), added->GetPath());
-  m_sourceQueue = added;
   RefillCopyFrom(added, "error#811");
   AppendAndSelect(added);
   InitDialogControls();
@@ -378,7 +334,7 @@ void CEditQueue::OnXqButtonQueueAddClick(wxCommandEvent& /*event*/) {
 void CEditQueue::OnXqButtonQueueAddUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
 void CEditQueue::OnXqButtonQueueDupClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy) return;
+  if (!m_session) return;
   const wxString caption = _("Save queue as...");
   if (!AskToSaveFirst(caption)) return;
   // The new queue takes the edited values, so they must be fit to store.
@@ -386,15 +342,12 @@ void CEditQueue::OnXqButtonQueueDupClick(wxCommandEvent& /*event*/) {
   wxString name;
   if (!AskQueueName(caption, _("Enter new queue name"), this, &name)) return;
 
-  auto queue = std::make_unique<CQueueDocument>();
-  queue->CopyValuesFromDocument(m_queueCopy.get());
-  CQueueDocument* added = m_queues->Add(std::move(queue), name);
+  CQueueDocument* added = m_session->AddCopy(name);
   if (!added) {
     ShowSaveFailure(m_queues->PathForName(name));
     return;
   }
   wxLogMessage(_("Queue was duplicated to:\n<%s>."), added->GetPath());
-  m_sourceQueue = added;
   RefillCopyFrom(added, "error#813");
   AppendAndSelect(added);
   InitDialogControls();
@@ -407,17 +360,13 @@ void CEditQueue::OnXqButtonQueueDupUpdate(wxUpdateUIEvent& event) {
 // Asks before a change that leaves printers without their job queue;
 // true when there is none or the user goes on.
 bool CEditQueue::ConfirmPrintersLoseQueue(const wxString& question, const wxString& caption) {
-  const wxArrayString printers = PrintersUsingQueue(m_data.printerListFile, m_sourceQueue->GetName());
-  if (printers.empty()) return true;
-  const wxString message = wxString::Format(
-      wxPLURAL("Printer <%s> sends its jobs to queue <%s>.", "Printers <%s> send their jobs to queue <%s>.",
-               printers.size()),
-      wxJoin(printers, ',', 0), m_sourceQueue->GetName());
+  const wxString message = m_session->PrintersLosingQueue();
+  if (message.empty()) return true;
   return wxMessageBox(message + "\n" + question, caption, wxYES_NO | wxICON_EXCLAMATION, this) == wxYES;
 }
 
 void CEditQueue::OnXdButtonQueueRenClick(wxCommandEvent& /*event*/) {
-  if (!m_queueCopy || !m_sourceQueue) return;
+  if (!Source()) return;
   const wxString caption = _("Rename queue...");
   if (!AskToSaveFirst(caption)) return;
   if (!ConfirmPrintersLoseQueue(_("Renamed, the queue no longer takes their jobs. Rename it anyway?"),
@@ -426,23 +375,22 @@ void CEditQueue::OnXdButtonQueueRenClick(wxCommandEvent& /*event*/) {
   wxString name;
   if (!AskQueueName(caption, _("Enter queue name"), this, &name)) return;
 
-  const wxString oldPath = m_sourceQueue->GetPath();
-  bool oldFileRemoved = true;
-  if (!m_queues->Rename(m_sourceQueue, name, &oldFileRemoved)) {
+  const TQueueRename renamed = m_session->Rename(name);
+  if (!renamed.renamed) {
     ShowSaveFailure(m_queues->PathForName(name));
     return;
   }
-  wxLogMessage(_("Queue was renamed to:\n<%s>."), m_sourceQueue->GetPath());
-  if (!oldFileRemoved)
+  wxLogMessage(_("Queue was renamed to:\n<%s>."), Source()->GetPath());
+  if (renamed.oldFileLeft)
     wxMessageBox(wxString::Format(_("The queue was renamed, but its old file could not be "
                                     "deleted:\n<%s>\nIt will be loaded as a queue of its own at "
                                     "the next start."),
-                                  oldPath),
+                                  renamed.oldPath),
                  caption, wxOK | wxICON_WARNING, this);
 
-  const int item = ItemOfQueue(m_sourceQueue);
+  const int item = ItemOfQueue(Source());
   if (item != wxNOT_FOUND) m_listQueues->Delete(unsigned(item));
-  AppendAndSelect(m_sourceQueue);
+  AppendAndSelect(Source());
   InitDialogControls();
 }
 
@@ -451,11 +399,10 @@ void CEditQueue::OnXdButtonQueueRenUpdate(wxUpdateUIEvent& event) {
 }
 
 void CEditQueue::OnXqButtonQueueRemClick(wxCommandEvent& /*event*/) {
-  if (!m_sourceQueue) return;
+  if (!Source()) return;
   const wxString caption = _("Delete Queue");
-  const wxString name = m_sourceQueue->GetName();
-  const wxArrayString printers = PrintersUsingQueue(m_data.printerListFile, name);
-  if (printers.empty()) {
+  const wxString name = Source()->GetName();
+  if (m_session->PrintersLosingQueue().empty()) {
     if (wxMessageBox(wxString::Format(_("Delete queue <%s>?"), name), caption,
                      wxYES_NO | wxICON_QUESTION, this) == wxNO)
       return;
@@ -463,15 +410,14 @@ void CEditQueue::OnXqButtonQueueRemClick(wxCommandEvent& /*event*/) {
     return;
   }
 
-  const wxString path = m_sourceQueue->GetPath();
-  if (!m_queues->Delete(m_sourceQueue)) {
+  const wxString path = Source()->GetPath();
+  if (!m_session->Delete()) {
     wxMessageBox(wxString::Format(_("The queue file could not be deleted:\n<%s>"), path), caption,
                  wxOK | wxICON_ERROR, this);
     return;
   }
   // The list has made its first queue current if the deleted one was.
-  m_sourceQueue = m_queues->First();
-  if (m_sourceQueue) RefillCopyFrom(m_sourceQueue, "error#812");
+  if (CQueueDocument* first = m_queues->First()) RefillCopyFrom(first, "error#812");
   InitDialogControls();
   FillQueueListBox();
 }
@@ -499,11 +445,11 @@ void CEditQueue::OnXqButtonApplyClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::OnXqButtonApplyUpdate(wxUpdateUIEvent& event) {
-  event.Enable(m_queueCopy && m_queueCopy->IsModified());
+  event.Enable(m_session && m_session->IsModified());
 }
 
 bool CEditQueue::AskToClose() {
-  if (!m_queueCopy || !m_queueCopy->IsModified()) return true;
+  if (!m_session || !m_session->IsModified()) return true;
   CTarnBox box(this, _("The queue was modified!\nWould you like to save your changes before quitting?"),
                _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
   box.SetButtonText_Yes(_("Save Changes"));
@@ -541,7 +487,7 @@ CEditQueue::~CEditQueue() {
     m_separationTable->ClearSoft();
     m_separationTable->ChangeList(nullptr);
   }
-  m_queueCopy.reset();
+  m_session.reset();
   DetachReaderItems(m_choiceMediaSize);
   DetachReaderItems(m_choiceMediaType);
   m_mediaSizes.reset();
