@@ -170,6 +170,7 @@ CEditQueue::CEditQueue(wxWindow* parent, const TQueueEditorData& data, wxWindowI
 }
 
 void CEditQueue::Init() {
+  m_form.reset();
   m_session.reset();
   m_queues = nullptr;
   m_mediaSizes.reset();

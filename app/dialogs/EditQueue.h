@@ -25,6 +25,7 @@
 #include "MediaTypes.h"
 #include "QueueDocument.h"
 #include "QueueEditorData.h"
+#include "QueueEditorForm.h"
 #include "QueueEditorSession.h"
 #include "QueueEditorSettings.h"
 
@@ -326,7 +327,6 @@ class CEditQueue : public wxDialog {
   int ItemOfQueue(const CQueueDocument* queue) const;
   void SelectSourceItem();
   void AppendAndSelect(CQueueDocument* queue);
-  int DeviceItemOfCopy() const;
   // The session's source queue and private copy; null before the queues
   // are taken.
   CQueueDocument* Source() const { return m_session ? m_session->Source() : nullptr; }
@@ -353,7 +353,7 @@ class CEditQueue : public wxDialog {
   // Ink Settings helpers.
   void SetUpSeparationGrid();
   void StoreSeparationGridWidths();
-  // Whether the private copy's device has the capability.
+  // Whether there is a private copy and its device has the capability.
   bool CopyHasCapability(bool (CDeviceTypeReader::*capability)(int) const) const;
   void StoreFrequencyText(const wxString& text);
   void SettleGridCursor();
@@ -366,7 +366,7 @@ class CEditQueue : public wxDialog {
   static void* ReaderEntryAt(const wxChoice* choice, int item);
 
   // Layout helpers.
-  void StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double));
+  void StoreLengthText(CQueueEditorForm::Length field, const wxString& text);
   // The texts of the length fields that are no numbers, as the checks
   // before storing report them; empty when every field holds a number.
   wxString CheckLengthFields() const;
@@ -386,6 +386,8 @@ class CEditQueue : public wxDialog {
   TQueueEditorData m_data;
   // The source queue and its private copy; made when the queues are taken.
   std::unique_ptr<CQueueEditorSession> m_session;
+  // How the controls stand for the copy's values; made with the session.
+  std::unique_ptr<CQueueEditorForm> m_form;
   CQueueList* m_queues = nullptr;                    // the application's; not owned
   std::unique_ptr<CMediaSizeReader> m_mediaSizes;    // made by LoadMediaSizes
   std::unique_ptr<CMediaTypes> m_mediaTypes;         // made by LoadPrinterMediaTypes

@@ -147,21 +147,20 @@ void CEditQueue::StoreSeparationGridWidths() {
 // ---- screening style and frequency ---------------------------------------------------
 
 bool CEditQueue::CopyHasCapability(bool (CDeviceTypeReader::*capability)(int) const) const {
-  return Copy() && m_devices && (m_devices->*capability)(Copy()->GetDevice());
+  return m_form && m_form->HasCapability(capability);
 }
 
 void CEditQueue::OnXqChoiceDeviceSelected(wxCommandEvent& event) {
-  if (!Copy()) {
+  if (!m_form) {
     m_gridSeparations->ForceRefresh();
     return;
   }
-  const int device = m_devices->GetDeviceVal_Id(event.GetSelection());
-  if (device == -1) {
+  if (!m_form->ChooseDevice(event.GetSelection())) {
     wxMessageBox(_("Unsupported device selected!"), _("Edit Queue..."), wxOK | wxICON_EXCLAMATION,
                  this);
     return;
   }
-  Copy()->SetDevice(device);
+  const int device = Copy()->GetDevice();
   RefreshFrequency(device);
   RefreshResolutions(device);
   RefreshAdditionalParameters(device);
@@ -172,8 +171,8 @@ void CEditQueue::OnXqChoiceDeviceSelected(wxCommandEvent& event) {
 void CEditQueue::OnXqChoiceDeviceUpdate(wxUpdateUIEvent& event) { event.Enable(true); }
 
 int CEditQueue::RefreshFrequency(int device) {
-  if (!Copy()) return 0;
-  double value = Copy()->GetFrequencyLPI();
+  if (!m_form) return 0;
+  const double value = Copy()->GetFrequencyLPI();
 
   if (m_comboFrequency) {
     m_comboFrequency->Hide();
@@ -195,35 +194,20 @@ int CEditQueue::RefreshFrequency(int device) {
   m_comboFrequency->Clear();
   for (double frequency : frequencies) m_comboFrequency->Append(wxString::Format("%g", frequency));
 
-  if (editable) {
+  if (editable)
     m_comboFrequency->ChangeValue(wxString::Format("%g", value));
-  } else {
-    bool listed = false;
-    for (double frequency : frequencies) listed = listed || frequency == value;
-    if (!listed) {
-      int index = -1;
-      const double closest = m_devices->GetFrequencyClosestValue_Val(device, value, &index);
-      if (index >= 0) {
-        Copy()->SetFrequencyLPI(closest);
-        value = closest;
-      }
-    }
-    m_comboFrequency->SetStringSelection(wxString::Format("%g", value));
-  }
+  else
+    m_comboFrequency->SetStringSelection(wxString::Format("%g", m_form->OfferedFrequency(device, value)));
   m_comboFrequency->Show();
   m_comboFrequency->Refresh();
   m_pageInk->Layout();
   return m_comboFrequency->GetSelection();
 }
 
-// The frequency is read whatever the user's locale: the items are written
-// in the locale's format ("133,3" under German), a typed value may use
-// either separator.
+// The items are written in the locale's format ("133,3" under German).
 void CEditQueue::StoreFrequencyText(const wxString& text) {
-  if (!Copy()) return;
-  double value = 0;
-  if (!twDouble(text, &value)) value = 0;
-  Copy()->SetFrequencyLPI(value);
+  if (!m_form) return;
+  m_form->StoreFrequencyText(text);
   SetRecommendedAngles(0, nullptr);
 }
 
@@ -325,8 +309,7 @@ void CEditQueue::OnXqButtonSepRemClick(wxCommandEvent& /*event*/) {
     for (int row = grid->GetNumberRows() - 1; row >= 0; --row) {
       const CPrintSepertation* separation = m_separationTable->GetRowData(row);
       if (!separation || !grid->IsInSelection(row, 0)) continue;
-      if (separation->m_kind == kSepKindProcess || separation->m_kind == kSepKindOtherColors)
-        continue;
+      if (!CQueueEditorForm::IsRemovable(*separation)) continue;
       m_separationTable->DeleteRows(row, 1);
       Copy()->SetModified(true);
     }

@@ -10,24 +10,10 @@
 #include <wx/textctrl.h>
 
 #include "EditQueue.h"
-#include "SharedRoutines.h"
 #include "SmallControls.h"
 #include "SmallWindows.h"
 
 namespace {
-
-constexpr double kMillimetresPerInch = 25.4;
-
-// A length field's text read as a number: it must begin with digits, after
-// an optional sign, or with a decimal separator and digits; what follows
-// the number is ignored. A sign or separator alone is no number yet.
-bool ReadLength(const wxString& text, double* value) {
-  wxString rest = text;
-  rest.Trim(false);
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.erase(0, 1);
-  if (!rest.empty() && (rest[0] == '.' || rest[0] == ',')) rest.erase(0, 1);
-  return !rest.empty() && wxIsdigit(rest[0]) && twDouble(text, value);
-}
 
 // The widest length a field shows: millimetres with a sign, three places
 // before and three after the separator.
@@ -149,11 +135,10 @@ int CEditQueue::LoadMediaSizes() {
   m_mediaSizes = std::make_unique<CMediaSizeReader>(m_data.measureUnits);
   const int count = m_mediaSizes->LoadFile(m_data.mediaSizesFile);
   if (count <= 0) return 1;
-  // The sizes of the device connected now, and every custom size.
   const int model = m_data.printerModel ? m_data.printerModel() : 0;
   for (int i = 0; i < count; ++i) {
     CMediaSize* entry = m_mediaSizes->GetMediaItem(i);
-    if (entry && (entry->m_printerId == model || entry->m_id == GetMediaTypeCustom()))
+    if (entry && CQueueEditorForm::OffersMediaSize(*entry, model))
       m_choiceMediaSize->Append(entry->m_name, entry);
   }
   return 1;
@@ -162,12 +147,9 @@ int CEditQueue::LoadMediaSizes() {
 void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) {
   const auto* entry =
       static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, event.GetSelection()));
-  if (!Copy() || !entry) return;
-  Copy()->SetMediaType(entry->m_id);
+  if (!m_form || !entry) return;
   // A custom size keeps the size typed last; its fields become editable.
-  if (entry->m_id == GetMediaTypeCustom()) return;
-  Copy()->SetMediaSizeX(entry->m_inches.width);
-  Copy()->SetMediaSizeY(entry->m_inches.height);
+  if (!m_form->ChooseMediaSize(*entry)) return;
   // Shown in the display unit; the fields' handlers read the texts back.
   m_textMediaW->SetValue(wxString::Format("%g", entry->m_size.width));
   m_textMediaH->SetValue(wxString::Format("%g", entry->m_size.height));
@@ -177,51 +159,45 @@ void CEditQueue::OnXqChoiceMediaSizeUpdate(wxUpdateUIEvent& event) { event.Skip(
 
 // ---- the length fields -------------------------------------------------------------------
 
-// A field's text as a length in inches. A text that is no number stores
-// nothing: the checks before storing the queue name the field instead.
-void CEditQueue::StoreLengthText(const wxString& text, void (CQueueDocument::*setter)(double)) {
-  double value = 0;
-  if (!Copy() || !ReadLength(text, &value)) return;
-  if (m_data.measureUnits == kUnitMm) value /= kMillimetresPerInch;
-  (Copy()->*setter)(value);
+// A text that is no number stores nothing: the checks before storing the
+// queue name the field instead.
+void CEditQueue::StoreLengthText(CQueueEditorForm::Length field, const wxString& text) {
+  if (m_form) m_form->StoreLength(field, text);
 }
 
 void CEditQueue::OnXdTextctrlMediaWUpdated(wxCommandEvent& event) {
-  StoreLengthText(event.GetString(), &CQueueDocument::SetMediaSizeX);
+  StoreLengthText(CQueueEditorForm::Length::kMediaWidth, event.GetString());
 }
 
 void CEditQueue::OnXqTextctrlMediaHUpdated(wxCommandEvent& event) {
-  StoreLengthText(event.GetString(), &CQueueDocument::SetMediaSizeY);
+  StoreLengthText(CQueueEditorForm::Length::kMediaHeight, event.GetString());
 }
 
 void CEditQueue::OnXqTextctrlOffsetWUpdated(wxCommandEvent& event) {
-  StoreLengthText(event.GetString(), &CQueueDocument::SetPositioningOffsetX);
+  StoreLengthText(CQueueEditorForm::Length::kOffsetW, event.GetString());
 }
 
 void CEditQueue::OnXqTextctrlOffsetHUpdated(wxCommandEvent& event) {
-  StoreLengthText(event.GetString(), &CQueueDocument::SetPositioningOffsetY);
+  StoreLengthText(CQueueEditorForm::Length::kOffsetH, event.GetString());
 }
 
 wxString CEditQueue::CheckLengthFields() const {
-  const std::pair<const CTarnTextCtrl*, wxString> fields[] = {
-      {m_textMediaW, _("Media Width value must be a number.\n\n")},
-      {m_textMediaH, _("Media Height value must be a number.\n\n")},
-      {m_textOffsetW, _("Offset W value must be a number.\n\n")},
-      {m_textOffsetH, _("Offset H value must be a number.\n\n")}};
-  wxString message;
-  double value = 0;
-  for (const auto& [field, text] : fields)
-    if (field && !ReadLength(field->GetValue(), &value)) message += text;
-  return message;
+  // A field not made yet holds no text to refuse.
+  const wxString texts[CQueueEditorForm::kLengths] = {
+      m_textMediaW ? m_textMediaW->GetValue() : wxString("0"),
+      m_textMediaH ? m_textMediaH->GetValue() : wxString("0"),
+      m_textOffsetW ? m_textOffsetW->GetValue() : wxString("0"),
+      m_textOffsetH ? m_textOffsetH->GetValue() : wxString("0")};
+  return CQueueEditorForm::CheckLengthTexts(texts);
 }
 
 // The size is typed only for a custom size; the offsets always.
 void CEditQueue::OnXdTextctrlMediaWUpdate(wxUpdateUIEvent& event) {
-  event.Enable(Copy() && Copy()->GetMediaType() == GetMediaTypeCustom());
+  event.Enable(m_form && m_form->IsSizeTyped());
 }
 
 void CEditQueue::OnXqTextctrlMediaHUpdate(wxUpdateUIEvent& event) {
-  event.Enable(Copy() && Copy()->GetMediaType() == GetMediaTypeCustom());
+  event.Enable(m_form && m_form->IsSizeTyped());
 }
 
 void CEditQueue::OnXqTextctrlOffsetWUpdate(wxUpdateUIEvent& event) { event.Enable(Copy() != nullptr); }

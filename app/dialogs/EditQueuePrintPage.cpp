@@ -59,10 +59,6 @@ wxComboBox* NewResolutionCombo(wxWindow* page, wxWindowID id) {
   return combo;
 }
 
-// Screening styles with these device values work with trapping instead of
-// the media and output settings, and without a calibration curve.
-bool IsTrappingDevice(int device) { return device >= 100 && device <= 199; }
-
 // Media-type names of the descriptions that are shown translated.
 const char* const kTranslatedMediaTypes[] = {wxTRANSLATE("Blue"), wxTRANSLATE("Black")};
 
@@ -70,15 +66,6 @@ wxString MediaTypeDisplayName(const wxString& name) {
   for (const char* known : kTranslatedMediaTypes)
     if (name == known) return wxGetTranslation(known);
   return name;
-}
-
-// The preview picture of negative, mirror and rotation; empty for a
-// rotation without one. Rotation 0 shows the automatic picture.
-wxString RotationImageName(bool negative, bool mirror, int rotation) {
-  const char* const rotations[] = {"auto", "90", "180", "270", "auto"};
-  if (rotation < 0 || rotation > 4) return wxString();
-  return wxString("Images/Misc/") + (negative ? "negate" : "positive") + (mirror ? "_mirror" : "") +
-         "_" + rotations[rotation] + ".png";
 }
 
 }  // namespace
@@ -226,9 +213,9 @@ void CEditQueue::RefreshResolutions(int device) {
 // choice of the device's resolutions, the copy's own moved to the nearest.
 void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device,
                                        bool horizontal) {
-  if (!choice || !combo || !m_devices) return;
-  CQueueDocument& copy = *Copy();
-  int dpi = horizontal ? copy.GetResolutionX() : copy.GetResolutionY();
+  if (!choice || !combo || !m_form) return;
+  const CQueueDocument& copy = *Copy();
+  const int dpi = horizontal ? copy.GetResolutionX() : copy.GetResolutionY();
   wxArrayInt values;
   if (horizontal)
     m_devices->GetResolutionsArray_ValX(device, &values);
@@ -246,19 +233,8 @@ void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int 
   } else {
     choice->Clear();
     for (int value : values) choice->Append(wxString::Format("%d", value));
-    if (values.Index(dpi) == wxNOT_FOUND) {
-      int number = -1;
-      const double nearest = horizontal ? m_devices->GetResolutionClosestValue_ValX(device, dpi, &number)
-                                        : m_devices->GetResolutionClosestValue_ValY(device, dpi, &number);
-      if (number != -1) {
-        dpi = int(nearest);
-        if (horizontal)
-          copy.SetResolutionX(dpi);
-        else
-          copy.SetResolutionY(dpi);
-      }
-    }
-    choice->SetSelection(choice->FindString(wxString::Format("%d", dpi), true));
+    const int offered = m_form->OfferedResolution(device, horizontal);
+    choice->SetSelection(choice->FindString(wxString::Format("%d", offered), true));
     choice->Show(true);
     combo->Show(false);
   }
@@ -300,7 +276,7 @@ void CEditQueue::OnXqComboboxResYUpdate(wxUpdateUIEvent& event) { event.Skip(); 
 // ---- trapping or media and output; the Calibration page ----------------------------------
 
 void CEditQueue::RefreshAdditionalParameters(int device) {
-  const bool trapping = IsTrappingDevice(device);
+  const bool trapping = CQueueEditorForm::IsTrappingDevice(device);
   m_pagePrintSizer->Show(m_trapParamsSizer, trapping, true);
   m_pagePrintSizer->Show(m_trapTypeSizer, trapping, true);
   m_pagePrintSizer->Show(m_mediaSizer, !trapping, true);
@@ -322,9 +298,9 @@ void CEditQueue::RefreshAdditionalParameters(int device) {
 // ---- negative, mirror, rotation and their preview ------------------------------------------
 
 void CEditQueue::RecalcRotationImage() {
-  if (!Copy() || !m_bitmapPreview) return;
+  if (!m_form || !m_bitmapPreview) return;
   const CQueueDocument& copy = *Copy();
-  const wxString name = RotationImageName(copy.GetNegate(), copy.GetMirror(), copy.GetRotateType());
+  const wxString name = m_form->RotationImageName();
   const wxBitmap picture = name.empty() ? wxNullBitmap : GetBitmapResource(name);
   if (!picture.IsOk()) {
     wxLogWarning(_("Image not found: <%s>; Rotation Type=%d; Negate=%d; Mirror=%d!"), name,

@@ -42,8 +42,6 @@ wxString DeviceDisplayName(const wxString& name) {
   return name;
 }
 
-constexpr double kMillimetresPerInch = 25.4;
-
 }  // namespace
 
 // ---- set-up ----------------------------------------------------------------------------
@@ -89,6 +87,7 @@ void CEditQueue::LoadQueuesList() {
   m_queues = m_data.queues;
   m_session = std::make_unique<CQueueEditorSession>(*m_queues, m_data.printerListFile);
   m_session->Begin();
+  m_form = std::make_unique<CQueueEditorForm>(m_session->Copy(), *m_devices, m_data.measureUnits);
   if (m_separationTable) m_separationTable->ChangeList(Copy()->GetSeparations());
 
   FillQueueListBox();
@@ -115,17 +114,6 @@ void CEditQueue::SelectSourceItem() {
     m_listQueues->SetSelection(wxNOT_FOUND);
 }
 
-// The choice item of the copy's device: the device whose value code the
-// queue stores, found among the descriptions (never an index taken from the
-// file, which may name no item or the wrong one).
-int CEditQueue::DeviceItemOfCopy() const {
-  wxArrayInt values;
-  m_devices->GetDevicesArray(nullptr, &values, nullptr);
-  for (size_t i = 0; i < values.size(); ++i)
-    if (values[i] == Copy()->GetDevice()) return int(i);
-  return wxNOT_FOUND;
-}
-
 void CEditQueue::InitDialogControls() {
   if (!m_devices || !m_devices->IsOk() || !Copy()) return;
   CQueueDocument& copy = *Copy();
@@ -134,7 +122,9 @@ void CEditQueue::InitDialogControls() {
   m_splitter->SetSashPosition(m_settings.Sash(), true);
 
   const int device = copy.GetDevice();
-  const int deviceItem = DeviceItemOfCopy();
+  // Found by the device value the queue stores, never an index taken from
+  // the file, which may name no item or the wrong one.
+  const int deviceItem = m_form->DeviceItem();
   if (deviceItem == wxNOT_FOUND)
     wxMessageBox(_("Unsupported device in queue file! Please select a supported device."),
                  _("Edit Queue..."), wxOK | wxICON_WARNING, this);
@@ -175,19 +165,13 @@ void CEditQueue::InitDialogControls() {
 
   // Setting the texts runs the fields' handlers, which store the shown
   // values back into the copy (changes below 0.001 inch are none).
-  const double scale = millimetres ? kMillimetresPerInch : 1.0;
-  double width = copy.GetMediaSizeX() * scale;
-  double height = copy.GetMediaSizeY() * scale;
-  if (millimetres && copy.GetMediaType() != GetMediaTypeCustom() && media) {
-    width = media->m_size.width;
-    height = media->m_size.height;
-  }
+  using Length = CQueueEditorForm::Length;
   m_textMediaW->Enable(true);
   m_textMediaH->Enable(true);
-  m_textMediaW->SetValue(wxString::Format("%g", width));
-  m_textMediaH->SetValue(wxString::Format("%g", height));
-  m_textOffsetW->SetValue(wxString::Format("%g", copy.GetPositioningOffsetX() * scale));
-  m_textOffsetH->SetValue(wxString::Format("%g", copy.GetPositioningOffsetY() * scale));
+  m_textMediaW->SetValue(m_form->LengthText(Length::kMediaWidth, media));
+  m_textMediaH->SetValue(m_form->LengthText(Length::kMediaHeight, media));
+  m_textOffsetW->SetValue(m_form->LengthText(Length::kOffsetW, media));
+  m_textOffsetH->SetValue(m_form->LengthText(Length::kOffsetH, media));
 
   m_checkNegate->SetValue(copy.GetNegate());
   m_checkMirror->SetValue(copy.GetMirror());
@@ -199,12 +183,7 @@ void CEditQueue::InitDialogControls() {
     if (item != wxNOT_FOUND) choice->SetSelection(item);
   }
 
-  // A rotation the choice does not offer (automatic, or a hand-edited
-  // value) selects nothing; the stored value stays as it is.
-  const int rotation = copy.GetRotateType();
-  m_choiceRotate->SetSelection(rotation >= 0 && unsigned(rotation) < m_choiceRotate->GetCount()
-                                   ? rotation
-                                   : wxNOT_FOUND);
+  m_choiceRotate->SetSelection(m_form->RotationItem(m_choiceRotate->GetCount()));
 
   RecalcPositioningImage();
   RecalcRotationImage();
@@ -487,6 +466,7 @@ CEditQueue::~CEditQueue() {
     m_separationTable->ClearSoft();
     m_separationTable->ChangeList(nullptr);
   }
+  m_form.reset();
   m_session.reset();
   DetachReaderItems(m_choiceMediaSize);
   DetachReaderItems(m_choiceMediaType);
