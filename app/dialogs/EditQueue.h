@@ -251,68 +251,6 @@ class CEditQueue : public wxDialog {
   void OnScrollPageDown(wxScrollWinEvent& event);
   void OnScrollThumbRelease(wxScrollWinEvent& event);
 
-  // ---- controls, set by CreateControls (null before) ----
-  wxSplitterWindow* m_splitter = nullptr;
-  wxListBox* m_listQueues = nullptr;
-  wxButton* m_buttonQueueAdd = nullptr;
-  wxButton* m_buttonQueueDup = nullptr;
-  wxButton* m_buttonQueueRem = nullptr;
-  wxNotebook* m_notebook = nullptr;
-  // Ink Settings
-  wxScrolledWindow* m_pageInk = nullptr;
-  wxBoxSizer* m_pageInkSizer = nullptr;
-  wxStaticBox* m_screeningBox = nullptr;
-  wxStaticText* m_labelScreeningStyle = nullptr;
-  wxChoice* m_choiceDevice = nullptr;
-  wxStaticText* m_labelFrequency = nullptr;
-  wxComboBox* m_comboFrequency = nullptr;
-  wxFlexGridSizer* m_screeningRowSizer = nullptr;  // the frequency box is re-added here
-  wxStaticBox* m_separationsBox = nullptr;
-  wxGrid* m_gridSeparations = nullptr;
-  wxCheckBox* m_checkOverride = nullptr;
-  wxButton* m_buttonSepAdd = nullptr;
-  wxButton* m_buttonSepRem = nullptr;
-  // Layout
-  wxChoice* m_choiceMediaSize = nullptr;
-  CTarnTextCtrl* m_textMediaW = nullptr;
-  CTarnTextCtrl* m_textMediaH = nullptr;
-  CPanelTwoStateButton* m_panelClick[4] = {};  // 14051 to 14054
-  CTarnTextCtrl* m_textOffsetW = nullptr;
-  CTarnTextCtrl* m_textOffsetH = nullptr;
-  // Print Parameters
-  wxScrolledWindow* m_pagePrint = nullptr;
-  wxBoxSizer* m_pagePrintSizer = nullptr;
-  wxStaticBoxSizer* m_resolutionSizer = nullptr;
-  wxChoice* m_choiceResX = nullptr;
-  wxComboBox* m_comboResX = nullptr;
-  wxChoice* m_choiceResY = nullptr;
-  wxComboBox* m_comboResY = nullptr;
-  wxStaticBoxSizer* m_pageLayoutSizer = nullptr;
-  wxFlexGridSizer* m_pageLayoutGrid = nullptr;  // laid out again after loading
-  wxStaticBitmap* m_bitmapPreview = nullptr;
-  wxCheckBox* m_checkNegate = nullptr;
-  wxCheckBox* m_checkMirror = nullptr;
-  wxChoice* m_choiceRotate = nullptr;
-  wxStaticBox* m_outputBox = nullptr;
-  wxStaticBoxSizer* m_outputSizer = nullptr;
-  wxCheckBox* m_checkDeleteAfter = nullptr;
-  wxStaticBox* m_mediaBox = nullptr;
-  wxStaticBoxSizer* m_mediaSizer = nullptr;
-  wxChoice* m_choiceMediaType = nullptr;
-  wxSpinCtrl* m_spinLineFeed = nullptr;
-  wxStaticBox* m_trapTypeBox = nullptr;
-  wxStaticBoxSizer* m_trapTypeSizer = nullptr;
-  wxRadioButton* m_radioTrapAuto = nullptr;
-  wxRadioButton* m_radioTrapInteractive = nullptr;
-  wxCheckBox* m_checkStartItrap = nullptr;
-  wxStaticBox* m_trapParamsBox = nullptr;
-  wxStaticBoxSizer* m_trapParamsSizer = nullptr;
-  wxChoice* m_choiceTrapOutPlugin = nullptr;
-  wxChoice* m_choiceTrapSet = nullptr;
-  wxTextCtrl* m_textTrapSetDesc = nullptr;
-  // Calibration
-  wxScrolledWindow* m_pageCalibration = nullptr;
-
  private:
   void Init();
   // The page builders (one per page file).
@@ -381,6 +319,68 @@ class CEditQueue : public wxDialog {
   // Where the curve file dialogs start; for saving, the user's home when
   // the Calibration folder may not be written.
   wxString CurveFolder(bool forSaving) const;
+
+  // ---- controls, set by CreateControls (null before); tests find them by id ----
+  wxSplitterWindow* m_splitter = nullptr;
+  wxListBox* m_listQueues = nullptr;
+  wxButton* m_buttonQueueAdd = nullptr;
+  wxButton* m_buttonQueueDup = nullptr;
+  wxButton* m_buttonQueueRem = nullptr;
+  wxNotebook* m_notebook = nullptr;
+  // Ink Settings
+  wxScrolledWindow* m_pageInk = nullptr;
+  wxBoxSizer* m_pageInkSizer = nullptr;
+  wxStaticBox* m_screeningBox = nullptr;
+  wxStaticText* m_labelScreeningStyle = nullptr;
+  wxChoice* m_choiceDevice = nullptr;
+  wxStaticText* m_labelFrequency = nullptr;
+  wxComboBox* m_comboFrequency = nullptr;
+  wxFlexGridSizer* m_screeningRowSizer = nullptr;  // the frequency box is re-added here
+  wxStaticBox* m_separationsBox = nullptr;
+  wxGrid* m_gridSeparations = nullptr;
+  wxCheckBox* m_checkOverride = nullptr;
+  wxButton* m_buttonSepAdd = nullptr;
+  wxButton* m_buttonSepRem = nullptr;
+  // Layout
+  wxChoice* m_choiceMediaSize = nullptr;
+  CTarnTextCtrl* m_textMediaW = nullptr;
+  CTarnTextCtrl* m_textMediaH = nullptr;
+  CPanelTwoStateButton* m_panelClick[4] = {};  // 14051 to 14054
+  CTarnTextCtrl* m_textOffsetW = nullptr;
+  CTarnTextCtrl* m_textOffsetH = nullptr;
+  // Print Parameters
+  wxScrolledWindow* m_pagePrint = nullptr;
+  wxBoxSizer* m_pagePrintSizer = nullptr;
+  wxStaticBoxSizer* m_resolutionSizer = nullptr;
+  wxChoice* m_choiceResX = nullptr;
+  wxComboBox* m_comboResX = nullptr;
+  wxChoice* m_choiceResY = nullptr;
+  wxComboBox* m_comboResY = nullptr;
+  wxStaticBoxSizer* m_pageLayoutSizer = nullptr;
+  wxFlexGridSizer* m_pageLayoutGrid = nullptr;  // laid out again after loading
+  wxStaticBitmap* m_bitmapPreview = nullptr;
+  wxCheckBox* m_checkNegate = nullptr;
+  wxCheckBox* m_checkMirror = nullptr;
+  wxChoice* m_choiceRotate = nullptr;
+  wxStaticBox* m_outputBox = nullptr;
+  wxStaticBoxSizer* m_outputSizer = nullptr;
+  wxCheckBox* m_checkDeleteAfter = nullptr;
+  wxStaticBox* m_mediaBox = nullptr;
+  wxStaticBoxSizer* m_mediaSizer = nullptr;
+  wxChoice* m_choiceMediaType = nullptr;
+  wxSpinCtrl* m_spinLineFeed = nullptr;
+  wxStaticBox* m_trapTypeBox = nullptr;
+  wxStaticBoxSizer* m_trapTypeSizer = nullptr;
+  wxRadioButton* m_radioTrapAuto = nullptr;
+  wxRadioButton* m_radioTrapInteractive = nullptr;
+  wxCheckBox* m_checkStartItrap = nullptr;
+  wxStaticBox* m_trapParamsBox = nullptr;
+  wxStaticBoxSizer* m_trapParamsSizer = nullptr;
+  wxChoice* m_choiceTrapOutPlugin = nullptr;
+  wxChoice* m_choiceTrapSet = nullptr;
+  wxTextCtrl* m_textTrapSetDesc = nullptr;
+  // Calibration
+  wxScrolledWindow* m_pageCalibration = nullptr;
 
   // ---- working state ----
   TQueueEditorData m_data;
