@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -490,6 +491,38 @@ TEST(Ipc, CommandLinesThatDoNotParseOrNameNoFileDoNothing) {
   EXPECT_EQ(log.find("Sending file <one>"), std::string::npos);
   EXPECT_EQ(log.find("Sending file <lost.ps>"), std::string::npos);
   EXPECT_EQ(log.find("Sending file <>"), std::string::npos);
+}
+
+// Any process of the user may poke a name: opening a FIFO would hold the
+// window until somebody writes into it, a device or a folder is no job.
+TEST(Ipc, APokedNameThatIsNoRegularFileIsRefusedAndTheWindowGoesOn) {
+  const std::string fifo = Env().home() + "/in/poked-fifo.ps";
+  const std::string folder = Env().home() + "/in/poked-folder.ps";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // Should the window open the FIFO after all, a writer ends its wait, so
+  // that the test fails instead of hanging.
+  std::atomic<bool> served{false};
+  std::thread watchdog([&] {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!served && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    if (!served) {
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+  });
+  for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+    EXPECT_EQ(RunClient(kIpcTopic, "poke", "\"" + path + "\" Plates").code, 0) << path;
+    EXPECT_TRUE(LogHas("The job <" + path + "> cannot start: it is not a regular file.")) << LogText();
+  }
+  const std::string after = Job("after fifo.ps");
+  EXPECT_EQ(RunClient(kIpcTopic, "poke", "\"" + after + "\" Plates").code, 0);
+  const bool ripped = PumpUntil([&] { return JobFolderExists("after fifo.ps[Plates]"); });
+  served = true;
+  watchdog.join();
+  EXPECT_TRUE(ripped) << LogText();
+  for (const char* name : {"poked-fifo.ps[Plates]", "zero[Plates]", "poked-folder.ps[Plates]"})
+    EXPECT_FALSE(JobFolderExists(name)) << name;
 }
 
 // Poke data beyond the 5120 bytes of the old fixed buffer once stopped the
