@@ -124,8 +124,10 @@ void CEditQueue::InitDialogControls() {
   const int device = copy.GetDevice();
   // Found by the device value the queue stores, never an index taken from
   // the file, which may name no item or the wrong one.
+  // The one log line for a device the descriptions lack: the pages' own
+  // lookups give their failure results for it without a word.
   const int deviceItem = m_form->DeviceItem();
-  if (deviceItem == wxNOT_FOUND)
+  if (!m_devices->CheckDevice_Val(device))
     wxMessageBox(_("Unsupported device in queue file! Please select a supported device."),
                  _("Edit Queue..."), wxOK | wxICON_WARNING, this);
   m_choiceDevice->SetSelection(deviceItem);

@@ -166,43 +166,42 @@ int CDeviceTypeReader::GetDevicesArray(wxArrayInt* ids, wxArrayInt* values, wxAr
 CDeviceData* CDeviceTypeReader::DeviceByValue(int value) const {
   for (CDeviceData* device : m_devices)
     if (device->m_value == value) return device;
-  LogUnsupportedDevice(value);
   return nullptr;
+}
+
+bool CDeviceTypeReader::CheckDevice_Val(int value) const {
+  if (HasDevice_Val(value)) return true;
+  LogUnsupportedDevice(value);
+  return false;
 }
 
 wxString CDeviceTypeReader::GetDeviceName_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_name;
-  LogUnsupportedDevice(value);
   return wxString();
 }
 
 int CDeviceTypeReader::GetDeviceId_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_id;
-  LogUnsupportedDevice(value);
   return -1;
 }
 
 bool CDeviceTypeReader::IsSeparationsEnabled_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_enableSeparations;
-  LogUnsupportedDevice(value);
   return false;
 }
 
 bool CDeviceTypeReader::IsFrequencyEditable_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_frequencyEditable;
-  LogUnsupportedDevice(value);
   return false;
 }
 
 bool CDeviceTypeReader::IsResolutionEditable_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_resolutionEditable;
-  LogUnsupportedDevice(value);
   return false;
 }
 
 bool CDeviceTypeReader::IsOverrideJobScreeningEnabled_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return device->m_enableOverrideScreening;
-  LogUnsupportedDevice(value);
   return false;
 }
 
@@ -224,19 +223,18 @@ int CDeviceTypeReader::GetResolutionsArray_ValY(int value, wxArrayInt* dpis) con
 
 int CDeviceTypeReader::GetResolutionCount_ValX(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return int(device->m_resolutionsX.GetCount());
-  LogUnsupportedDevice(value);
   return 0;
 }
 
 int CDeviceTypeReader::GetResolutionCount_ValY(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return int(device->m_resolutionsY.GetCount());
-  LogUnsupportedDevice(value);
   return 0;
 }
 
 CResolutionData* CDeviceTypeReader::ResolutionDefault(int value, bool xAxis) const {
   const CDeviceData* device = DeviceByValue(value);
-  CResolutionData* entry = !device ? nullptr : xAxis ? device->m_defaultResolutionX : device->m_defaultResolutionY;
+  if (!device) return nullptr;
+  CResolutionData* entry = xAxis ? device->m_defaultResolutionX : device->m_defaultResolutionY;
   if (!entry) LogUnsupportedDevice(value);
   return entry;
 }
@@ -247,7 +245,7 @@ CResolutionData* CDeviceTypeReader::GetResolutionDefault_ValY(int value) const {
 int CDeviceTypeReader::ResolutionLimit(int value, int dpi, bool xAxis, bool maximum) const {
   const CResolutionData* entry = ResolutionDefault(value, xAxis);
   if (entry) return maximum ? entry->m_max : entry->m_min;
-  LogUnsupportedResolution(value, dpi);
+  if (DeviceByValue(value)) LogUnsupportedResolution(value, dpi);
   return 0;
 }
 
@@ -257,9 +255,10 @@ int CDeviceTypeReader::GetResolutionEditableMax_ValY(int value, int dpi) const {
 int CDeviceTypeReader::GetResolutionEditableMin_ValY(int value, int dpi) const { return ResolutionLimit(value, dpi, false, false); }
 
 CResolutionData* CDeviceTypeReader::ResolutionNode(int value, int dpi, bool xAxis) const {
-  if (const CDeviceData* device = DeviceByValue(value))
-    for (CResolutionData* entry : xAxis ? device->m_resolutionsX : device->m_resolutionsY)
-      if (entry->m_dpi == dpi) return entry;
+  const CDeviceData* device = DeviceByValue(value);
+  if (!device) return nullptr;
+  for (CResolutionData* entry : xAxis ? device->m_resolutionsX : device->m_resolutionsY)
+    if (entry->m_dpi == dpi) return entry;
   LogUnsupportedResolution(value, dpi);
   return nullptr;
 }
@@ -303,7 +302,6 @@ double CDeviceTypeReader::GetResolutionClosestValue_ValY(int value, int dpi, int
 
 int CDeviceTypeReader::GetFrequencyCount_Val(int value) const {
   if (const CDeviceData* device = DeviceByValue(value)) return int(device->m_frequencies.GetCount());
-  LogUnsupportedDevice(value);
   return 0;
 }
 
@@ -318,15 +316,16 @@ int CDeviceTypeReader::GetFrequencysArray_Val(int value, wxArrayDouble* lpis) co
 
 CFrequencyData* CDeviceTypeReader::GetFrequencyDefault_Val(int value) const {
   const CDeviceData* device = DeviceByValue(value);
-  if (device && device->m_defaultFrequency) return device->m_defaultFrequency;
-  LogUnsupportedDevice(value);
-  return nullptr;
+  if (!device) return nullptr;
+  if (!device->m_defaultFrequency) LogUnsupportedDevice(value);
+  return device->m_defaultFrequency;
 }
 
 CFrequencyData* CDeviceTypeReader::GetFrequencyNode_Val(int value, double lpi) const {
-  if (const CDeviceData* device = DeviceByValue(value))
-    for (CFrequencyData* entry : device->m_frequencies)
-      if (WithinThousandth(entry->m_lpi, lpi)) return entry;
+  const CDeviceData* device = DeviceByValue(value);
+  if (!device) return nullptr;
+  for (CFrequencyData* entry : device->m_frequencies)
+    if (WithinThousandth(entry->m_lpi, lpi)) return entry;
   LogUnsupportedFrequency(value, lpi);
   return nullptr;
 }
@@ -357,7 +356,6 @@ double CDeviceTypeReader::GetFrequencyClosestValue_Val(int value, double lpi, in
 
 int CDeviceTypeReader::GetFrequencyClosestInternal_Val(int value, double lpi, int* index, double* lpiOut) const {
   const CDeviceData* device = DeviceByValue(value);
-  if (!device) LogUnsupportedFrequency(value, lpi);
   const CFrequencyData* best = nullptr;
   if (device) {
     for (const CFrequencyData* entry : device->m_frequencies) {
@@ -379,20 +377,20 @@ CFrequencyData* CDeviceTypeReader::ChosenFrequency_Val(int value, double lpi) co
 
 int CDeviceTypeReader::GetFrequencyEditableMin_Val(int value, double lpi) const {
   if (const CFrequencyData* entry = ChosenFrequency_Val(value, lpi)) return entry->m_min;
-  LogUnsupportedFrequency(value, lpi);
+  if (DeviceByValue(value)) LogUnsupportedFrequency(value, lpi);
   return 0;
 }
 
 int CDeviceTypeReader::GetFrequencyEditableMax_Val(int value, double lpi) const {
   if (const CFrequencyData* entry = ChosenFrequency_Val(value, lpi)) return entry->m_max;
-  LogUnsupportedFrequency(value, lpi);
+  if (DeviceByValue(value)) LogUnsupportedFrequency(value, lpi);
   return 0;
 }
 
 int CDeviceTypeReader::GetAnglesArray_Val(int value, double lpi, wxArrayInt* degrees) const {
   const CFrequencyData* entry = ChosenFrequency_Val(value, lpi);
   if (!entry) {
-    LogUnsupportedFrequency(value, lpi);
+    if (DeviceByValue(value)) LogUnsupportedFrequency(value, lpi);
     return 0;
   }
   if (degrees)
@@ -402,7 +400,7 @@ int CDeviceTypeReader::GetAnglesArray_Val(int value, double lpi, wxArrayInt* deg
 
 int CDeviceTypeReader::GetAngleCount_Val(int value, double lpi) const {
   if (const CFrequencyData* entry = ChosenFrequency_Val(value, lpi)) return int(entry->m_angles.GetCount());
-  LogUnsupportedFrequency(value, lpi);
+  if (DeviceByValue(value)) LogUnsupportedFrequency(value, lpi);
   return 0;
 }
 
@@ -410,7 +408,8 @@ CAngleData* CDeviceTypeReader::GetAngleNode_Val(int value, double lpi, int degre
   if (const CFrequencyData* entry = ChosenFrequency_Val(value, lpi))
     for (CAngleData* angle : entry->m_angles)
       if (angle->m_degrees == degrees) return angle;
-  wxLogError("Unsupported angle value %d in frequency %f for device value %d.", degrees, lpi, value);
+  if (DeviceByValue(value))
+    wxLogError("Unsupported angle value %d in frequency %f for device value %d.", degrees, lpi, value);
   return nullptr;
 }
 

@@ -67,7 +67,10 @@ WX_DECLARE_LIST(CDeviceData, CDeviceDataList);
 
 // Loaded once at start-up and read-only afterwards, so any thread may read
 // it without a lock. Every pointer it hands out stays owned by the reader.
-// Lookups that find nothing log an error and give the failure result.
+// Lookups that find nothing log an error and give the failure result; but
+// a device value that no device has is only told by CheckDevice_Val: the
+// lookups by value give their failure result for it without a word, since
+// the queue editor asks them for its controls many times a second.
 class CDeviceTypeReader : public wxObject {
  public:
   CDeviceTypeReader();
@@ -82,6 +85,11 @@ class CDeviceTypeReader : public wxObject {
   int GetDevicesArray(wxArrayInt* ids, wxArrayInt* values, wxArrayString* names) const;
 
   // By device value code.
+  // Whether a device has the value code.
+  bool HasDevice_Val(int value) const { return DeviceByValue(value) != nullptr; }
+  // The same; when none has it, logs "Unsupported device value %d.". Asked
+  // once for each load of a queue.
+  bool CheckDevice_Val(int value) const;
   wxString GetDeviceName_Val(int value) const;
   int GetDeviceId_Val(int value) const;
   bool IsSeparationsEnabled_Val(int value) const;
@@ -148,7 +156,7 @@ class CDeviceTypeReader : public wxObject {
   CAngleData* GetAngleNode_Id(int pos, int fpos, int apos) const;
 
  private:
-  CDeviceData* DeviceByValue(int value) const;  // logs when there is none
+  CDeviceData* DeviceByValue(int value) const;  // null, without a word, when there is none
   CDeviceData* DeviceAt(int pos) const;         // logs when there is none
   CFrequencyData* ChosenFrequency_Val(int value, double lpi) const;
   CFrequencyData* ChosenFrequency_Id(int pos, int fpos) const;

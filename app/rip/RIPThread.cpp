@@ -165,6 +165,7 @@ int CRIPThread::Rasterise() {
 
   CRipParams params(m_queue, devices, margins);
   rip_params* record = params.Get();
+  devices.CheckDevice_Val(record->device);  // the lookups give their failure results without a word
   LogOut(wxString::Format(_("Device: %s; Frequency:  %g lpi (%d)."),
                           devices.GetDeviceName_Val(record->device), record->frequency_lpi,
                           record->screen_code));

@@ -460,6 +460,28 @@ TEST_F(QueueEditor, AQueueOfAnUnknownDeviceIsLoadedWithAWarning) {
   EXPECT_EQ(wxNOT_FOUND, Find<wxChoice>(ID_XQ_CHOICE_DEVICE)->GetSelection());
 }
 
+// The controls ask the device's capabilities at every update of the
+// window: the unknown device is logged once for each load of its queue.
+TEST_F(QueueEditor, AnUnknownDeviceIsLoggedOnceForEachLoadOfItsQueue) {
+  WriteQueue("Alpha", [](CQueueDocument& q) { q.SetDevice(7); });
+  WriteQueue("Beta");
+  LoadQueues("Alpha");
+  wxTEST_DIALOG(Open(), BoxAnswer(wxID_OK));
+  auto* notebook = Find<wxNotebook>(ID_XQ_NOTEBOOK);
+  for (size_t page = 0; page < notebook->GetPageCount(); ++page) {
+    notebook->SetSelection(page);
+    for (int id : {ID_XQ_BUTTON_SEP_ADD, ID_XQ_BUTTON_SEP_REM, ID_XQ_CHECKBOX_OVERRIDE})
+      EXPECT_FALSE(Enabled(id)) << id;
+  }
+  guitest::Yield();
+  EXPECT_EQ(1u, m_log->Count("Unsupported device value 7.")) << m_log->lines.size() << " lines";
+
+  SelectQueueItem(1);
+  wxTEST_DIALOG(SelectQueueItem(0), BoxAnswer(wxID_OK));
+  Enabled(ID_XQ_BUTTON_SEP_ADD);
+  EXPECT_EQ(2u, m_log->Count("Unsupported device value 7."));
+}
+
 TEST_F(QueueEditor, TheGeometryIsStoredAndAPlaceOffEveryDisplayIsBroughtBack) {
   ThreeQueues();
   guitest::WriteFile(m_env->home() + "/.VarnixRIP",

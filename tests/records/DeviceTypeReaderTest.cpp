@@ -86,10 +86,11 @@ TEST_F(DeviceReader, FlagsAreWholeSignedNumbers) {
   EXPECT_EQ(reader.GetDeviceId_Val(20), 1);
 }
 
-TEST_F(DeviceReader, UnknownValueCodesLogAndGiveTheFailureResult) {
+// A queue whose device the descriptions lack is looked up many times a
+// second by the editor's controls: only the check says so, once.
+TEST_F(DeviceReader, UnknownValueCodesGiveTheFailureResultAndOnlyTheCheckLogsThem) {
   LogCapture log;
   EXPECT_EQ(reader.GetDeviceName_Val(99), "");
-  EXPECT_EQ(log.errors, (std::vector<wxString>{"Unsupported device value 99.", "Unsupported device value 99."}));
   EXPECT_EQ(reader.GetDeviceId_Val(99), -1);
   EXPECT_FALSE(reader.IsSeparationsEnabled_Val(99));
   EXPECT_FALSE(reader.IsFrequencyEditable_Val(99));
@@ -103,15 +104,21 @@ TEST_F(DeviceReader, UnknownValueCodesLogAndGiveTheFailureResult) {
   dpis.Add(7);
   reader.GetResolutionsArray_ValX(99, &dpis);
   EXPECT_EQ(Ints(dpis), std::vector<int>{7});  // untouched
-
-  log.errors.clear();
   EXPECT_EQ(reader.GetResolutionEditableMax_ValX(99, 1200), 0);
-  EXPECT_EQ(log.errors, (std::vector<wxString>{"Unsupported device value 99.", "Unsupported device value 99.",
-                                                "Unsupported resolution value 1200 for device value 99."}));
-  log.errors.clear();
+  EXPECT_EQ(reader.GetResolutionNode_ValY(99, 1200), nullptr);
   EXPECT_EQ(reader.GetFrequencyNode_Val(99, 133.5), nullptr);
-  EXPECT_EQ(log.errors, (std::vector<wxString>{"Unsupported device value 99.",
-                                                "Unsupported frequency value 133.500000 for device value 99."}));
+  EXPECT_EQ(reader.GetFrequencyEditableMin_Val(99, 133.5), 0);
+  EXPECT_EQ(reader.GetAnglesArray_Val(99, 133.5, &dpis), 0);
+  EXPECT_EQ(reader.GetAngleCount_Val(99, 133.5), 0);
+  EXPECT_EQ(reader.GetAngleNode_Val(99, 133.5, 45), nullptr);
+  EXPECT_EQ(reader.GetFrequencyClosestInternal_Val(99, 133.5), 0);
+  EXPECT_TRUE(log.errors.empty());
+
+  EXPECT_FALSE(reader.CheckDevice_Val(99));
+  EXPECT_EQ(log.errors, std::vector<wxString>{"Unsupported device value 99."});
+  log.errors.clear();
+  EXPECT_TRUE(reader.CheckDevice_Val(20));
+  EXPECT_TRUE(log.errors.empty());
 }
 
 TEST_F(DeviceReader, Resolutions) {
@@ -267,8 +274,7 @@ TEST_F(DeviceReader, ClosestInternalScreenCode) {
   EXPECT_EQ(reader.GetFrequencyClosestInternal_Val(10, 60), 3);  // out-parameters are optional
   EXPECT_TRUE(log.errors.empty());
   reader.GetFrequencyClosestInternal_Val(99, 100.5);
-  EXPECT_EQ(log.errors, (std::vector<wxString>{"Unsupported device value 99.",
-                                                "Unsupported frequency value 100.500000 for device value 99."}));
+  EXPECT_TRUE(log.errors.empty());  // an unknown device is told by CheckDevice_Val
 }
 
 TEST_F(DeviceReader, LimitsAndAnglesComeFromTheDefaultWhenTheFrequencyIsEditable) {
