@@ -1,5 +1,8 @@
 #include "CalibrationReader.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -13,6 +16,27 @@ using xmlhelpers::Attribute;
 namespace {
 
 bool IsValidIndex(int index) { return index >= 0 && index < TCurvePoint::kCount; }
+
+// An output tone: a plain decimal number, "." or "," as separator, from 0
+// to 100 percent. Anything else would reach the rasteriser as a transfer
+// value it cannot use.
+bool ReadOutputPercent(const wxString& rawText, double* value) {
+  wxString text = rawText;
+  text.Trim(true).Trim(false);
+  size_t pos = text.length() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  bool digits = false, separator = false;
+  for (; pos < text.length(); ++pos) {
+    const wxUniChar c = text[pos];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  return digits && twDouble(text, value) && *value >= 0 && *value <= 100;
+}
 
 }  // namespace
 
@@ -45,18 +69,24 @@ bool CCalibrationReader::LoadFile(const wxString& path) {
   wxXmlDocument document;
   if (!document.Load(path, "UTF-8") || !document.GetRoot()) return false;  // the toolkit logs why
 
-  for (TCurvePoint& point : m_points) point = TCurvePoint();
+  // Read aside: nothing of a file with an unusable value is taken.
+  TCurvePoint points[TCurvePoint::kCount];
+  bool usable = true;
   const wxXmlNode* root = document.GetRoot();
-  if (root->GetName() != "CalibrationCurve") return true;
-  xmlhelpers::ForEachElement(root, [this](const wxXmlNode* element) {
-    if (element->GetName() != "CurveControlPoint") return;
-    const wxString id = Attribute(element, "PointID"), x = Attribute(element, "ValueX"),
-                   y = Attribute(element, "ValueY");
-    if (id.empty() || x.empty() || y.empty()) return;
-    const int index = xmlhelpers::LeadingInt(id);
-    if (!IsValidIndex(index)) return;
-    m_points[index] = {true, twDouble(y)};  // a later element for the same point wins
-  });
+  if (root->GetName() == "CalibrationCurve")
+    xmlhelpers::ForEachElement(root, [&points, &usable](const wxXmlNode* element) {
+      if (element->GetName() != "CurveControlPoint") return;
+      const wxString id = Attribute(element, "PointID"), x = Attribute(element, "ValueX"),
+                     y = Attribute(element, "ValueY");
+      if (id.empty() || x.empty() || y.empty()) return;
+      const int index = xmlhelpers::LeadingInt(id);
+      if (!IsValidIndex(index)) return;
+      double value = 0;
+      if (!ReadOutputPercent(y, &value)) usable = false;
+      points[index] = {true, value};  // a later element for the same point wins
+    });
+  if (!usable) return false;
+  std::copy(std::begin(points), std::end(points), std::begin(m_points));
   return true;
 }
 

@@ -21,7 +21,8 @@ class CCalibrationReader : public wxObject {
   TCurvePoint* GetCalibrationItem(int index);
 
   // Reads the control points of a curve file. False, with the curve left as
-  // it was, when the file is missing or not XML.
+  // it was, when the file is missing or not XML, or when the output value
+  // of a point is no number or lies outside 0 to 100 percent.
   bool LoadFile(const wxString& path);
   // Writes the control points through a temporary file renamed over path;
   // false when the file cannot be written.

@@ -821,19 +821,29 @@ TEST_F(CurveFiles, AFailedSaveIsReportedAndAnUnwritableFolderOffersHome) {
   EXPECT_FALSE(guitest::FileExists(target + ".xml"));
 }
 
-TEST_F(CurveFiles, AnUnreadableFileIsReportedAndTheCurveKept) {
+TEST_F(CurveFiles, AnUnreadableOrUnusableFileIsReportedAndTheCurveKept) {
   OpenWith();
   Drag(8, 6000);
   const std::vector<int> shown = Sliders();
-  const std::string broken = m_env->home() + "/broken.xml";
-  guitest::WriteFile(broken, "<CalibrationCurve><CurveControlPoint");
-  std::vector<Seen> seen;
-  wxTEST_DIALOG(Click(ID_XQ_BUTTON_LOAD_CURVE_FROM), FileAnswer(wxString::FromUTF8(broken)),
-                BoxAnswer(wxID_OK, &seen));
-  ASSERT_EQ(1u, seen.size());
-  EXPECT_EQ("Unable to load the calibration curve file: <" + broken + ">.", seen[0].message);
-  EXPECT_EQ("File Load Error", seen[0].caption);
-  EXPECT_EQ(shown, Sliders());
+  const struct {
+    const char* name;
+    const char* text;
+  } files[] = {{"broken.xml", "<CalibrationCurve><CurveControlPoint"},
+               {"above.xml", "<CalibrationCurve><CurveControlPoint PointID='4' ValueX='20' ValueY='250'/>"
+                             "</CalibrationCurve>"},
+               {"letters.xml", "<CalibrationCurve><CurveControlPoint PointID='4' ValueX='20' ValueY='abc'/>"
+                               "</CalibrationCurve>"}};
+  for (const auto& file : files) {
+    const std::string path = m_env->home() + "/" + file.name;
+    guitest::WriteFile(path, file.text);
+    std::vector<Seen> seen;
+    wxTEST_DIALOG(Click(ID_XQ_BUTTON_LOAD_CURVE_FROM), FileAnswer(wxString::FromUTF8(path)),
+                  BoxAnswer(wxID_OK, &seen));
+    ASSERT_EQ(1u, seen.size()) << file.name;
+    EXPECT_EQ("Unable to load the calibration curve file: <" + path + ">.", seen[0].message);
+    EXPECT_EQ("File Load Error", seen[0].caption);
+    EXPECT_EQ(shown, Sliders()) << file.name;
+  }
 }
 
 }  // namespace

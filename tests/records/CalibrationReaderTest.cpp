@@ -72,7 +72,7 @@ TEST(CalibrationReader, LoadingKeepsOnlyCompletePointsInRange) {
   <CurveControlPoint PointID="" ValueX="0" ValueY="3"/>
   <CurveControlPoint PointID="4" ValueY="4"/>
   <CurveControlPoint PointID="7.9" ValueX="35" ValueY="47,50"/>
-  <CurveControlPoint PointID=" 3" ValueX="15" ValueY="abc"/>
+  <CurveControlPoint PointID=" 3" ValueX="15" ValueY=" +0 "/>
   <CurveControlPoint PointID="12" ValueX="60" ValueY="55"/>
   <CurveControlPoint PointID="12" ValueX="60" ValueY="57.25"/>
   <Other PointID="5" ValueX="25" ValueY="5"><CurveControlPoint PointID="6" ValueX="30" ValueY="6"/></Other>
@@ -85,9 +85,24 @@ TEST(CalibrationReader, LoadingKeepsOnlyCompletePointsInRange) {
     EXPECT_EQ(curve.GetCalibrationItemPoint(i), control) << i;
   }
   EXPECT_DOUBLE_EQ(curve.GetCalibrationItemValue(7), 47.5);
-  EXPECT_EQ(curve.GetCalibrationItemValue(3), 0);  // not a number: a control point at 0
+  EXPECT_EQ(curve.GetCalibrationItemValue(3), 0);
   EXPECT_DOUBLE_EQ(curve.GetCalibrationItemValue(12), 57.25);  // the later element wins
   EXPECT_EQ(curve.GetCalibrationItemValue(20), 0);  // the defaults are gone after a load
+}
+
+TEST(CalibrationReader, OutputTonesFromZeroToAHundredPercentLoad) {
+  ScratchFolder folder;
+  CCalibrationReader curve;
+  ASSERT_TRUE(curve.LoadFile(folder.Write("edges.xml", R"(<CalibrationCurve>
+  <CurveControlPoint PointID="0" ValueX="0" ValueY="0"/>
+  <CurveControlPoint PointID="1" ValueX="5" ValueY="-0"/>
+  <CurveControlPoint PointID="2" ValueX="10" ValueY=",5"/>
+  <CurveControlPoint PointID="20" ValueX="100" ValueY="100.00"/>
+</CalibrationCurve>)")));
+  EXPECT_EQ(curve.GetCalibrationItemValue(0), 0);
+  EXPECT_EQ(curve.GetCalibrationItemValue(1), 0);
+  EXPECT_DOUBLE_EQ(curve.GetCalibrationItemValue(2), 0.5);
+  EXPECT_EQ(curve.GetCalibrationItemValue(20), 100);
 }
 
 TEST(CalibrationReader, AnotherRootLoadsAnEmptyCurve) {
@@ -105,7 +120,23 @@ TEST(CalibrationReader, AFileThatDoesNotLoadLeavesTheCurveAsItWas) {
     const char* text;
   } cases[] = {{"missing.xml", nullptr},
                {"truncated.xml", "<CalibrationCurve><CurveControlPoint PointID='5'"},
-               {"empty.xml", ""}};
+               {"empty.xml", ""},
+               // An output tone that is no number from 0 to 100 percent
+               // refuses the whole file, its good points too.
+               {"above.xml", "<CalibrationCurve><CurveControlPoint PointID='1' ValueX='5' ValueY='3'/>"
+                             "<CurveControlPoint PointID='2' ValueX='10' ValueY='250'/></CalibrationCurve>"},
+               {"justabove.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='100.01'/>"
+                                 "</CalibrationCurve>"},
+               {"below.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='-0,5'/>"
+                             "</CalibrationCurve>"},
+               {"letters.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='abc'/>"
+                               "</CalibrationCurve>"},
+               {"trailing.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='50abc'/>"
+                                "</CalibrationCurve>"},
+               {"twoseparators.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='5.0.1'/>"
+                                     "</CalibrationCurve>"},
+               {"sign.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='-'/>"
+                            "</CalibrationCurve>"}};
   for (const auto& c : cases) {
     LogCapture log;
     CCalibrationReader curve;
@@ -115,6 +146,7 @@ TEST(CalibrationReader, AFileThatDoesNotLoadLeavesTheCurveAsItWas) {
     EXPECT_FALSE(curve.LoadFile(path)) << c.name;
     EXPECT_TRUE(curve.GetCalibrationItemPoint(0));
     EXPECT_TRUE(curve.GetCalibrationItemPoint(5));
+    EXPECT_FALSE(curve.GetCalibrationItemPoint(2)) << c.name;
     EXPECT_EQ(curve.GetCalibrationItemValue(5), 30);
     EXPECT_EQ(curve.GetCalibrationItemValue(20), 100);
   }
