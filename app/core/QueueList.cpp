@@ -86,7 +86,7 @@ CQueueList::NameCheck CQueueList::CheckName(const wxString& name) const {
   for (const wxUniChar c : name)
     if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return NameCheck::NotAFileName;
   if (name.StartsWith(".")) return NameCheck::LeadingDot;
-  if (wxString(name + kQueueExtension).utf8_str().length() > kMaxFileNameBytes) return NameCheck::TooLong;
+  if (name.utf8_str().length() > kMaxQueueNameBytes) return NameCheck::TooLong;
   for (const CQueueDocument* queue : m_documents)
     if (queue->GetName().IsSameAs(name, false)) return NameCheck::Taken;
   return NameCheck::Ok;

@@ -13,8 +13,8 @@
 //   CheckName(name)   whether a queue may take that name: not empty; a
 //                     plain file name (no "/" or "\", no control
 //                     character, not "." or "..", so the file stays inside
-//                     the queues folder); not hidden (no leading "."); short
-//                     enough for a file name with ".ini"; and no listed
+//                     the queues folder); not hidden (no leading "."); at
+//                     most kMaxQueueNameBytes long; and no listed
 //                     queue of that name in any letter case (two files
 //                     differing only in case are one file on a
 //                     case-insensitive disk).
@@ -47,6 +47,12 @@ public:
   enum class NameCheck { Ok, Empty, NotAFileName, LeadingDot, TooLong, Taken };
   // The longest file name the file systems take, in bytes.
   static constexpr std::size_t kMaxFileNameBytes = 255;
+  // The longest name a queue may be given, in UTF-8 bytes. Each job of a
+  // queue gets a folder named "<file>[<queue>]" within kMaxFileNameBytes:
+  // this leaves 125 bytes for the file name and its "-N" number. Queues
+  // with longer names that are already on disk still load, and their jobs
+  // run with the file names cut shorter.
+  static constexpr std::size_t kMaxQueueNameBytes = 128;
 
   CQueueList();
   ~CQueueList();

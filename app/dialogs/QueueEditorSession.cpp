@@ -64,7 +64,10 @@ bool CQueueEditorSession::AskNewName(const TQueueNamePrompts& prompts, wxString*
         refusal = _("A queue name may not begin with \".\": its file would be hidden.");
         break;
       case CQueueList::NameCheck::TooLong:
-        refusal = _("The queue name is too long for a file name.");
+        refusal = wxString::Format(_("The queue name is too long: it may take at most %d bytes, so that "
+                                     "the folders of its jobs keep room for the file names. A letter "
+                                     "outside A to Z may take two bytes or more."),
+                                   int(CQueueList::kMaxQueueNameBytes));
         break;
       default:
         refusal = _("A queue name is a file name: it may not contain \"/\", \"\\\" or control "

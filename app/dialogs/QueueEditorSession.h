@@ -65,8 +65,9 @@ class CQueueEditorSession {
   bool Store(wxString* failedPath);
 
   // Asks until a usable name for a new queue is given: trimmed, a valid
-  // file name no listed queue has in any letter case, and no file of that
-  // name in the queues folder. False when the user gives up.
+  // file name of at most CQueueList::kMaxQueueNameBytes that no listed
+  // queue has in any letter case, and no file of that name in the queues
+  // folder. False when the user gives up.
   bool AskNewName(const TQueueNamePrompts& prompts, wxString* name) const;
 
   // A new default queue, or one with the edited values, saved under the

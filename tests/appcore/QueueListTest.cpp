@@ -147,10 +147,13 @@ TEST_F(QueueListTest, FindTakesTheExactNameButNamesAreRefusedInAnyCase) {
   for (const auto& c : cases) EXPECT_EQ(c.check, list.CheckName(wxString::FromUTF8(c.name))) << c.name;
   EXPECT_EQ(QueueFile("Plates 2.ini"), list.PathForName("Plates 2"));
 
-  // The file name "<name>.ini" must fit in 255 bytes; "é" takes two.
-  EXPECT_EQ(CQueueList::NameCheck::Ok, list.CheckName(wxString(251, 'x')));
-  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(252, 'x')));
-  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(250, 'x') + wxString::FromUTF8("é")));
+  // A job folder "<file>[<queue>]" must keep room for the file name
+  // within 255 bytes: a name takes at most 128 bytes; "é" takes two.
+  EXPECT_EQ(CQueueList::NameCheck::Ok, list.CheckName(wxString(128, 'x')));
+  EXPECT_EQ(CQueueList::NameCheck::Ok, list.CheckName(wxString(126, 'x') + wxString::FromUTF8("é")));
+  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(129, 'x')));
+  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(127, 'x') + wxString::FromUTF8("é")));
+  EXPECT_EQ(CQueueList::NameCheck::TooLong, list.CheckName(wxString(240, 'x')));
 }
 
 TEST_F(QueueListTest, AddSavesFirstAndAppendsOnlyWhatWasSaved) {
@@ -181,6 +184,23 @@ TEST_F(QueueListTest, AddSavesFirstAndAppendsOnlyWhatWasSaved) {
   lost->CreateNewQueue();
   EXPECT_EQ(nullptr, list.Add(std::move(lost), "Lost"));
   EXPECT_EQ((std::vector<wxString>{"Plates", "Film"}), Names(list));
+}
+
+// A queue named before names were held to 128 bytes keeps working; it
+// only cannot be made anew under its name.
+TEST_F(QueueListTest, AQueueWithALongerNameOnDiskLoadsAndMayBeRenamedShorter) {
+  const std::string longName(240, 'q');
+  WriteQueue(longName + ".ini", 101);
+  CQueueList list;
+  list.Load(Queues());
+  CQueueDocument* queue = list.Find(longName);
+  ASSERT_NE(nullptr, queue);
+  EXPECT_EQ(101, queue->GetFrequencyLPI());
+  auto copy = std::make_unique<CQueueDocument>();
+  copy->CreateNewQueue();
+  EXPECT_EQ(nullptr, list.Add(std::move(copy), wxString(longName) + "2"));
+  EXPECT_TRUE(list.Rename(queue, "Short"));
+  EXPECT_EQ((std::vector<wxString>{"Short"}), Names(list));
 }
 
 TEST_F(QueueListTest, RenameWritesTheNewFileBeforeTheOldGoesAndMovesTheQueueToTheEnd) {

@@ -139,7 +139,9 @@ TEST_F(Session, TheNameLoopAsksUntilAUsableNameOrTheUserGivesUp) {
   const wxString notAFile =
       "A queue name is a file name: it may not contain \"/\", \"\\\" or control characters, nor be "
       "\".\" or \"..\".";
-  const wxString tooLong = "The queue name is too long for a file name.";
+  const wxString tooLong =
+      "The queue name is too long: it may take at most 128 bytes, so that the folders of its jobs keep room "
+      "for the file names. A letter outside A to Z may take two bytes or more.";
   const Case cases[] = {
       {"a free name, trimmed", {"  Proofs \t"}, {}, true, "Proofs", {}, {}},
       {"cancelled", {""}, {}, false, "", {}, {}},
@@ -147,6 +149,8 @@ TEST_F(Session, TheNameLoopAsksUntilAUsableNameOrTheUserGivesUp) {
       {"hidden, then usable", {".Proofs", "Proofs"}, {}, true, "Proofs", {dot}, {}},
       {"not a file name, then given up", {"a/b", ".", ""}, {}, false, "", {notAFile, notAFile}, {}},
       {"too long", {wxString(300, 'q'), "Q"}, {}, true, "Q", {tooLong}, {}},
+      {"too long for the folders of its jobs", {wxString(129, 'q'), wxString(128, 'q')}, {}, true,
+       wxString(128, 'q'), {tooLong}, {}},
       {"listed in another case, another wanted",
        {"film", "Film 2"}, {true}, true, "Film 2", {}, {"Queue <film> already exists!\nEnter new name?"}},
       {"listed, no other wanted", {"Plates"}, {false}, false, "", {},
