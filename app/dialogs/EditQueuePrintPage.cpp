@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
@@ -354,6 +355,8 @@ void CEditQueue::OnXqButtonPrintTestPageClick(wxCommandEvent& /*event*/) {
     m_data.submitJob(files, Source()->GetName(), TICKET_DELETE_AFTER_PRINT);
   } else {
     wxLogError(_("Unable to find print test file!"));
+    // Said on screen too: the log page is not in view while the editor is.
+    wxMessageBox(_("Unable to find print test file!"), _("Edit Queue..."), wxOK | wxICON_ERROR, this);
   }
   Close(false);
 }

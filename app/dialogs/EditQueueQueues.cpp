@@ -339,11 +339,13 @@ void CEditQueue::OnXqButtonQueueDupUpdate(wxUpdateUIEvent& event) {
 }
 
 // Asks before a change that leaves printers without their job queue;
-// true when there is none or the user goes on.
+// true when there is none or the user goes on. No is the default: Return
+// alone keeps the printers' queue.
 bool CEditQueue::ConfirmPrintersLoseQueue(const wxString& question, const wxString& caption) {
   const wxString message = m_session->PrintersLosingQueue();
   if (message.empty()) return true;
-  return wxMessageBox(message + "\n" + question, caption, wxYES_NO | wxICON_EXCLAMATION, this) == wxYES;
+  return wxMessageBox(message + "\n" + question, caption, wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION,
+                      this) == wxYES;
 }
 
 void CEditQueue::OnXdButtonQueueRenClick(wxCommandEvent& /*event*/) {

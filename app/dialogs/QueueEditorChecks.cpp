@@ -23,6 +23,35 @@ wxString CheckMediaLength(const CMediaSizeReader& sizes, int model, double inche
   return wxString::Format(format, shownMinimum, unit, shownMaximum, unit);
 }
 
+// The frequency and resolutions against the limits of the queue's
+// screening style.
+wxString CheckScreening(const CQueueDocument& queue, const CDeviceTypeReader& devices) {
+  const int device = queue.GetDevice();
+  // A screening style the descriptions lack has no limits to name.
+  if (!devices.HasDevice_Val(device)) return _("Please choose a screening style.\n\n");
+  wxString message;
+  if (devices.IsFrequencyEditable_Val(device)) {
+    const double frequency = queue.GetFrequencyLPI();
+    const int minimum = devices.GetFrequencyEditableMin_Val(device, frequency);
+    const int maximum = devices.GetFrequencyEditableMax_Val(device, frequency);
+    if (frequency < minimum || frequency > maximum)
+      message += wxString::Format(_("Frequency value must be between %d and %d.\n\n"), minimum, maximum);
+  }
+
+  const int dpiX = queue.GetResolutionX();
+  const int minimumX = devices.GetResolutionEditableMin_ValX(device, dpiX);
+  const int maximumX = devices.GetResolutionEditableMax_ValX(device, dpiX);
+  if (dpiX < minimumX || dpiX > maximumX)
+    message += wxString::Format(_("Resolution W value must be between %d and %d.\n\n"), minimumX, maximumX);
+
+  const int dpiY = queue.GetResolutionY();
+  const int minimumY = devices.GetResolutionEditableMin_ValY(device, dpiY);
+  const int maximumY = devices.GetResolutionEditableMax_ValY(device, dpiY);
+  if (dpiY < minimumY || dpiY > maximumY)
+    message += wxString::Format(_("Resolution H value must be between %d and %d.\n\n"), minimumY, maximumY);
+  return message;
+}
+
 }  // namespace
 
 wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader* mediaSizes,
@@ -44,26 +73,7 @@ wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader*
                                 _("Offset H value must be between %.2f %s and %.2f %s.\n\n"));
   }
 
-  const int device = queue.GetDevice();
-  if (devices.IsFrequencyEditable_Val(device)) {
-    const double frequency = queue.GetFrequencyLPI();
-    const int minimum = devices.GetFrequencyEditableMin_Val(device, frequency);
-    const int maximum = devices.GetFrequencyEditableMax_Val(device, frequency);
-    if (frequency < minimum || frequency > maximum)
-      message += wxString::Format(_("Frequency value must be between %d and %d.\n\n"), minimum, maximum);
-  }
-
-  const int dpiX = queue.GetResolutionX();
-  const int minimumX = devices.GetResolutionEditableMin_ValX(device, dpiX);
-  const int maximumX = devices.GetResolutionEditableMax_ValX(device, dpiX);
-  if (dpiX < minimumX || dpiX > maximumX)
-    message += wxString::Format(_("Resolution W value must be between %d and %d.\n\n"), minimumX, maximumX);
-
-  const int dpiY = queue.GetResolutionY();
-  const int minimumY = devices.GetResolutionEditableMin_ValY(device, dpiY);
-  const int maximumY = devices.GetResolutionEditableMax_ValY(device, dpiY);
-  if (dpiY < minimumY || dpiY > maximumY)
-    message += wxString::Format(_("Resolution H value must be between %d and %d.\n\n"), minimumY, maximumY);
+  message += CheckScreening(queue, devices);
   return message;
 }
 

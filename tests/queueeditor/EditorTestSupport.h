@@ -27,10 +27,12 @@ inline wxArrayString Strings(std::initializer_list<const char*> texts) {
   return strings;
 }
 
-// A message box that was answered: its text and caption.
+// A message box that was answered: its text, caption and style bits
+// (buttons, default button, icon).
 struct Seen {
   wxString message;
   wxString caption;
+  long style = 0;
 };
 
 // Answers a toolkit message box with the given button id and records it.
@@ -40,7 +42,7 @@ class BoxAnswer : public wxExpectModalBase<wxMessageDialog, BoxAnswer> {
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override {
-    if (m_seen) m_seen->push_back({dialog->GetMessage(), dialog->GetCaption()});
+    if (m_seen) m_seen->push_back({dialog->GetMessage(), dialog->GetCaption(), dialog->GetMessageDialogStyle()});
     return m_answer;
   }
 

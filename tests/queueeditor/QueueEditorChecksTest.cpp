@@ -102,6 +102,12 @@ TEST_F(SettingsCheck, AnUnknownDeviceHasNoResolutionThatPasses) {
             Check());
 }
 
+TEST_F(SettingsCheck, TwoSeparationsOfOneNameAreRefused) {
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(queue.AppendSepearion("PANTONE", kSepPrintNotBlank, 45, kSepKindUser, 0, 0, 0, 0, 0, 0, ""));
+  EXPECT_EQ("Ink name <PANTONE> is used by another separation.\n\n", Check());
+}
+
 TEST(PrintersUsingQueue, NamesThePrintersOfTheQueueWhateverTheCase) {
   TestFolder folder;
   const std::string path = folder.File("printerdesc");

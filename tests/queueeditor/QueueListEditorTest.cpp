@@ -286,6 +286,12 @@ TEST_F(QueueEditor, RenamingOrDeletingTheQueueOfAPrinterAsksFirst) {
   ASSERT_EQ(2u, seen.size());
   EXPECT_TRUE(seen[1].message.StartsWith("Printer <Plate1> sends its jobs to queue <Beta>."));
   EXPECT_EQ(3u, m_queues.Count());
+  // Return alone keeps the printers' queue: No is the default, and the box
+  // warns.
+  for (const Seen& question : seen) {
+    EXPECT_EQ(wxYES_NO | wxNO_DEFAULT, question.style & (wxYES_NO | wxNO_DEFAULT)) << question.message;
+    EXPECT_TRUE(question.style & wxICON_EXCLAMATION) << question.message;
+  }
 
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_QUEUE_REM), BoxAnswer(wxID_YES));
   EXPECT_FALSE(guitest::FileExists(QueuePath("Beta")));

@@ -642,14 +642,18 @@ TEST_F(QueuePages, PrintTestPageSubmitsTheSupportFoldersTestPageAndCloses) {
   EXPECT_EQ(0u, FileText(testPage).rfind("%PDF-", 0));
 }
 
-TEST_F(QueuePages, AMissingTestPageIsLoggedAndNothingSubmitted) {
+TEST_F(QueuePages, AMissingTestPageIsToldOnScreenAndLoggedAndNothingSubmitted) {
   int submissions = 0;
   m_adjustData = [&submissions](TQueueEditorData& data) {
     data.testPageFile += ".gone";
     data.submitJob = [&submissions](wxArrayString&, const wxString&, int) { return ++submissions > 0; };
   };
   OpenWith();
-  Click(ID_XQ_BUTTON_PRINT_TEST_PAGE);
+  std::vector<Seen> seen;
+  wxTEST_DIALOG(Click(ID_XQ_BUTTON_PRINT_TEST_PAGE), BoxAnswer(wxID_OK, &seen));
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("Unable to find print test file!", seen[0].message);
+  EXPECT_TRUE(seen[0].style & wxICON_ERROR);
   EXPECT_EQ(0, submissions);
   EXPECT_TRUE(m_log->Contains("Unable to find print test file!"));
   EXPECT_FALSE(m_editor->IsShown());
