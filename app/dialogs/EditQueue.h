@@ -154,6 +154,8 @@ class CEditQueue : public wxDialog {
   void OnXqButtonSepAddUpdate(wxUpdateUIEvent& event);
   void OnXqButtonSepRemClick(wxCommandEvent& event);
   void OnXqButtonSepRemUpdate(wxUpdateUIEvent& event);
+  // Refuses an ink name that is blank or another separation's.
+  void OnCellChanging(wxGridEvent& event);
   void OnCellChange(wxGridEvent& event);
   void OnEditorShown(wxGridEvent& event);
   void OnCellSelected(wxGridEvent& event);

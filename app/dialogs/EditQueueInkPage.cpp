@@ -21,6 +21,7 @@
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
 #include "SeparationGrid.h"
+#include "SeparationNames.h"
 #include "SharedRoutines.h"
 
 namespace {
@@ -367,6 +368,18 @@ void CEditQueue::OnXqChoice_GRID_Selected(wxCommandEvent& event) {
   if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
   grid->SetGridCursor(row, col);
   grid->SelectRow(row);
+}
+
+void CEditQueue::OnCellChanging(wxGridEvent& event) {
+  event.Skip();
+  const CPrintSepertation* separation =
+      m_separationTable ? m_separationTable->GetRowData(event.GetRow()) : nullptr;
+  if (event.GetCol() != kSepColName || !separation || !m_separationTable->GetList()) return;
+  const wxString refusal =
+      CheckSeparationName(*m_separationTable->GetList(), separation, event.GetString());
+  if (refusal.empty()) return;
+  event.Veto();
+  wxMessageBox(refusal, _("Edit Queue..."), wxOK | wxICON_EXCLAMATION, this);
 }
 
 void CEditQueue::OnCellChange(wxGridEvent& event) {

@@ -5,6 +5,7 @@
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "QueueDocument.h"
+#include "SeparationNames.h"
 #include "SpoolManager.h"
 
 namespace {
@@ -74,6 +75,8 @@ wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader*
   }
 
   message += CheckScreening(queue, devices);
+  if (const CPrintSepertationList* separations = queue.GetSeparations())
+    message += CheckSeparationNames(*separations);
   return message;
 }
 

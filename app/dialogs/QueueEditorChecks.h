@@ -10,7 +10,8 @@ class CQueueDocument;
 
 // Why the queue's values cannot be stored: one text per failed check, in
 // the order media width, media height, horizontal offset, vertical offset,
-// frequency, horizontal resolution, vertical resolution; empty when every
+// frequency, horizontal resolution, vertical resolution, separation names
+// (SeparationNames.h); empty when every
 // check passes. Limits are inclusive. The media size and the offsets are
 // checked against the validation entry of the printer model (none without
 // a reader or without an entry for the model) and reported in the reader's

@@ -95,10 +95,13 @@ TEST_F(SettingsCheck, AFrequencyThatCannotBeTypedIsNotChecked) {
   EXPECT_EQ("", Check());
 }
 
-TEST_F(SettingsCheck, AnUnknownDeviceHasNoResolutionThatPasses) {
+// No screening style of the descriptions chosen: no limits of 0 and 0, one
+// request to choose one.
+TEST_F(SettingsCheck, AnUnknownDeviceAsksForAScreeningStyle) {
   queue.SetDevice(77);
-  EXPECT_EQ("Resolution W value must be between 0 and 0.\n\n"
-            "Resolution H value must be between 0 and 0.\n\n",
+  queue.SetMediaSizeX(13);
+  EXPECT_EQ("Media Width value must be between 4.00 inch(es) and 12.60 inch(es).\n\n"
+            "Please choose a screening style.\n\n",
             Check());
 }
 

@@ -245,6 +245,46 @@ TEST_F(InkSettings, AddingRemovingAndEditingSeparationsReachTheSavedFile) {
   EXPECT_EQ(6, m_queues.Find("Plates")->GetInksCount());
 }
 
+TEST_F(InkSettings, ABlankInkNameOrOneAnotherSeparationHasIsRefusedWithAMessage) {
+  OpenOn();
+  Click(ID_XQ_BUTTON_SEP_ADD);
+  ASSERT_EQ(6, grid->GetNumberRows());
+  const struct {
+    const char* typed;
+    const char* refusal;
+  } cases[] = {{"", "An ink name may not be empty."},
+               {"  ", "An ink name may not be empty."},
+               {"Cyan", "Ink name <Cyan> is used by another separation."},
+               {"<Other colors in job>", "Ink name <<Other colors in job>> is used by another separation."}};
+  for (const auto& c : cases) {
+    std::vector<Seen> seen;
+    wxTEST_DIALOG(EditCell(grid, 5, kSepColName, c.typed), BoxAnswer(wxID_OK, &seen));
+    ASSERT_EQ(1u, seen.size()) << c.typed;
+    EXPECT_EQ(c.refusal, seen[0].message);
+    EXPECT_EQ("PANTONE", grid->GetCellValue(5, kSepColName));
+  }
+  // Letter case tells inks apart.
+  EditCell(grid, 5, kSepColName, "cyan");
+  EXPECT_EQ("cyan", grid->GetCellValue(5, kSepColName));
+}
+
+TEST_F(InkSettings, TwoSeparationsOfOneNameAreNotStored) {
+  OpenOn();
+  Click(ID_XQ_BUTTON_SEP_ADD);
+  Click(ID_XQ_BUTTON_SEP_ADD);
+  std::vector<Seen> seen;
+  wxTEST_DIALOG(Click(ID_XQ_BUTTON_OK), BoxAnswer(wxID_OK, &seen));
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("Ink name <PANTONE> is used by another separation.\n\n", seen[0].message);
+  EXPECT_TRUE(m_editor->IsShown());
+  EXPECT_EQ(std::string::npos, FileText(QueuePath("Plates")).find("PANTONE"));
+
+  EditCell(grid, 6, kSepColName, "Varnish");
+  Click(ID_XQ_BUTTON_OK);
+  EXPECT_FALSE(m_editor->IsShown());
+  EXPECT_NE(std::string::npos, FileText(QueuePath("Plates")).find("Ink_Name=Varnish"));
+}
+
 TEST_F(InkSettings, RemovingWithoutASelectionOrOnlyProcessInksChangesNothing) {
   OpenOn();
   grid->ClearSelection();
