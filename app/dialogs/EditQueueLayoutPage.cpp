@@ -15,9 +15,9 @@
 
 namespace {
 
-// The widest length a field shows: millimetres with a sign, three places
-// before and three after the separator.
-const char* const kWidestLength = "-888.888";
+// The widest length a field shows: inches with a sign, two places before
+// the separator and the six after it that a length may show.
+const char* const kWidestLength = "-88.888888";
 
 // The width of a field that shows the widest length, measured on a plain
 // field: the toolkit counts the offset of right-aligned text as margin.
@@ -148,11 +148,16 @@ void CEditQueue::OnXqChoiceMediaSizeSelected(wxCommandEvent& event) {
   const auto* entry =
       static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, event.GetSelection()));
   if (!m_form || !entry) return;
-  // A custom size keeps the size typed last; its fields become editable.
-  if (!m_form->ChooseMediaSize(*entry)) return;
+  if (!m_form->ChooseMediaSize(*entry)) {
+    // A custom size keeps the size shown last, now as typed: the copy takes
+    // it exactly, not the listed size's inches that lay close to it.
+    StoreLengthText(CQueueEditorForm::Length::kMediaWidth, m_textMediaW->GetValue());
+    StoreLengthText(CQueueEditorForm::Length::kMediaHeight, m_textMediaH->GetValue());
+    return;
+  }
   // Shown in the display unit; the fields' handlers read the texts back.
-  m_textMediaW->SetValue(wxString::Format("%g", entry->m_size.width));
-  m_textMediaH->SetValue(wxString::Format("%g", entry->m_size.height));
+  m_textMediaW->SetValue(CQueueEditorForm::ShownLength(entry->m_size.width));
+  m_textMediaH->SetValue(CQueueEditorForm::ShownLength(entry->m_size.height));
 }
 
 void CEditQueue::OnXqChoiceMediaSizeUpdate(wxUpdateUIEvent& event) { event.Skip(); }

@@ -10,18 +10,50 @@
 
 namespace {
 
-using LimitReader = bool (CMediaSizeReader::*)(int, double*, double*) const;
+// One length and the part of the limits that holds it.
+struct LengthRule {
+  double inches;
+  double TMediaLimits::*minimum;
+  double TMediaLimits::*maximum;
+  bool positive;  // a media size; an offset may be negative
+  wxString format;
+};
 
-// A media length against the model's limits: the text when it lies outside.
-wxString CheckMediaLength(const CMediaSizeReader& sizes, int model, double inches,
-                          LimitReader limitsInInches, LimitReader limitsShown, const wxString& format) {
-  double maximum = 0, minimum = 0;
-  if (!(sizes.*limitsInInches)(model, &maximum, &minimum)) return wxString();
-  if (inches >= minimum && inches <= maximum) return wxString();
-  double shownMaximum = maximum, shownMinimum = minimum;
-  (sizes.*limitsShown)(model, &shownMaximum, &shownMinimum);
+// The text when the length lies outside its limits, with the limits in
+// the reader's unit.
+wxString CheckLength(const LengthRule& rule, const TMediaLimits& inches, const TMediaLimits& shown,
+                     const wxString& unit) {
+  const bool inside = rule.inches >= inches.*rule.minimum && rule.inches <= inches.*rule.maximum &&
+                      (!rule.positive || rule.inches > 0);
+  if (inside) return wxString();
+  return wxString::Format(rule.format, shown.*rule.minimum, unit, shown.*rule.maximum, unit);
+}
+
+// The media size and the offsets, against the limits of the printer model.
+// A queue made with no printer connected (or for a model the file does not
+// know) must still be one the rasteriser can run and some model can print:
+// a size above 0 that the largest model takes, offsets that some model
+// takes.
+wxString CheckLengths(const CQueueDocument& queue, const CMediaSizeReader& sizes, int model) {
+  TMediaLimits shown, inches;
+  if (!sizes.GetLimits(model, &shown, &inches)) {
+    if (!sizes.GetWidestLimits(&shown, &inches)) return wxString();
+    shown.minWidth = shown.minHeight = inches.minWidth = inches.minHeight = 0;
+  }
+  const LengthRule rules[] = {
+      {queue.GetMediaSizeX(), &TMediaLimits::minWidth, &TMediaLimits::maxWidth, true,
+       _("Media Width value must be between %.2f %s and %.2f %s.\n\n")},
+      {queue.GetMediaSizeY(), &TMediaLimits::minHeight, &TMediaLimits::maxHeight, true,
+       _("Media Height value must be between %.2f %s and %.2f %s.\n\n")},
+      // The offsets too, so that no queue places its image off the plate.
+      {queue.GetPositioningOffsetX(), &TMediaLimits::minOffsetX, &TMediaLimits::maxOffsetX, false,
+       _("Offset W value must be between %.2f %s and %.2f %s.\n\n")},
+      {queue.GetPositioningOffsetY(), &TMediaLimits::minOffsetY, &TMediaLimits::maxOffsetY, false,
+       _("Offset H value must be between %.2f %s and %.2f %s.\n\n")}};
   const wxString unit = sizes.GetUnitsType() == kUnitMm ? _("mm") : _("inch(es)");
-  return wxString::Format(format, shownMinimum, unit, shownMaximum, unit);
+  wxString message;
+  for (const LengthRule& rule : rules) message += CheckLength(rule, inches, shown, unit);
+  return message;
 }
 
 // The frequency and resolutions against the limits of the queue's
@@ -58,21 +90,7 @@ wxString CheckScreening(const CQueueDocument& queue, const CDeviceTypeReader& de
 wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader* mediaSizes,
                             const CDeviceTypeReader& devices, int printerModel) {
   wxString message;
-  if (mediaSizes) {
-    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetMediaSizeX(),
-                                &CMediaSizeReader::GetMinMaxWidth_Inch, &CMediaSizeReader::GetMinMaxWidth,
-                                _("Media Width value must be between %.2f %s and %.2f %s.\n\n"));
-    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetMediaSizeY(),
-                                &CMediaSizeReader::GetMinMaxHeight_Inch, &CMediaSizeReader::GetMinMaxHeight,
-                                _("Media Height value must be between %.2f %s and %.2f %s.\n\n"));
-    // The offsets too, so that no queue places its image off the plate.
-    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetPositioningOffsetX(),
-                                &CMediaSizeReader::GetMinMaxX_Inch, &CMediaSizeReader::GetMinMaxX,
-                                _("Offset W value must be between %.2f %s and %.2f %s.\n\n"));
-    message += CheckMediaLength(*mediaSizes, printerModel, queue.GetPositioningOffsetY(),
-                                &CMediaSizeReader::GetMinMaxY_Inch, &CMediaSizeReader::GetMinMaxY,
-                                _("Offset H value must be between %.2f %s and %.2f %s.\n\n"));
-  }
+  if (mediaSizes) message += CheckLengths(queue, *mediaSizes, printerModel);
 
   message += CheckScreening(queue, devices);
   if (const CPrintSepertationList* separations = queue.GetSeparations())

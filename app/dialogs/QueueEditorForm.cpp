@@ -4,6 +4,7 @@
 #include <wx/dynarray.h>
 #include <wx/intl.h>
 
+#include "CNumbers.h"
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "PrintSepertation.h"
@@ -25,41 +26,64 @@ double CQueueEditorForm::Scale() const { return m_units == kUnitMm ? kMillimetre
 // ---- lengths -----------------------------------------------------------------------------
 
 bool CQueueEditorForm::ReadLength(const wxString& text, double* value) {
-  wxString rest = text;
-  rest.Trim(false);
-  if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.erase(0, 1);
-  if (!rest.empty() && (rest[0] == '.' || rest[0] == ',')) rest.erase(0, 1);
-  return !rest.empty() && wxIsdigit(rest[0]) && twDouble(text, value);
+  wxString number = text;
+  number.Trim(true).Trim(false);
+  if (number.Contains(".") && number.Contains(",")) return false;
+  number.Replace(",", ".");
+  return ParseCNumber(number, value);
+}
+
+wxString CQueueEditorForm::ShownLength(double value) {
+  wxString text = wxString::Format("%.6f", value);
+  // Six places always follow the separator: drop the zeros among them,
+  // and the separator when nothing is left after it.
+  size_t end = text.length();
+  while (end > 0 && text[end - 1] == '0') --end;
+  if (end > 0 && (text[end - 1] == '.' || text[end - 1] == ',')) --end;
+  text.Truncate(end);
+  return text == "-0" ? wxString("0") : text;
+}
+
+double& CQueueEditorForm::StoredLength(Length field) const {
+  TQueueSettings& settings = m_copy.GetQueueData()->m_settings;
+  switch (field) {
+    case Length::kMediaWidth: return settings.mediaSizeX;
+    case Length::kMediaHeight: return settings.mediaSizeY;
+    case Length::kOffsetW: return settings.positioningOffsetX;
+    case Length::kOffsetH: break;
+  }
+  return settings.positioningOffsetY;
 }
 
 bool CQueueEditorForm::StoreLength(Length field, const wxString& text) {
   double value = 0;
   if (!ReadLength(text, &value)) return false;
-  value /= Scale();
-  switch (field) {
-    case Length::kMediaWidth: m_copy.SetMediaSizeX(value); break;
-    case Length::kMediaHeight: m_copy.SetMediaSizeY(value); break;
-    case Length::kOffsetW: m_copy.SetPositioningOffsetX(value); break;
-    case Length::kOffsetH: m_copy.SetPositioningOffsetY(value); break;
+  double& stored = StoredLength(field);
+  // The user compares what the field showed with what is typed: the shown
+  // value retyped is no change, any other is, however close.
+  if (ShownLength(value) == ShownLength(stored * Scale())) return true;
+  const bool listedSize =
+      !IsSizeTyped() && (field == Length::kMediaWidth || field == Length::kMediaHeight);
+  if (listedSize) {
+    // Only the page writes a listed size, in the list's own digits: the
+    // copy keeps the list's inches unless the two differ noticeably.
+    if (field == Length::kMediaWidth)
+      m_copy.SetMediaSizeX(value / Scale());
+    else
+      m_copy.SetMediaSizeY(value / Scale());
+    return true;
   }
+  stored = value / Scale();
+  m_copy.SetModified(true);
   return true;
 }
 
 wxString CQueueEditorForm::LengthText(Length field, const CMediaSize* media) const {
   const bool listedInMillimetres =
       m_units == kUnitMm && m_copy.GetMediaType() != kCustomMediaSize && media;
-  double value = 0;
-  switch (field) {
-    case Length::kMediaWidth:
-      value = listedInMillimetres ? media->m_size.width : m_copy.GetMediaSizeX() * Scale();
-      break;
-    case Length::kMediaHeight:
-      value = listedInMillimetres ? media->m_size.height : m_copy.GetMediaSizeY() * Scale();
-      break;
-    case Length::kOffsetW: value = m_copy.GetPositioningOffsetX() * Scale(); break;
-    case Length::kOffsetH: value = m_copy.GetPositioningOffsetY() * Scale(); break;
-  }
-  return wxString::Format("%g", value);
+  if (listedInMillimetres && field == Length::kMediaWidth) return ShownLength(media->m_size.width);
+  if (listedInMillimetres && field == Length::kMediaHeight) return ShownLength(media->m_size.height);
+  return ShownLength(StoredLength(field) * Scale());
 }
 
 wxString CQueueEditorForm::CheckLengthTexts(const wxString (&texts)[kLengths]) {

@@ -27,13 +27,21 @@ class CQueueEditorForm {
   CQueueEditorForm(CQueueDocument& copy, const CDeviceTypeReader& devices, int measureUnits);
 
   // ---- lengths ----
-  // A length field's text as a number: it must begin with digits, after an
-  // optional sign, or with a decimal separator and digits; what follows the
-  // number is ignored. A sign or separator alone is no number yet.
+  // A length field's text as a number: the whole text, blanks around it
+  // aside, is one decimal number ("12", "-0.5", ",5", "1e3"), with "." or
+  // "," as separator. Anything after the number makes it no number, so that
+  // nothing typed is dropped unseen.
   static bool ReadLength(const wxString& text, double* value);
+  // A length as a field shows it: up to six places after the separator, so
+  // that what is typed reads back as typed in either unit, while the noise
+  // of the conversion to inches and back stays out of sight.
+  static wxString ShownLength(double value);
   // Stores a length field's text, read in the display unit, as inches. A
   // text that is no number stores nothing and answers false: the checks
-  // before storing name the field instead.
+  // before storing name the field instead. A text that shows the value the
+  // field shows for the copy is no change; any other is stored exactly.
+  // The sizes of a listed media size, which only the page writes, keep the
+  // list's inches when they differ by less than a thousandth of an inch.
   bool StoreLength(Length field, const wxString& text);
   // What a length field shows for the copy's value, in the display unit. A
   // listed media size shown in millimetres is shown as the list has it.
@@ -95,6 +103,7 @@ class CQueueEditorForm {
 
  private:
   double Scale() const;
+  double& StoredLength(Length field) const;
 
   CQueueDocument& m_copy;
   const CDeviceTypeReader& m_devices;

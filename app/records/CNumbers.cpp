@@ -15,6 +15,12 @@ wxString FormatCNumber(double value, int decimals) {
   return wxString::FromUTF8(text.str().c_str());
 }
 
+wxString FormatCNumberExactly(double value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return wxString::FromUTF8(text, size_t(result.ptr - text));
+}
+
 bool ParseCNumber(const wxString& text, double* value) {
   std::string bytes = text.utf8_string();
   const char* begin = bytes.data();

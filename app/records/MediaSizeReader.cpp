@@ -1,5 +1,7 @@
 #include "MediaSizeReader.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 #include <wx/listimpl.cpp>
 #include <wx/xml/xml.h>
@@ -143,4 +145,39 @@ bool CMediaSizeReader::GetMinMaxY(int printerId, double* max, double* min) const
 }
 bool CMediaSizeReader::GetMinMaxY_Inch(int printerId, double* max, double* min) const {
   return Limits(printerId, true, &TMediaLimits::maxOffsetY, &TMediaLimits::minOffsetY, max, min);
+}
+
+namespace {
+
+// The range that takes in both: the larger maximum, the smaller minimum.
+void Widen(TMediaLimits& widest, const TMediaLimits& limits) {
+  widest.maxWidth = std::max(widest.maxWidth, limits.maxWidth);
+  widest.maxHeight = std::max(widest.maxHeight, limits.maxHeight);
+  widest.maxOffsetX = std::max(widest.maxOffsetX, limits.maxOffsetX);
+  widest.maxOffsetY = std::max(widest.maxOffsetY, limits.maxOffsetY);
+  widest.minWidth = std::min(widest.minWidth, limits.minWidth);
+  widest.minHeight = std::min(widest.minHeight, limits.minHeight);
+  widest.minOffsetX = std::min(widest.minOffsetX, limits.minOffsetX);
+  widest.minOffsetY = std::min(widest.minOffsetY, limits.minOffsetY);
+}
+
+}  // namespace
+
+bool CMediaSizeReader::GetLimits(int printerId, TMediaLimits* shown, TMediaLimits* inches) const {
+  const CMediaValid* valid = ValidationFor(printerId);
+  if (!valid || !shown || !inches) return false;
+  *shown = valid->m_limits;
+  *inches = valid->m_inches;
+  return true;
+}
+
+bool CMediaSizeReader::GetWidestLimits(TMediaLimits* shown, TMediaLimits* inches) const {
+  if (!shown || !inches || m_validations.IsEmpty()) return false;
+  *shown = m_validations.GetFirst()->GetData()->m_limits;
+  *inches = m_validations.GetFirst()->GetData()->m_inches;
+  for (const CMediaValid* valid : m_validations) {
+    Widen(*shown, valid->m_limits);
+    Widen(*inches, valid->m_inches);
+  }
+  return true;
 }

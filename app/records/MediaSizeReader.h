@@ -75,6 +75,14 @@ class CMediaSizeReader : public wxObject {
   bool GetMinMaxY(int printerId, double* max, double* min) const;
   bool GetMinMaxY_Inch(int printerId, double* max, double* min) const;
 
+  // All limits of the printer model's first validation entry, in the
+  // reader's unit and in inches. False, with nothing written, without one.
+  bool GetLimits(int printerId, TMediaLimits* shown, TMediaLimits* inches) const;
+  // The widest range of all validation entries: the largest maximum and
+  // the smallest minimum of each length. False, with nothing written, when
+  // the file has none.
+  bool GetWidestLimits(TMediaLimits* shown, TMediaLimits* inches) const;
+
  private:
   const CMediaValid* ValidationFor(int printerId) const;
   bool Limits(int printerId, bool inches, double TMediaLimits::*maxField, double TMediaLimits::*minField,

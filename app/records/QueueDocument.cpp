@@ -131,6 +131,9 @@ class QueueFileWriter {
   void Flag(const wxString& key, bool value) { m_config.Write(key, value ? 1L : 0L); }
   // Six significant digits, as "%g" writes them.
   void Decimal(const wxString& key, double value) { m_config.Write(key, FormatCNumber(value)); }
+  // Every digit that tells the double apart: a length typed in millimetres
+  // is kept in inches, and six digits would bring 420 mm back as 419.999.
+  void Length(const wxString& key, double value) { m_config.Write(key, FormatCNumberExactly(value)); }
 
   bool WriteTo(const wxString& path) {
     wxMemoryOutputStream bytes;
@@ -181,14 +184,22 @@ void ReadSettings(const QueueFileReader& file, TQueueSettings& settings) {
   settings.trappingOutPlugin = file.Text("/Plugin1/Name", kDefaultOutPlugin);
 }
 
+bool IsLength(double TQueueSettings::*field) {
+  return field == &TQueueSettings::mediaSizeX || field == &TQueueSettings::mediaSizeY ||
+         field == &TQueueSettings::positioningOffsetX || field == &TQueueSettings::positioningOffsetY;
+}
+
 void WriteSettings(QueueFileWriter& file, const TQueueSettings& settings) {
   for (const SettingKey& key : kSettingKeys) {
     std::visit(
         [&](auto member) {
           using Field = std::remove_cv_t<std::remove_reference_t<decltype(settings.*member)>>;
-          if constexpr (std::is_same_v<Field, double>)
-            file.Decimal(key.key, settings.*member);
-          else if constexpr (std::is_same_v<Field, bool>)
+          if constexpr (std::is_same_v<Field, double>) {
+            if (IsLength(member))
+              file.Length(key.key, settings.*member);
+            else
+              file.Decimal(key.key, settings.*member);
+          } else if constexpr (std::is_same_v<Field, bool>)
             file.Flag(key.key, settings.*member);
           else
             file.Integer(key.key, settings.*member);

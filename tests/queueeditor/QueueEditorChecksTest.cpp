@@ -82,11 +82,83 @@ TEST_F(SettingsCheck, MediaLimitsAreShownInTheReadersUnit) {
             Check(kVarnix100, &millimetres));
 }
 
-TEST_F(SettingsCheck, WithoutALimitForTheModelOrAReaderTheMediaIsNotChecked) {
+TEST_F(SettingsCheck, WithoutAPrinterAnySizeTheLargestModelTakesAndTheWidestOffsetsHold) {
+  // Of all models: width up to 14 in, height up to 22 in, offsets -1 to 1
+  // in and -1 to 10 in.
+  struct Case {
+    double width, height, offsetW, offsetH;
+    std::string refused;
+  };
+  const std::string width = "Media Width value must be between 0.00 inch(es) and 14.00 inch(es).\n\n";
+  const std::string height = "Media Height value must be between 0.00 inch(es) and 22.00 inch(es).\n\n";
+  const std::string offsets = "Offset W value must be between -1.00 inch(es) and 1.00 inch(es).\n\n"
+                              "Offset H value must be between -1.00 inch(es) and 10.00 inch(es).\n\n";
+  const Case cases[] = {
+      {14, 22, 1, 10, ""},  // fits the largest model, though not every one
+      {0.5, 1, -1, -1, ""},  // smaller than any plate, but it rasterises
+      {-5, 15, 0, 0, width},
+      {0, 15, 0, 0, width},
+      {10, 0, 0, 0, height},
+      {14.01, 1e9, 0, 0, width + height},
+      {10, 15, -999 / 25.4, 10.5, offsets},
+      {10, 15, 1.01, -1.01, offsets},
+  };
+  for (int model : {0, kUnknownModel}) {
+    for (const Case& c : cases) {
+      queue.SetMediaSizeX(c.width);
+      queue.SetMediaSizeY(c.height);
+      queue.SetPositioningOffsetX(c.offsetW);
+      queue.SetPositioningOffsetY(c.offsetH);
+      EXPECT_EQ(c.refused, Check(model).ToStdString())
+          << "model " << model << ": " << c.width << " x " << c.height << " at " << c.offsetW << ", "
+          << c.offsetH;
+    }
+  }
+  queue.SetPositioningOffsetX(0);
+  queue.SetPositioningOffsetY(0);
+  queue.SetMediaSizeX(-5);
+  EXPECT_EQ("Media Width value must be between 0.00 mm and 355.60 mm.\n\n", Check(0, &millimetres));
+  // A connected model's own limits are narrower.
+  queue.SetMediaSizeX(14);
+  EXPECT_EQ("Media Width value must be between 4.00 inch(es) and 12.60 inch(es).\n\n", Check(kVarnix100));
+}
+
+TEST_F(SettingsCheck, AMediaSizeMustBeAboveZeroWhateverTheFileAllows) {
+  TestFolder folder;
+  const std::string path = folder.File("MediaSizes.xml");
+  std::ofstream(path) << "<PrinterMediaSizes>"
+                         "<Media Id=\"0\" PrinterId=\"0\" Code=\"0\"><Inch Name=\"Custom\"/><Mm Name=\"Custom\"/></Media>"
+                         "<MediaValidation Id=\"1\" PrinterId=\"1\" Code=\"0\">"
+                         "<Inch Name=\"Loose\" MaxWidth=\"20\" MinWidth=\"-20\" MaxHeight=\"20\" MinHeight=\"0\""
+                         " MaxOffsetX=\"1\" MinOffsetX=\"-1\" MaxOffsetY=\"1\" MinOffsetY=\"-1\"/>"
+                         "<Mm Name=\"Loose\" MaxWidth=\"508\" MinWidth=\"-508\" MaxHeight=\"508\" MinHeight=\"0\""
+                         " MaxOffsetX=\"25.4\" MinOffsetX=\"-25.4\" MaxOffsetY=\"25.4\" MinOffsetY=\"-25.4\"/>"
+                         "</MediaValidation></PrinterMediaSizes>";
+  CMediaSizeReader loose(kUnitInch);
+  ASSERT_GT(loose.LoadFile(wxString::FromUTF8(path)), 0);
+  queue.SetPositioningOffsetX(0);
+  queue.SetPositioningOffsetY(0);
+  queue.SetMediaSizeX(-5);
+  queue.SetMediaSizeY(0);
+  EXPECT_EQ("Media Width value must be between -20.00 inch(es) and 20.00 inch(es).\n\n"
+            "Media Height value must be between 0.00 inch(es) and 20.00 inch(es).\n\n",
+            Check(1, &loose));
+  queue.SetMediaSizeX(0.01);
+  queue.SetMediaSizeY(0.01);
+  EXPECT_EQ("", Check(1, &loose));
+}
+
+TEST_F(SettingsCheck, WithoutAReaderOrAnyLimitTheMediaIsNotChecked) {
   queue.SetMediaSizeX(100);
   queue.SetMediaSizeY(0.5);
-  EXPECT_EQ("", Check(kUnknownModel));
   EXPECT_EQ("", CheckQueueSettings(queue, nullptr, devices, kVarnix100));
+  TestFolder folder;
+  const std::string path = folder.File("MediaSizes.xml");
+  std::ofstream(path) << "<PrinterMediaSizes><Media Id=\"0\" PrinterId=\"0\" Code=\"0\">"
+                         "<Inch Name=\"Custom\"/><Mm Name=\"Custom\"/></Media></PrinterMediaSizes>";
+  CMediaSizeReader sizesOnly(kUnitInch);
+  ASSERT_GT(sizesOnly.LoadFile(wxString::FromUTF8(path)), 0);
+  EXPECT_EQ("", Check(0, &sizesOnly));
 }
 
 TEST_F(SettingsCheck, AFrequencyThatCannotBeTypedIsNotChecked) {

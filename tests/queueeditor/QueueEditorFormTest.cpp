@@ -81,7 +81,8 @@ TEST_F(Form, ALengthIsStoredInInchesFromTheUnitShownIntoItsOwnValue) {
   };
   const Case cases[] = {{kUnitInch, "12", 12},      {kUnitInch, "12.5", 12.5},
                         {kUnitInch, ",5", 0.5},     {kUnitInch, "-2", -2},
-                        {kUnitInch, "+3", 3},       {kUnitInch, "7 in", 7},
+                        {kUnitInch, "+3", 3},       {kUnitInch, " 7 ", 7},
+                        {kUnitInch, "1e9", 1e9},    {kUnitInch, "2.5E-1", 0.25},
                         {kUnitMm, "254", 10},       {kUnitMm, "-25.4", -1},
                         {kUnitMm, "381,0", 15}};
   for (Length field : kFields) {
@@ -99,7 +100,9 @@ TEST_F(Form, ALengthIsStoredInInchesFromTheUnitShownIntoItsOwnValue) {
 }
 
 TEST_F(Form, ATextThatIsNoNumberStoresNothing) {
-  for (const char* text : {"", " ", "-", "+", ".", ",", "-.", "abc", "x12", "e5"}) {
+  // Nothing after the number is dropped unseen: such a text is no number.
+  for (const char* text : {"", " ", "-", "+", ".", ",", "-.", "abc", "x12", "e5", "12abc", "7 in",
+                           "1.5.2", "1,5.2", "1e", "1e9x", "--1", "inf", "nan", "1e999", "0x10"}) {
     EXPECT_FALSE(inches.StoreLength(Length::kMediaWidth, text)) << '"' << text << '"';
     EXPECT_FALSE(millimetres.StoreLength(Length::kOffsetH, text)) << '"' << text << '"';
     EXPECT_EQ(10, copy.GetMediaSizeX()) << text;
@@ -129,6 +132,88 @@ TEST_F(Form, LengthsAreShownInTheDisplayUnit) {
   EXPECT_EQ("381", millimetres.LengthText(Length::kMediaHeight, nullptr));
   EXPECT_EQ("12.7", millimetres.LengthText(Length::kOffsetW, nullptr));
   EXPECT_EQ("25.4", millimetres.LengthText(Length::kOffsetH, nullptr));
+}
+
+TEST_F(Form, ARetypedLengthIsAChangeWhenItShowsAnotherValue) {
+  struct Case {
+    int units;
+    const char* inFile;  // inches, each of the four lengths
+    const char* shown;
+    const char* typed;
+    bool changed;
+  };
+  const Case cases[] = {
+      {kUnitMm, "16.5354", "419.99916", "420", true},  // as a six-digit file left 420 mm
+      {kUnitMm, "16.5354", "419.99916", "419,99916", false},
+      {kUnitMm, "16.535433070866144", "420", "420.0", false},
+      {kUnitInch, "10", "10", "10.0005", true},  // closer than a thousandth, yet another value
+      {kUnitInch, "10", "10", "10.000", false},
+      {kUnitInch, "10.0005", "10.0005", "10", true},
+  };
+  TestFolder folder;
+  const std::string path = folder.File("Plates.ini");
+  for (Length field : kFields) {
+    for (const Case& c : cases) {
+      const std::string value = c.inFile;
+      WriteFile(path, "[PageLayout]\nMediaType=0\nMediaSizeX=" + value + "\nMediaSizeY=" + value +
+                          "\nPositionOffsetX=" + value + "\nPositionOffsetY=" + value + "\n");
+      ASSERT_TRUE(copy.LoadQueue(wxString::FromUTF8(path)));
+      const double before = Stored(field);
+      CQueueEditorForm& form = c.units == kUnitMm ? millimetres : inches;
+      EXPECT_EQ(c.shown, form.LengthText(field, nullptr)) << c.inFile;
+
+      EXPECT_TRUE(form.StoreLength(field, c.typed));
+      EXPECT_EQ(c.changed, copy.IsModified()) << c.typed << " over " << c.shown;
+      double typed = 0;
+      ASSERT_TRUE(CQueueEditorForm::ReadLength(c.typed, &typed));
+      EXPECT_EQ(c.changed ? typed / (c.units == kUnitMm ? 25.4 : 1) : before, Stored(field)) << c.typed;
+    }
+  }
+}
+
+TEST_F(Form, ATypedLengthReadsBackAsTypedFromTheSavedQueue) {
+  struct Case {
+    int units;
+    const char* typed;
+  };
+  const Case cases[] = {{kUnitMm, "420"},         {kUnitMm, "297.5"},      {kUnitMm, "0.1"},
+                        {kUnitMm, "-12.345"},     {kUnitMm, "508"},        {kUnitInch, "16.535433"},
+                        {kUnitInch, "12.34567"},  {kUnitInch, "-0.0625"},  {kUnitInch, "0.001"},
+                        {kUnitInch, "1.234567"}};
+  TestFolder folder;
+  const wxString path = wxString::FromUTF8(folder.File("Plates.ini"));
+  for (Length field : kFields) {
+    for (const Case& c : cases) {
+      ResetCopy();
+      CQueueEditorForm& form = c.units == kUnitMm ? millimetres : inches;
+      ASSERT_TRUE(form.StoreLength(field, c.typed));
+      ASSERT_TRUE(copy.SaveAs(path));
+
+      CQueueDocument reloaded;
+      ASSERT_TRUE(reloaded.LoadQueue(path));
+      CQueueEditorForm reloadedForm(reloaded, devices, c.units);
+      EXPECT_EQ(c.typed, reloadedForm.LengthText(field, nullptr)) << "field " << int(field);
+      // Shown again as the editor fills its fields: no change.
+      EXPECT_TRUE(reloadedForm.StoreLength(field, reloadedForm.LengthText(field, nullptr)));
+      EXPECT_FALSE(reloaded.IsModified()) << c.typed;
+    }
+  }
+}
+
+TEST_F(Form, ALengthIsShownWithUpToSixPlaces) {
+  const struct {
+    double value;
+    const char* shown;
+  } cases[] = {{10, "10"},
+               {0.5, "0.5"},
+               {-0.75, "-0.75"},
+               {420 / 25.4 * 25.4, "420"},  // the conversion's noise is not shown
+               {297 / 25.4, "11.692913"},
+               {16.5354 * 25.4, "419.99916"},
+               {1e-9, "0"},
+               {-1e-9, "0"},
+               {1e9, "1000000000"}};
+  for (const auto& c : cases) EXPECT_EQ(c.shown, CQueueEditorForm::ShownLength(c.value)) << c.shown;
 }
 
 TEST_F(Form, AListedSizeInMillimetresIsShownAsTheListHasIt) {

@@ -187,8 +187,8 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   // No printer identified: the sizes for none and the custom size.
   EXPECT_EQ(8u, media->GetCount());
   EXPECT_EQ("A3 (11.69 x 16.54 in)", media->GetStringSelection());
-  EXPECT_EQ("11.6929", Text(ID_XQ_TEXTCTRL_MEDIAW));
-  EXPECT_EQ("16.5354", Text(ID_XQ_TEXTCTRL_MEDIAH));
+  EXPECT_EQ("11.692913", Text(ID_XQ_TEXTCTRL_MEDIAW));
+  EXPECT_EQ("16.535433", Text(ID_XQ_TEXTCTRL_MEDIAH));
   EXPECT_EQ("0.25", Text(ID_XQ_TEXTCTRL_OFFSETW));
   EXPECT_EQ("0.5", Text(ID_XQ_TEXTCTRL_OFFSETH));
   EXPECT_FALSE(Enabled(ID_XQ_TEXTCTRL_MEDIAW)) << "a listed size is not typed";
@@ -203,7 +203,7 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   EXPECT_EQ("11", Text(ID_XQ_TEXTCTRL_MEDIAW));
   EXPECT_TRUE(Enabled(ID_XQ_TEXTCTRL_MEDIAW));
   Type(ID_XQ_TEXTCTRL_MEDIAW, "9,5");
-  Type(ID_XQ_TEXTCTRL_MEDIAH, "1.5.2");
+  Type(ID_XQ_TEXTCTRL_MEDIAH, "15.5");
   Type(ID_XQ_TEXTCTRL_OFFSETW, "-0.75");
   Type(ID_XQ_TEXTCTRL_OFFSETH, "2");
   Position(ID_XQ_PANEL_CLICK3);
@@ -213,7 +213,7 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   const auto saved = Reread(QueuePath("Plates"));
   EXPECT_EQ(0, saved->GetMediaType());
   EXPECT_DOUBLE_EQ(9.5, saved->GetMediaSizeX());
-  EXPECT_DOUBLE_EQ(1.5, saved->GetMediaSizeY());
+  EXPECT_DOUBLE_EQ(15.5, saved->GetMediaSizeY());
   EXPECT_DOUBLE_EQ(-0.75, saved->GetPositioningOffsetX());
   EXPECT_DOUBLE_EQ(2, saved->GetPositioningOffsetY());
   EXPECT_EQ(2, saved->GetPositioningType());
@@ -268,7 +268,7 @@ TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
   CloseEditor();
 
   const auto saved = Reread(QueuePath("Plates"));
-  EXPECT_NEAR(11.692913, saved->GetMediaSizeX(), 1e-4);  // as precise as the file keeps it
+  EXPECT_EQ(11.692913, saved->GetMediaSizeX());
   EXPECT_DOUBLE_EQ(1, saved->GetPositioningOffsetY());
 
   // The same lengths in inches.
@@ -277,7 +277,7 @@ TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
   LoadQueues("Plates");
   Open();
   EXPECT_EQ("A3 (11.69 x 16.54 in)", Find<wxChoice>(ID_XQ_CHOICE_MEDIASIZE)->GetStringSelection());
-  EXPECT_EQ("11.6929", Text(ID_XQ_TEXTCTRL_MEDIAW));
+  EXPECT_EQ("11.692913", Text(ID_XQ_TEXTCTRL_MEDIAW));
   EXPECT_EQ("1", Text(ID_XQ_TEXTCTRL_OFFSETH));
   EXPECT_EQ("inch(es)", Find<wxWindow>(ID_XQ_STATIC_MEDIAW_UNIT)->GetLabel());
 }
@@ -316,6 +316,48 @@ TEST_F(QueuePages, LengthsOutsideTheModelsLimitsAreRefusedBeforeStoring) {
   Type(ID_XQ_TEXTCTRL_OFFSETH, "-1");
   Save();
   EXPECT_DOUBLE_EQ(12.6, Reread(QueuePath("Plates"))->GetMediaSizeX());
+}
+
+TEST_F(QueuePages, WithoutAPrinterLengthsThatNoModelTakesNeverReachTheFile) {
+  OpenWith([](CQueueDocument& q) {
+    q.SetMediaType(0);
+    q.SetMediaSizeX(10);
+    q.SetMediaSizeY(15);
+  });
+  const std::string before = FileText(QueuePath("Plates"));
+  struct Case {
+    int field;
+    const char* typed;
+    const char* refusal;
+  };
+  const char* const width = "Media Width value must be between 0.00 inch(es) and 14.00 inch(es).\n\n";
+  const char* const height = "Media Height value must be between 0.00 inch(es) and 22.00 inch(es).\n\n";
+  const Case cases[] = {
+      {ID_XQ_TEXTCTRL_MEDIAW, "-5", width},
+      {ID_XQ_TEXTCTRL_MEDIAW, "0", width},
+      {ID_XQ_TEXTCTRL_MEDIAW, "14.5", width},
+      {ID_XQ_TEXTCTRL_MEDIAH, "1e9", height},
+      {ID_XQ_TEXTCTRL_MEDIAH, "12abc", "Media Height value must be a number.\n\n"},
+      {ID_XQ_TEXTCTRL_OFFSETW, "-999", "Offset W value must be between -1.00 inch(es) and 1.00 inch(es).\n\n"},
+      {ID_XQ_TEXTCTRL_OFFSETH, "10.5", "Offset H value must be between -1.00 inch(es) and 10.00 inch(es).\n\n"},
+  };
+  for (const Case& c : cases) {
+    const wxString shown = Text(c.field);
+    Type(c.field, c.typed);
+    for (int button : {ID_XQ_BUTTON_APPLY, ID_XQ_BUTTON_OK}) {
+      std::vector<Seen> seen;
+      wxTEST_DIALOG(Click(button), BoxAnswer(wxID_OK, &seen));
+      ASSERT_EQ(1u, seen.size()) << c.typed;
+      EXPECT_EQ(c.refusal, seen[0].message) << c.typed;
+      EXPECT_TRUE(m_editor->IsShown());
+      EXPECT_EQ(before, FileText(QueuePath("Plates"))) << c.typed;
+    }
+    Type(c.field, shown);
+  }
+  Type(ID_XQ_TEXTCTRL_MEDIAW, "14");
+  Click(ID_XQ_BUTTON_OK);
+  EXPECT_FALSE(m_editor->IsShown());
+  EXPECT_EQ(14, Reread(QueuePath("Plates"))->GetMediaSizeX());
 }
 
 TEST_F(QueuePages, ALengthThatIsNoNumberIsRefusedNotStoredAsZero) {

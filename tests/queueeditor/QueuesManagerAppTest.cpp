@@ -126,7 +126,7 @@ std::vector<wxString> LayoutShown() {
 }
 
 TEST(QueuesManager, TheLayoutPageShowsLengthsInTheUnitsChosenInTheSettings) {
-  const std::vector<wxString> inches = {"A3 (11.69 x 16.54 in)", "11.6929", "16.5354", "0.5",
+  const std::vector<wxString> inches = {"A3 (11.69 x 16.54 in)", "11.692913", "16.535433", "0.5",
                                         "inch(es)", "inch(es)", "inch(es)", "inch(es)"};
   EXPECT_EQ(inches, LayoutShown());
   ChooseUnits(1);

@@ -259,15 +259,17 @@ TEST(QueueFile, SavedFileHoldsSixDigitDecimalsAndOnlyTheQueuesGroups) {
   EXPECT_EQ(text.find("[Plugin1]"), std::string::npos);
   EXPECT_TRUE(FileHasLine(path, "[Queue]"));
   EXPECT_TRUE(FileHasLine(path, "Description="));  // the name is set only by the first save
-  EXPECT_TRUE(FileHasLine(path, "MediaSizeX=11.6929"));
-  EXPECT_TRUE(FileHasLine(path, "MediaSizeY=16.5354"));
+  // Lengths with every digit, so that they come back as they went.
+  EXPECT_TRUE(FileHasLine(path, "MediaSizeX=11.692913385826772"));
+  EXPECT_TRUE(FileHasLine(path, "MediaSizeY=16.535433070866144"));
   EXPECT_TRUE(FileHasLine(path, "FrequencyLPI=100"));
   EXPECT_TRUE(FileHasLine(path, "Count=5"));
   EXPECT_LT(text.find("[Queue]"), text.find("[Separations]"));
 
   CQueueDocument loaded;
   ASSERT_TRUE(loaded.LoadQueue(path));
-  EXPECT_DOUBLE_EQ(loaded.GetMediaSizeX(), 11.6929);
+  EXPECT_EQ(loaded.GetMediaSizeX(), 297 / 25.4);
+  EXPECT_EQ(loaded.GetMediaSizeY(), 420 / 25.4);
 
   ASSERT_TRUE(doc.Save());  // now the document carries the file's name
   EXPECT_TRUE(FileHasLine(path, "Description=q"));

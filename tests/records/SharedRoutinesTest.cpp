@@ -127,6 +127,9 @@ TEST(CNumbers, FormatAndParseWithAPointInEveryLocale) {
     EXPECT_EQ(FormatCNumber(0.00001), "1e-05") << locale;
     EXPECT_EQ(FormatCNumber(47.5, 2), "47.50") << locale;
     EXPECT_EQ(FormatCNumber(-0.125, 2), "-0.12") << locale;
+    EXPECT_EQ(FormatCNumberExactly(420 / 25.4), "16.535433070866144") << locale;
+    EXPECT_EQ(FormatCNumberExactly(100), "100") << locale;
+    EXPECT_EQ(FormatCNumberExactly(-0.75), "-0.75") << locale;
 
     const struct {
       const char* text;
