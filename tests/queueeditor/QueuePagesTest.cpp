@@ -282,6 +282,29 @@ TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
   EXPECT_EQ("inch(es)", Find<wxWindow>(ID_XQ_STATIC_MEDIAW_UNIT)->GetLabel());
 }
 
+TEST_F(QueuePages, ACustomSizeTakenOverFromAListedOneIsStoredAsShown) {
+  Units(1);
+  OpenWith([](CQueueDocument& q) {
+    q.SetMediaType(0);
+    q.SetMediaSizeX(10);
+    q.SetMediaSizeY(15);
+  });
+  ChooseText(ID_XQ_CHOICE_MEDIASIZE, "A3 (297 x 420 mm)");
+  EXPECT_DOUBLE_EQ(16.535433, Copy().GetMediaSizeY()) << "the list's inches";
+  ChooseText(ID_XQ_CHOICE_MEDIASIZE, "Custom");
+  EXPECT_EQ("420", Text(ID_XQ_TEXTCTRL_MEDIAH));
+  EXPECT_EQ(420 / 25.4, Copy().GetMediaSizeY()) << "the millimetres shown";
+  Click(ID_XQ_BUTTON_OK);
+  CloseEditor();
+
+  m_queues.Clear();
+  LoadQueues("Plates");
+  Open();
+  EXPECT_EQ("297", Text(ID_XQ_TEXTCTRL_MEDIAW));
+  EXPECT_EQ("420", Text(ID_XQ_TEXTCTRL_MEDIAH));
+  EXPECT_FALSE(Copy().IsModified());
+}
+
 TEST_F(QueuePages, LengthsOutsideTheModelsLimitsAreRefusedBeforeStoring) {
   Model(kVarnix100);
   OpenWith([](CQueueDocument& q) {
