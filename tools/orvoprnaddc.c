@@ -35,7 +35,7 @@ static int usage(void) {
   puts("printer name - printer name to create");
   puts("printer model - 0 - Varnix100, 1 - Varnix100i, 2 - Varnix200");
   puts("queue name - name of queue assotiated with printer");
-  puts("folder name - folder where to place generated ps file (MUST EXIST)");
+  puts("folder name - folder where to place generated ps file (made when missing)");
   fflush(stdout);
   return 255;
 }

@@ -37,7 +37,7 @@ const char* const kAddUsage =
     "printer name - printer name to create\n"
     "printer model - 0 - Varnix100, 1 - Varnix100i, 2 - Varnix200\n"
     "queue name - name of queue assotiated with printer\n"
-    "folder name - folder where to place generated ps file (MUST EXIST)\n";
+    "folder name - folder where to place generated ps file (made when missing)\n";
 
 uid_t LpUser() {
   const passwd* lp = getpwnam("lp");
