@@ -38,12 +38,19 @@ const char* const kInterpreterResources =
 const int kSingleInstancePollSeconds = 3;
 
 // Without the right to write the shared queue folder no queue can be made
-// or saved: logged, and shown once the main window is up, never holding
-// start-up behind a modal box.
-void ReportUnwritableQueueFolder(CRipApp& app) {
+// or saved: logged at once, and the text returned to be shown once start-up
+// is over.
+wxString ReportUnwritableQueueFolder(CRipApp& app) {
   const wxString warning = twSharedQueueFolderWarning(app.GetPathQueues());
+  if (!warning.empty()) wxLogError("%s", warning);
+  return warning;
+}
+
+// Queued last: start-up yields to pending events on its way, and a modal box
+// shown there would hold the spool folders and the command line's job until
+// the user answers it.
+void ShowAfterStartUp(CRipApp& app, const wxString& warning) {
   if (warning.empty()) return;
-  wxLogError("%s", warning);
   app.CallAfter([&app, warning] {
     if (CRipFrame* frame = app.GetMainFrame())
       wxMessageBox(warning, _("Varnix RIP"), wxOK | wxICON_ERROR, frame);
@@ -87,13 +94,14 @@ bool CRipApp::OnInit() {
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();
   MakeFolder(GetPathQueues(), _("Unable to create queue's folder:\n<%s>."));
-  ReportUnwritableQueueFolder(*this);
+  const wxString queueFolderWarning = ReportUnwritableQueueFolder(*this);
   LoadQueues(*config);
 
   m_mainFrame->ReloadQueueList();
   Yield(true);
   if (m_cmdLineResult == 0) RunParserCmd(m_cmdLineParser.get(), false);
   if (GetSpoolState() == 1) m_spooler.ActionStart();
+  ShowAfterStartUp(*this, queueFolderWarning);
   return true;
 }
 

@@ -276,6 +276,7 @@ struct StartupBox {
   wxString message;
   bool windowShown = false;
   bool queuesLoaded = false;
+  int spools = 0;  // the spool folders watched by then
 };
 std::vector<StartupBox> g_startupBoxes;
 std::unique_ptr<FrozenFolder> g_frozenQueues;
@@ -290,6 +291,7 @@ class StartupBoxes : public wxModalDialogHook {
     box.windowShown = frame && frame->IsShown();
     wxLog::FlushActive();
     box.queuesLoaded = LogText().find("Unable to find queues at path") != std::string::npos;
+    box.spools = wxGetApp().GetSpoolManager().GetCount();
     g_startupBoxes.push_back(box);
     return wxID_OK;
   }
@@ -303,6 +305,8 @@ ScenarioRegistration unwritableQueues("UnwritableQueues", Scenario{
       const std::string queues = env.support() + "Queues";
       std::filesystem::create_directories(queues);
       g_frozenQueues = std::make_unique<FrozenFolder>(queues);
+      // A printer, whose spool folder is watched once start-up is over.
+      guitest::WriteFile(env.support() + "printerdesc", "Press1\n0\nDefault\n" + env.home() + "/spool/\n");
       g_startupBoxHook.Register();
     },
     [](guitest::TestEnvironment&) {
@@ -321,6 +325,7 @@ TEST(UnwritableQueues, SaysWhichFolderWhyAndWhichGroupGivesAccessOnceTheWindowIs
   const StartupBox& box = g_startupBoxes.front();
   EXPECT_TRUE(box.windowShown);
   EXPECT_TRUE(box.queuesLoaded) << "start-up went on while the box waited";
+  EXPECT_EQ(1, box.spools) << "the spool folders waited for the box";
   const wxString reason = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
   const wxString group = twSharedGroupName();
   const wxString expected = "The shared queue folder <" + Env().support() + "Queues/> cannot be written (" +
