@@ -36,6 +36,23 @@ static int fail(const char* format, ...) {
   return 255;
 }
 
+/* A spool folder is for lp and the group of the queue editors only. One
+ * that every user may enter is no spool folder of ours: a folder under /tmp,
+ * say, that another user made again after a restart would receive every
+ * job printed to the printer. */
+static int closed_to_others(int fd, const char* folder, const char* printer) {
+  struct stat info;
+  if (fstat(fd, &info) != 0)
+    return fail("the spool folder %s of the printer %s cannot be examined: %s", folder, printer,
+                strerror(errno)),
+           0;
+  if ((info.st_mode & 0007) != 0)
+    return fail("the spool folder %s of the printer %s is open to every user (mode %04o)", folder, printer,
+                (unsigned)(info.st_mode & 07777)),
+           0;
+  return 1;
+}
+
 /* The printer's spool folder, open; -1 (said why) when the printer has no
  * entry or its folder is not an absolute path of a folder. */
 static int open_spool_folder(const char* printer) {
@@ -57,6 +74,10 @@ static int open_spool_folder(const char* printer) {
   else if ((fd = open(entry->folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
     fail("the spool folder %s of the printer %s cannot be opened: %s", entry->folder, printer,
          errno == ELOOP || errno == ENOTDIR ? "it is a symbolic link or not a folder" : strerror(errno));
+  if (fd >= 0 && !closed_to_others(fd, entry->folder, printer)) {
+    close(fd);
+    fd = -1;
+  }
   printerdesc_free(&list);
   free(path);
   return fd;

@@ -209,18 +209,25 @@ TEST_F(Starter, AFailedJobLeavesNothingBehind) {
 }
 
 TEST_F(Starter, RefusesSpoolFoldersItMustNotWriteInto) {
-  // A link in place of the folder, an empty and a relative folder line:
-  // nothing is written, neither there nor in the working folder.
+  // A link in place of the folder, a folder open to every user, an empty and
+  // a relative folder line: nothing is written, neither there nor in the
+  // working folder.
   const std::string real = AddPrinter("Real");
   fs::create_directory_symlink(real, m_cups->SpoolParent() + "/Linked");
   AddPrinter("Linked", m_cups->SpoolParent() + "/Linked");
   AddPrinter("Relative", "spool/");
+  // A folder every user may enter, as one made again under /tmp by anybody.
+  const std::string open = m_cups->SpoolParent() + "/Open";
+  ASSERT_TRUE(fs::create_directory(open));
+  chmod(open.c_str(), 01777);
+  AddPrinter("Open", open);
   // An entry without a folder line cannot be written by the module: plant it.
   const std::string list = m_cups->Support() + "printerdesc";
   WriteText(list, ReadText(list) + "Empty\n0\nDefault\n\n");
   const std::vector<std::pair<std::string, std::string>> refusals = {
       {"Linked", "the spool folder " + m_cups->SpoolParent() +
                      "/Linked of the printer Linked cannot be opened: it is a symbolic link or not a folder"},
+      {"Open", "the spool folder " + open + " of the printer Open is open to every user (mode 1777)"},
       {"Relative", "the spool folder \"spool/\" of the printer Relative is no full path"},
       {"Empty", "the spool folder \"\" of the printer Empty is no full path"},
   };
@@ -230,6 +237,7 @@ TEST_F(Starter, RefusesSpoolFoldersItMustNotWriteInto) {
     EXPECT_EQ(result.errors, "ERROR: orvostarter: " + reason + "\n");
   }
   EXPECT_TRUE(NamesIn(real).empty());
+  EXPECT_TRUE(NamesIn(open).empty());
 }
 
 // The whole hand-over behind CUPS: documents printed with lp land in the
