@@ -34,7 +34,7 @@ class CEditSettings : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 
  public:
-  static const long kStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX;
+  static constexpr long kStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX;
 
   CEditSettings();
   CEditSettings(wxWindow* parent, const TSettingsDialogData& data,
