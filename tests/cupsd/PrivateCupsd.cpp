@@ -123,6 +123,10 @@ void PrivateCupsd::WriteConfiguration() const {
         // The filter finds the test's support folder as the installed one
         // finds its own.
         << "SetEnv VARNIXRIP_SUPPORT_DIR " << Support() << "\n";
+  // cupsd gives filters an environment of its own: a sanitized filter gets
+  // the test's sanitizer options through it.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) files << "SetEnv " << name << " " << value << "\n";
   WriteText(etc + "/cups-files.conf", files.str());
 
   std::ostringstream daemon;

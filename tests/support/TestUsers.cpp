@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -111,6 +112,10 @@ RunResult RunAsUser(const TestUser& user, const std::vector<std::string>& argv,
                                       "--regid=" + std::to_string(user.gid), "--init-groups",
                                       "--reset-env", "env",
                                       "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/nonexistent"};
+  // A sanitized build's options reach the program as they reach those the
+  // test starts as itself.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) command.push_back(std::string(name) + "=" + value);
   command.insert(command.end(), environment.begin(), environment.end());
   command.insert(command.end(), argv.begin(), argv.end());
   return Run(command);
