@@ -109,7 +109,7 @@ protected:
   ~RIPThreadLiveTest() override {
     core.StopAllTickets(30000);
     sink.SetEvtHandlerEnabled(false);
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
   }
 
   std::string WriteJob(const std::string& name, const std::string& text) {
@@ -141,7 +141,7 @@ protected:
   bool WaitForEnd(size_t jobs, std::chrono::seconds limit = 90s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      wxTheApp->ProcessPendingEvents();
+      wxAppConsole::GetInstance()->ProcessPendingEvents();
       if (Codes(JOB_RIP_THREAD_ENDED) >= jobs) return true;
       std::this_thread::sleep_for(2ms);
     }
@@ -291,7 +291,7 @@ TEST_F(RIPThreadLiveTest, CancelDuringTheRunGivesCancelled) {
   };
   const auto end = std::chrono::steady_clock::now() + 30s;
   while (!hasRead() && std::chrono::steady_clock::now() < end) {
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     std::this_thread::sleep_for(2ms);
   }
   ASSERT_TRUE(hasRead()) << Log();

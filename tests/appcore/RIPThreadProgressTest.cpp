@@ -25,7 +25,7 @@ protected:
   ProgressTest() : thread(new CRIPThread) { thread->SetHandler(&sink); }
   ~ProgressTest() override { delete thread; }  // never created, never run
   std::vector<int> Codes() {
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     return sink.codes;
   }
   Sink sink;

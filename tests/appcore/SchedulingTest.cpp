@@ -77,7 +77,7 @@ protected:
 
   ~SchedulingTest() override {
     core.StopAllTickets(10000);
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
   }
 
   struct Job {
@@ -108,7 +108,7 @@ protected:
   bool PumpUntil(Pred done, std::chrono::milliseconds limit = 30000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      wxTheApp->ProcessPendingEvents();
+      wxAppConsole::GetInstance()->ProcessPendingEvents();
       if (done()) return true;
       std::this_thread::sleep_for(1ms);
     }
@@ -149,7 +149,7 @@ TEST_F(SchedulingTest, OneRipJobRunsAtATimeInOrderOfSubmission) {
   ASSERT_TRUE(PumpUntil([&] { return Reported(a.ticket, JOB_RIP_STARTED); }));
   // Only the main thread starts threads, on its events: with every event
   // handled so far and the first job held, nothing else can start the second.
-  wxTheApp->ProcessPendingEvents();
+  wxAppConsole::GetInstance()->ProcessPendingEvents();
   EXPECT_FALSE(b.link->HasStarted());
   EXPECT_FALSE(Reported(b.ticket, JOB_RIP_STARTED));
   EXPECT_EQ(core.GetCurTicket_RIP(), a.ticket);
@@ -251,7 +251,7 @@ TEST_F(SchedulingTest, ShutDownStopsRunningAndWaitingJobs) {
   // The running job ended by its cancel; the waiting one never began.
   // Both threads are joined, so all their events are queued already.
   sink.runNext = false;
-  wxTheApp->ProcessPendingEvents();
+  wxAppConsole::GetInstance()->ProcessPendingEvents();
   EXPECT_EQ(CodesOf(a.ticket), std::vector<int>({-13, -11, -15}));
   EXPECT_EQ(CodesOf(b.ticket), std::vector<int>({-15}));
   core.FreeAllTickets();

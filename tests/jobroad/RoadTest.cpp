@@ -174,7 +174,7 @@ class RoadTest : public testing::Test {
     road->StopStatusThread();
     road->StopWorkerThreads();
     events.SetEvtHandlerEnabled(false);
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     core->FreeAllTickets();
     core->ReleaseConnection_Safe();
     varnix::InstallUsbTransport(nullptr);
@@ -214,10 +214,10 @@ class RoadTest : public testing::Test {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
-      wxTheApp->ProcessPendingEvents();
+      wxAppConsole::GetInstance()->ProcessPendingEvents();
       std::this_thread::sleep_for(2ms);
     }
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     return true;
   }
   // Until no RIP or print ticket is left.
