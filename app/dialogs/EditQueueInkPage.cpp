@@ -325,7 +325,7 @@ void CEditQueue::OnCellSelected(wxGridEvent& event) {
   const int col = event.GetCol();
   event.Skip();
   if (col != kSepColPrint && col != kSepColAngle) return;
-  wxGrid* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+  wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
   if (!grid) return;
   // Open the editor at once, once the grid has moved its cursor there.
   CallAfter([grid, row, col] {

@@ -57,11 +57,11 @@ void CEditQueue::InitDialogExtra() {
   m_bitmapCenterH = GetBitmapResource("Images/Centering/centerH.png");
 
   for (int i = 0; i < kCurvePoints; ++i) {
-    m_curveChecks[i] = wxDynamicCast(FindWindow(ID_XQ_CHECKBOX_POINT_FIRST + i), wxCheckBox);
-    m_curveSliders[i] = wxDynamicCast(FindWindow(ID_XQ_SLIDER_FIRST + i), wxSlider);
+    m_curveChecks[i] = dynamic_cast<wxCheckBox*>(FindWindow(ID_XQ_CHECKBOX_POINT_FIRST + i));
+    m_curveSliders[i] = dynamic_cast<wxSlider*>(FindWindow(ID_XQ_SLIDER_FIRST + i));
   }
-  m_choiceCurveValueX = wxDynamicCast(FindWindow(ID_XQ_CHOICE_CURVE_VALUEX), wxChoice);
-  m_textCurveValueY = wxDynamicCast(FindWindow(ID_XQ_TEXTCTRL_CURVE_VALUEY), wxTextCtrl);
+  m_choiceCurveValueX = dynamic_cast<wxChoice*>(FindWindow(ID_XQ_CHOICE_CURVE_VALUEX));
+  m_textCurveValueY = dynamic_cast<wxTextCtrl*>(FindWindow(ID_XQ_TEXTCTRL_CURVE_VALUEY));
 
   m_separationTable = new CSeparationTable;
 

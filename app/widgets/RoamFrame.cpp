@@ -96,7 +96,7 @@ CTiffScrolledWindow::~CTiffScrolledWindow() = default;
 
 bool CTiffScrolledWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style) {
-  m_frame = wxDynamicCast(parent, wxFrame);
+  m_frame = dynamic_cast<wxFrame*>(parent);
   wxScrolledWindow::Create(parent, id, pos, size, style, "panel");
   CreateControls();
   return true;

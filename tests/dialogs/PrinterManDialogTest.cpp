@@ -101,7 +101,7 @@ class PrinterManDialogTest : public ::testing::Test {
   }
   template <typename T>
   static T* Control(Dialog& dialog, int id) {
-    return wxDynamicCast(dialog.FindWindow(id), T);
+    return dynamic_cast<T*>(dialog.FindWindow(id));
   }
   static void Click(Dialog& dialog, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);

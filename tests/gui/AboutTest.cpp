@@ -25,12 +25,12 @@ int ShowAndPressOk(ShownAbout& shown) {
   CAbout about(nullptr, ID_CABOUT, wxString::Format(_("About %s"), _("Varnix RIP")));
   about.CallAfter([&] {
     shown.seen = about.IsShown();
-    auto* picture = wxDynamicCast(about.FindWindow(wxID_STATIC), wxStaticBitmap);
+    auto* picture = dynamic_cast<wxStaticBitmap*>(about.FindWindow(wxID_STATIC));
     if (picture) {
       shown.pictureOk = picture->GetBitmap().IsOk();
       shown.pictureSize = picture->GetSize();
     }
-    auto* html = wxDynamicCast(about.FindWindow(ID_CABOUT_HTML), wxHtmlWindow);
+    auto* html = dynamic_cast<wxHtmlWindow*>(about.FindWindow(ID_CABOUT_HTML));
     if (html) shown.pageText = html->ToText();
     shown.size = about.GetSize();
     shown.minSize = about.GetMinSize();

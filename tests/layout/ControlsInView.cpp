@@ -40,7 +40,7 @@ constexpr int kFrameLine = 2;
 // toolkit's own screen position of a static box that holds controls is the
 // origin of its inside, below the label.
 wxRect ScreenRect(wxWindow* window) {
-  if (wxDynamicCast(window, wxStaticBox) && window->GetParent())
+  if (dynamic_cast<wxStaticBox*>(window) && window->GetParent())
     return wxRect(window->GetParent()->ClientToScreen(window->GetPosition()), window->GetSize());
   // The toolkit's screen position of a window with a simple border is the
   // inside of the border line.
@@ -70,23 +70,23 @@ std::string Text(const wxRect& rect) {
 
 // Windows whose children are parts of one control, not controls of their own.
 bool IsComposite(wxWindow* window) {
-  return wxDynamicCast(window, wxGrid) || wxDynamicCast(window, wxListCtrl) ||
-         wxDynamicCast(window, wxTreeCtrl) || wxDynamicCast(window, wxSpinCtrl) ||
-         wxDynamicCast(window, wxSpinCtrlDouble) || wxDynamicCast(window, wxComboBox);
+  return dynamic_cast<wxGrid*>(window) || dynamic_cast<wxListCtrl*>(window) ||
+         dynamic_cast<wxTreeCtrl*>(window) || dynamic_cast<wxSpinCtrl*>(window) ||
+         dynamic_cast<wxSpinCtrlDouble*>(window) || dynamic_cast<wxComboBox*>(window);
 }
 
 // Windows that only hold other windows.
 bool IsContainer(wxWindow* window) {
   if (IsComposite(window)) return false;
-  return window->IsTopLevel() || wxDynamicCast(window, wxPanel) ||
-         wxDynamicCast(window, wxScrolledWindow) || wxDynamicCast(window, wxSplitterWindow) ||
-         wxDynamicCast(window, wxBookCtrlBase);
+  return window->IsTopLevel() || dynamic_cast<wxPanel*>(window) ||
+         dynamic_cast<wxScrolledWindow*>(window) || dynamic_cast<wxSplitterWindow*>(window) ||
+         dynamic_cast<wxBookCtrlBase*>(window);
 }
 
 // Controls that show a value the user reads or types, and so need room.
 bool TakesInput(wxWindow* window) {
-  return !wxDynamicCast(window, wxStaticText) && !wxDynamicCast(window, wxStaticBitmap) &&
-         !wxDynamicCast(window, wxStaticLine) && !wxDynamicCast(window, wxStaticBox);
+  return !dynamic_cast<wxStaticText*>(window) && !dynamic_cast<wxStaticBitmap*>(window) &&
+         !dynamic_cast<wxStaticLine*>(window) && !dynamic_cast<wxStaticBox*>(window);
 }
 
 void CollectShown(wxWindow* window, std::vector<wxWindow*>* controls) {
@@ -95,7 +95,7 @@ void CollectShown(wxWindow* window, std::vector<wxWindow*>* controls) {
     if (IsContainer(child) && !child->GetChildren().empty()) {
       CollectShown(child, controls);
       // Splitters and notebooks are seen by their frames too.
-      if (!wxDynamicCast(child, wxPanel) && !wxDynamicCast(child, wxScrolledWindow))
+      if (!dynamic_cast<wxPanel*>(child) && !dynamic_cast<wxScrolledWindow*>(child))
         controls->push_back(child);
     } else if (child->IsShownOnScreen()) {
       controls->push_back(child);
@@ -208,7 +208,7 @@ void ControlsInView::CheckAll() {
   }
   CheckBoxesHoldTheirItems(m_top->GetSizer());
   for (wxWindow* window : ShownControls(m_top))
-    if (wxDynamicCast(window, wxScrolledWindow) || wxDynamicCast(window, wxPanel))
+    if (dynamic_cast<wxScrolledWindow*>(window) || dynamic_cast<wxPanel*>(window))
       CheckBoxesHoldTheirItems(window->GetSizer());
   // Containers below the top hold sizers of their own.
   std::vector<wxWindow*> pending(m_top->GetChildren().begin(), m_top->GetChildren().end());
@@ -252,29 +252,29 @@ void ControlsInView::CheckWidth(wxWindow* control) {
   std::vector<wxString> texts;
   const auto known = m_longest.find(control->GetId());
   if (known != m_longest.end()) texts = known->second;
-  if (auto* combo = wxDynamicCast(control, wxComboBox)) {
+  if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
     const auto items = ItemsOf(*combo);
     texts.insert(texts.end(), items.begin(), items.end());
     texts.push_back(combo->GetValue());
-  } else if (auto* choice = wxDynamicCast(control, wxChoice)) {
+  } else if (auto* choice = dynamic_cast<wxChoice*>(control)) {
     const auto items = ItemsOf(*choice);
     texts.insert(texts.end(), items.begin(), items.end());
-  } else if (auto* text = wxDynamicCast(control, wxTextCtrl)) {
+  } else if (auto* text = dynamic_cast<wxTextCtrl*>(control)) {
     if (text->IsMultiLine()) return;
     texts.push_back(text->GetValue());
-  } else if (auto* spin = wxDynamicCast(control, wxSpinCtrl)) {
+  } else if (auto* spin = dynamic_cast<wxSpinCtrl*>(control)) {
     texts.push_back(wxString::Format("%d", spin->GetMin()));
     texts.push_back(wxString::Format("%d", spin->GetMax()));
   } else {
     return;
   }
-  auto* asControl = wxDynamicCast(control, wxControl);
+  auto* asControl = dynamic_cast<wxControl*>(control);
   if (!asControl) return;
   // A text field's frame and padding are measured on a plain field of the
   // same font: the toolkit counts the offset of right-aligned text as margin.
   std::unique_ptr<wxTextCtrl> plain;
   wxControl* measure = asControl;
-  if (wxDynamicCast(control, wxTextCtrl)) {
+  if (dynamic_cast<wxTextCtrl*>(control)) {
     plain.reset(new wxTextCtrl(control->GetParent(), wxID_ANY));
     plain->SetFont(control->GetFont());
     plain->Hide();
@@ -291,7 +291,7 @@ void ControlsInView::CheckWidth(wxWindow* control) {
 
 void ControlsInView::CheckBoxesHoldTheirItems(wxSizer* sizer) {
   if (!sizer) return;
-  auto* boxSizer = wxDynamicCast(sizer, wxStaticBoxSizer);
+  auto* boxSizer = dynamic_cast<wxStaticBoxSizer*>(sizer);
   for (wxSizerItem* item : sizer->GetChildren()) {
     if (!item->IsShown()) continue;
     if (wxSizer* inner = item->GetSizer()) {
@@ -306,7 +306,7 @@ void ControlsInView::CheckBoxesHoldTheirItems(wxSizer* sizer) {
             if (part->GetSizer()) pending.push_back(part->GetSizer());
             wxWindow* window = part->GetWindow();
             if (!window && part->GetSizer()) {
-              if (auto* innerBox = wxDynamicCast(part->GetSizer(), wxStaticBoxSizer))
+              if (auto* innerBox = dynamic_cast<wxStaticBoxSizer*>(part->GetSizer()))
                 window = innerBox->GetStaticBox();
             }
             if (window && window->IsShownOnScreen() &&

@@ -251,7 +251,7 @@ TEST_F(MessageBoxGuiTest, UniversalBoxIsCreatableByName) {
 // The icon a box shows: the bitmap of its first static picture.
 wxBitmap ShownIcon(wxWindow* box) {
   for (wxWindow* child : box->GetChildren())
-    if (auto* picture = wxDynamicCast(child, wxStaticBitmap))
+    if (auto* picture = dynamic_cast<wxStaticBitmap*>(child))
       if (picture->GetBitmap().IsOk()) return picture->GetBitmap();
   return wxNullBitmap;
 }

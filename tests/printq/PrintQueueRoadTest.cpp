@@ -80,7 +80,7 @@ std::string Jobs() { return Env().home() + "/VarnixJobs/"; }
 
 template <typename T>
 T* Control(wxDialog* dialog, int id) {
-  return wxDynamicCast(dialog->FindWindow(id), T);
+  return dynamic_cast<T*>(dialog->FindWindow(id));
 }
 
 void Click(wxDialog* dialog, int id) {
