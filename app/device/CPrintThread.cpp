@@ -671,12 +671,12 @@ void CPrintThread::OnExit() { JobControl(JOB_PRINT_THREAD_ENDED); }
 
 void CPrintThread::StatusOut(const wxString& text) {
   if (m_handoff.target)
-    PostThreadEvent(m_handoff.target, ID_PRINT_STATUS_OUT, wxString(), 0, new wxString(text.wc_str()));
+    PostThreadEvent(m_handoff.target, ID_PRINT_STATUS_OUT, text, 0, nullptr);
 }
 
 void CPrintThread::LogOut(const wxString& text, int level) {
   if (m_handoff.target)
-    PostThreadEvent(m_handoff.target, ID_PRINT_LOG_OUT, wxString(), level, new wxString(text.wc_str()));
+    PostThreadEvent(m_handoff.target, ID_PRINT_LOG_OUT, text, level, nullptr);
 }
 
 void CPrintThread::JobControl(int code) {

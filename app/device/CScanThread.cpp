@@ -265,16 +265,16 @@ wxString CScanThread::StatusReport(const TVPrinterState& r) {
 }
 
 void CScanThread::StatusOut(const wxString& text) {
-  if (m_target) PostThreadEvent(m_target, ID_SCAN_STATUS_OUT, wxString(), 0, new wxString(text.wc_str()));
+  if (m_target) PostThreadEvent(m_target, ID_SCAN_STATUS_OUT, text, 0, nullptr);
 }
 
 void CScanThread::LogOut(const wxString& text, int level) {
   if (m_target)
-    PostThreadEvent(m_target, ID_SCAN_STATE_REPORT, wxString(), level, new wxString(text.wc_str()));
+    PostThreadEvent(m_target, ID_SCAN_STATE_REPORT, text, level, nullptr);
 }
 
 void CScanThread::PrinterIdOut(const wxString& text) {
-  if (m_target) PostThreadEvent(m_target, ID_SCAN_PRINTER_ID, wxString(), 0, new wxString(text.wc_str()));
+  if (m_target) PostThreadEvent(m_target, ID_SCAN_PRINTER_ID, text, 0, nullptr);
 }
 
 void CScanThread::JobControl(int code) {

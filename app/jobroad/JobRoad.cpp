@@ -63,14 +63,6 @@ void DeleteInputOfSpooledJob(const CTicket* ticket) {
   if (rip->GetOption() & TICKET_DELETE_INPUT) DeleteSpooledInput(rip->inputFile);
 }
 
-// The text of a worker-thread event: a string the sender created on the
-// heap and left in the client data (freed here), else the event's own.
-wxString TakeEventText(wxCommandEvent& event) {
-  std::unique_ptr<wxString> text(static_cast<wxString*>(event.GetClientData()));
-  event.SetClientData(nullptr);
-  return text ? *text : event.GetString();
-}
-
 }  // namespace
 
 CJobRoad::CJobRoad(CRipAppCore& app, CJobRoadView& view, wxEvtHandler* eventTarget)
@@ -224,14 +216,12 @@ bool CJobRoad::Dispatch(wxCommandEvent& event) {
 void CJobRoad::OnStatusOut(wxCommandEvent& event) {
   switch (event.GetId()) {
     case ID_PRINT_STATUS_OUT:
-      m_view.SetPrinterStatus(TakeEventText(event));
+      m_view.SetPrinterStatus(event.GetString());
       break;
-    case ID_SCAN_STATUS_OUT: {
+    case ID_SCAN_STATUS_OUT:
       // While a print job runs its own texts are shown instead.
-      const wxString text = TakeEventText(event);
-      if (!m_app.IsPrinting()) m_view.SetPrinterStatus(text);
+      if (!m_app.IsPrinting()) m_view.SetPrinterStatus(event.GetString());
       break;
-    }
     case ID_RIP_STATUS_OUT:
       m_view.SetRipStatus(event.GetString());
       break;
@@ -240,22 +230,17 @@ void CJobRoad::OnStatusOut(wxCommandEvent& event) {
 
 void CJobRoad::OnLogOut(wxCommandEvent& event) {
   if (event.GetId() == ID_SCAN_STATE_REPORT) {
-    m_view.SetPrinterDetails(TakeEventText(event));
+    m_view.SetPrinterDetails(event.GetString());
     return;
   }
-  wxString line = event.GetId() == ID_PRINT_LOG_OUT ? TakeEventText(event) : event.GetString();
+  wxString line = event.GetString();
   line.Replace("%", "$");
   const bool wasEnabled = wxLog::EnableLogging(true);
   wxLogMessage("%s", line);
   wxLog::EnableLogging(wasEnabled);
 }
 
-void CJobRoad::OnPrinterIdOut(wxCommandEvent& event) {
-  if (event.GetId() == ID_SCAN_PRINTER_ID)
-    m_view.SetPrinterId(TakeEventText(event));
-  else
-    m_view.SetPrinterId(event.GetString());
-}
+void CJobRoad::OnPrinterIdOut(wxCommandEvent& event) { m_view.SetPrinterId(event.GetString()); }
 
 void CJobRoad::OnJobControl(wxCommandEvent& event) {
   auto* ticket = static_cast<CTicket*>(event.GetClientData());

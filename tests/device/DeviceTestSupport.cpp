@@ -40,21 +40,6 @@ void EventSink::QueueEvent(wxEvent* event) {
   received.text = command->GetString();
   received.clientData = command->GetClientData();
   received.when = std::chrono::steady_clock::now();
-  switch (received.id) {
-    case ID_PRINT_STATUS_OUT:
-    case ID_PRINT_LOG_OUT:
-    case ID_SCAN_STATUS_OUT:
-    case ID_SCAN_STATE_REPORT:
-    case ID_SCAN_PRINTER_ID: {
-      auto* text = static_cast<wxString*>(received.clientData);
-      received.text = text ? *text : wxString();
-      delete text;
-      received.clientData = nullptr;
-      break;
-    }
-    default:
-      break;
-  }
   delete event;
   std::lock_guard<std::mutex> lock(mutex_);
   events_.push_back(received);

@@ -161,10 +161,11 @@ TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
     last = codes[i];
   }
   EXPECT_EQ(last, 1100);
+  // The texts travel inside the events: one still queued when the
+  // application quits is deleted with all it holds.
   for (const ThreadEvent& event : sink.Events()) {
-    if (event.id == ID_PRINT_JOB_CONTROL) {
-      EXPECT_EQ(event.clientData, &ticket);
-    }
+    if (event.id == ID_PRINT_JOB_CONTROL) EXPECT_EQ(event.clientData, &ticket);
+    if (event.id == ID_PRINT_STATUS_OUT || event.id == ID_PRINT_LOG_OUT) EXPECT_EQ(event.clientData, nullptr);
   }
 
   EXPECT_TRUE(sink.HasText(ID_PRINT_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));

@@ -77,6 +77,11 @@ TEST_F(ScanThreadTest, ReportsIdentityStatusAndState) {
             "Holder #4 (Front side): Undefined cassette type: 33 (Step count: 70) (Remaining ribbon: 16%)\n");
   EXPECT_TRUE(sink.HasText(ID_SCAN_PRINTER_ID, "Varnix 200 [S/N:VX200-42]"));
   EXPECT_TRUE(sink.HasText(ID_SCAN_STATUS_OUT, "Ready"));
+  // The texts travel inside the events: one still queued when the
+  // application quits is deleted with all it holds.
+  for (const ThreadEvent& event : sink.Events())
+    if (event.id == ID_SCAN_STATUS_OUT || event.id == ID_SCAN_STATE_REPORT || event.id == ID_SCAN_PRINTER_ID)
+      EXPECT_EQ(nullptr, event.clientData) << event.id;
   EXPECT_EQ(core->GetPrinterModel_Safe(), 0x5103);
   EXPECT_EQ(core->GetPrinterSerial_Safe(), "VX200-42");
   // One connection serves every poll.

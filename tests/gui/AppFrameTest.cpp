@@ -455,7 +455,7 @@ TEST(Frame, StatusThreadEventsReachTheirFields) {
   CRipFrame& frame = Frame();
   auto post = [&](int id, const wxString& text) {
     wxCommandEvent event(wxEVT_MENU, id);
-    event.SetClientData(new wxString(text));
+    event.SetString(text);
     frame.GetEventHandler()->QueueEvent(event.Clone());
   };
   post(ID_SCAN_STATUS_OUT, "Ready to print");
