@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
   wxLogNull quiet;
   wxTCPClient client;
   // The server closes a poking client's connection itself; the object is
-  // left to the end of the process.
-  wxConnectionBase* connection = client.MakeConnection(
+  // left to the end of the process (deleting it after that can crash the
+  // toolkit's socket code), held where it stays reachable until then.
+  static wxConnectionBase* connection = nullptr;
+  connection = client.MakeConnection(
       "localhost", wxString::FromUTF8(argv[1]), wxString::FromUTF8(argv[2]));
   if (!connection) return 2;
   const wxString item = wxString::FromUTF8(argv[4]);

@@ -1,6 +1,7 @@
 // Small controls, small window classes and the preview frames on a real
 // display.
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -127,7 +128,8 @@ TEST_F(TwoStateButton, PaintsWithoutABitmap) {
   button->Refresh();
   button->Update();
   guitest::Yield();
-  EXPECT_TRUE(wxCreateDynamicObject("CPanelTwoStateButton") != nullptr);
+  const std::unique_ptr<wxObject> made(wxCreateDynamicObject("CPanelTwoStateButton"));
+  EXPECT_TRUE(made != nullptr);
 }
 
 TEST(DirTraverser, CollectsFilesAndFoldersBelowAFolder) {
