@@ -4,6 +4,7 @@
 // that may not be the jobs folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,14 +25,22 @@ using tooltest::ScratchFolder;
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text); }
 
-// A Unix-domain socket at path, as the RIP's IPC service leaves it.
+// A Unix-domain socket at path, as the RIP's IPC service leaves it. It is
+// bound through the open folder, so that a deep build tree does not cut
+// the name at the address's length.
 void MakeSocket(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const int folder = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0) << path;
+  const std::string shortPath = "/proc/self/fd/" + std::to_string(folder) + path.substr(slash);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  ASSERT_LT(shortPath.size(), sizeof address.sun_path) << shortPath;
+  std::strncpy(address.sun_path, shortPath.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
   close(fd);
+  close(folder);
 }
 
 std::vector<std::string> Lines(const wxArrayString& lines) {
