@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrozenFolder.h"
 #include "RunFolder.h"
 
 namespace {
@@ -89,14 +90,13 @@ TEST_F(RunFolderTest, NamesTheNominalOutputFileAsTheOutputSwitchReadsIt) {
 }
 
 TEST_F(RunFolderTest, AnUnusableTemporaryFolderIsReported) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any folder";
-    chmod(base_.c_str(), 0500);
+    const FrozenFolder frozen(base_);
+    if (!frozen.Frozen())
+        GTEST_SKIP() << "the file system here keeps no immutable flag";
     setenv("TMPDIR", base_.c_str(), 1);
     const orvogs::RunFolder folder;
     EXPECT_TRUE(folder.Path().empty());
     EXPECT_NE(0, folder.Error());
-    chmod(base_.c_str(), 0700);
 }
 
 }  // namespace
