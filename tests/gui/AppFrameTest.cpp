@@ -453,15 +453,16 @@ TEST(Frame, PrintersManagerCommandIsIgnoredWhileOpen) {
 
 TEST(Frame, StatusThreadEventsReachTheirFields) {
   CRipFrame& frame = Frame();
+  // Handled at once: the running status thread's own texts, queued at any
+  // time, must not come between an event and the check of its field.
   auto post = [&](int id, const wxString& text) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetString(text);
-    frame.GetEventHandler()->QueueEvent(event.Clone());
+    EXPECT_TRUE(frame.ProcessWindowEvent(event));
   };
   post(ID_SCAN_STATUS_OUT, "Ready to print");
   post(ID_SCAN_STATE_REPORT, "Ribbon: 80%\nCover: closed");
   post(ID_SCAN_PRINTER_ID, "Varnix 200 [S/N:A1]");
-  apptest::Pump();
   EXPECT_EQ(wxString("Ready to print"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue());
   EXPECT_EQ(wxString("Ribbon: 80%\nCover: closed"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_DETAILS)->GetValue());
   EXPECT_EQ(wxString("Varnix 200 [S/N:A1]"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_ID)->GetValue());
