@@ -42,6 +42,16 @@ bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string&
                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
 }
 
+// The names a job listed, but for its own input file: that one the job may
+// read, and it lies in the temporary folder whenever the build tree does.
+std::vector<std::string> ListedBesides(const std::vector<std::string>& lines, const std::string& own) {
+    const std::string mark = "LISTED:";
+    std::vector<std::string> listed;
+    for (const std::string& line : lines)
+        if (line.rfind(mark, 0) == 0 && line.substr(mark.size()) != own) listed.push_back(line);
+    return listed;
+}
+
 class LiveTempFolder : public LiveJobTest {
 protected:
     void SetUp() override {
@@ -79,12 +89,13 @@ TEST_F(LiveTempFolder, AJobCannotReadDeleteWriteOrListTheTemporaryFilesOfOthers)
         "{ (/tmp/*) { (LISTED:) print print (\\n) print } 256 string filenameforall }"
         " stopped { (LIST DENIED\\n) print } if\n"
         "showpage\n";
-    ASSERT_EQ(Run(WriteFile("hostile.ps", job)), 0) << Transcript();
+    const std::string input = WriteFile("hostile.ps", job);
+    ASSERT_EQ(Run(input), 0) << Transcript();
     const std::vector<std::string>& out = Record().stdout_lines;
     EXPECT_FALSE(AnyLineStartsWith(out, "READ:")) << Transcript();
     EXPECT_FALSE(AnyLineStartsWith(out, "DELETED")) << Transcript();
     EXPECT_FALSE(AnyLineStartsWith(out, "WRITTEN")) << Transcript();
-    EXPECT_FALSE(AnyLineStartsWith(out, "LISTED:")) << Transcript();
+    EXPECT_TRUE(ListedBesides(out, input).empty()) << Transcript();
     EXPECT_TRUE(AnyLineStartsWith(out, "READ DENIED")) << Transcript();
     EXPECT_EQ("keep me", ReadAll(victim_));
     EXPECT_FALSE(fs::exists(ProcessTemporaryFolder() + "/varnix-written"));
