@@ -138,7 +138,8 @@ EOF
 cupsd_pid=$!
 export CUPS_SERVER="$cups/run/cups.sock"
 deadline=$((SECONDS + 30))
-until lpstat -r >/dev/null 2>&1; do
+# lpstat -r exits 0 whether the scheduler runs or not: read what it says.
+until [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
   [ "$SECONDS" -lt "$deadline" ] || fail "cupsd did not answer: $(cat "$cups/log/error_log" 2>/dev/null)"
   sleep 0.05
 done
