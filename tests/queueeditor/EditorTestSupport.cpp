@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
@@ -17,23 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace editortest {
-
-namespace {
-
-bool SetImmutable(const std::string& path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return done;
-}
-
-}  // namespace
 
 void ClickIn(wxWindow* dialog, int id) {
   wxWindow* control = dialog->FindWindow(id);
@@ -70,16 +47,9 @@ void EditCell(wxGrid* grid, int row, int col, const wxString& text) {
   grid->DisableCellEditControl();
 }
 
-bool Freeze(const std::string& folder) {
-  if (geteuid() == 0) return SetImmutable(folder, true);
-  return chmod(folder.c_str(), 0555) == 0;
-}
-
-void Thaw(const std::string& folder) {
-  if (geteuid() == 0)
-    SetImmutable(folder, false);
-  else
-    chmod(folder.c_str(), 0755);
+bool EditorFixture::Freeze(const std::string& folder) {
+  m_frozen.push_back(std::make_unique<FrozenFolder>(folder));
+  return m_frozen.back()->Frozen();
 }
 
 void EditorFixture::SetUp() {
@@ -93,7 +63,7 @@ void EditorFixture::SetUp() {
 
 void EditorFixture::TearDown() {
   CloseEditor();
-  for (const std::string& folder : m_frozen) Thaw(folder);
+  m_frozen.clear();
   varnix::InstallAlertService(nullptr);
   m_queues.Clear();
   m_log.reset();

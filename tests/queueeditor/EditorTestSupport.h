@@ -15,6 +15,7 @@
 
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
+#include "FrozenFolder.h"
 #include "GuiTestSupport.h"
 #include "QueueList.h"
 #include "ScriptedAlertService.h"
@@ -80,11 +81,6 @@ CEditQueue* OpenEditor();
 // edit, as the user does.
 void EditCell(wxGrid* grid, int row, int col, const wxString& text);
 
-// Takes away the right to create and delete files in a folder (also from
-// root, through the immutable flag) until Thaw.
-bool Freeze(const std::string& folder);
-void Thaw(const std::string& folder);
-
 class EditorFixture : public testing::Test {
  protected:
   void SetUp() override;
@@ -127,7 +123,11 @@ class EditorFixture : public testing::Test {
   CQueueList m_queues;
   CEditQueue* m_editor = nullptr;
   std::string m_printerList;
-  std::vector<std::string> m_frozen;
+  // Takes away the right to create and delete files in a folder (also from
+  // root, through the immutable flag) until the test ends; false when it
+  // cannot be done here.
+  bool Freeze(const std::string& folder);
+  std::vector<std::unique_ptr<FrozenFolder>> m_frozen;
   // Changes what Open hands the editor (units, printer model, job submission).
   std::function<void(TQueueEditorData&)> m_adjustData;
 };

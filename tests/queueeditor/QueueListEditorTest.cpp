@@ -182,7 +182,6 @@ TEST_F(QueueEditor, InAReadOnlyQueuesFolderNothingIsAddedAndChangesStayUnsaved) 
   ChangeSomething();
   const std::string beta = FileText(QueuePath("Beta"));
   if (!Freeze(QueuesDir())) GTEST_SKIP() << "cannot make a folder read-only here";
-  m_frozen.push_back(QueuesDir());
 
   std::vector<Seen> seen;
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_QUEUE_ADD), BoxAnswer(wxID_NO), NameAnswer("Fresh"),
@@ -263,7 +262,6 @@ TEST_F(QueueEditor, ARenameWhoseOldFileStaysIsReported) {
   LoadQueues("Old");
   Open();
   if (!Freeze(QueuesDir() + "/kept")) GTEST_SKIP() << "cannot make a folder read-only here";
-  m_frozen.push_back(QueuesDir() + "/kept");
   std::vector<Seen> seen;
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_QUEUE_REN), NameAnswer("New"), BoxAnswer(wxID_OK, &seen));
   ASSERT_EQ(1u, seen.size());
@@ -320,7 +318,6 @@ TEST_F(QueueEditor, AQueueWhoseFileCannotBeDeletedStays) {
   ThreeQueues();
   Open();
   if (!Freeze(QueuesDir())) GTEST_SKIP() << "cannot make a folder read-only here";
-  m_frozen.push_back(QueuesDir());
   std::vector<Seen> seen;
   wxTEST_DIALOG(Click(ID_XQ_BUTTON_QUEUE_REM), BoxAnswer(wxID_YES), BoxAnswer(wxID_OK, &seen));
   ASSERT_EQ(1u, seen.size());

@@ -876,7 +876,6 @@ TEST_F(CurveFiles, SavingAsksBeforeReplacingTheFileReallyWritten) {
 TEST_F(CurveFiles, AFailedSaveIsReportedAndAnUnwritableFolderOffersHome) {
   fs::create_directories(CalibrationDir());
   ASSERT_TRUE(Freeze(CalibrationDir()));
-  m_frozen.push_back(CalibrationDir());
   OpenWith();
   wxString startFolder;
   std::vector<Seen> seen;
