@@ -1,9 +1,16 @@
 # Fails when a file of app/ includes a header of a folder that its library
-# does not link. GRAPH: the file written at configure time with the folders
+# does not link, or, below the windows, a window header of the toolkit. GRAPH: the file written at configure time with the folders
 # and what each one reaches.
 cmake_minimum_required(VERSION 3.25)
 include("${GRAPH}")
 string(REPLACE "," ";" layout_library_folders "${layout_library_folders}")
+string(REPLACE "," ";" layout_toolkit_window_folders "${layout_toolkit_window_folders}")
+string(REPLACE "," ";" layout_toolkit_window_exceptions "${layout_toolkit_window_exceptions}")
+
+# The toolkit's headers of windows, controls, dialogs and drawing: a file
+# that needs one needs a display.
+set(toolkit_window_header
+    "^wx/(app|window|toplevel|nonownedwnd|dialog|frame|panel|control|ctrlsub|anybutton|button|bmpbuttn|tglbtn|checkbox|checklst|radiobut|radiobox|choice|combo|combobox|odcombo|listbox|listctrl|treectrl|dataview|textctrl|textentry|spinctrl|spinbutt|slider|gauge|stattext|statbox|statbmp|statline|notebook|bookctrl|splitter|scrolwin|grid|sizer|msgdlg|filedlg|dirdlg|textdlg|choicdlg|progdlg|menu|toolbar|statusbr|dc|dcclient|dcmemory|graphics|bitmap|icon|cursor|artprov|(xrc|aui|generic|gtk|html|richtext|propgrid|stc)/.*)\\.h$")
 
 # Which folder each header of app/ lives in.
 set(all_folders)
@@ -34,6 +41,18 @@ foreach(folder ${all_folders})
     string(REPLACE "," ";" allowed "${layout_reach_${folder}}")
   endif()
   foreach(source ${sources})
+    file(RELATIVE_PATH shown "${layout_app_dir}/.." "${source}")
+    file(RELATIVE_PATH in_app "${layout_app_dir}" "${source}")
+    if(NOT folder IN_LIST layout_toolkit_window_folders AND NOT in_app IN_LIST layout_toolkit_window_exceptions)
+      file(STRINGS "${source}" toolkit_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<wx/")
+      foreach(line ${toolkit_lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>.*" "\\1" included "${line}")
+        if(included MATCHES "${toolkit_window_header}")
+          message(SEND_ERROR "${shown} includes the window header <${included}>, below the windows")
+          math(EXPR failures "${failures} + 1")
+        endif()
+      endforeach()
+    endif()
     file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
@@ -45,7 +64,6 @@ foreach(folder ${all_folders})
       if(owner STREQUAL folder OR owner IN_LIST allowed)
         continue()
       endif()
-      file(RELATIVE_PATH shown "${layout_app_dir}/.." "${source}")
       message(SEND_ERROR "${shown} includes ${name} of app/${owner}, which its library does not link")
       math(EXPR failures "${failures} + 1")
     endforeach()
