@@ -6,6 +6,8 @@
  * A printer of that name is replaced only when it is one of ours (in the
  * printer list, or its PPD runs our filter). The spool folder is made for
  * lp and the shared group, or taken when it already is such a folder.
+ * A spool folder belongs to one printer, and a printer moves to another
+ * folder only while no job waits in its old one.
  * The look-up and every change happen under the printer list's lock, so
  * that concurrent runs do one after the other.
  *
@@ -40,15 +42,17 @@ static int usage(void) {
   return 255;
 }
 
-/* Leading blanks, a sign, then digits up to the first other character; no
- * digit reads as 0. Values far out of range read as -1. */
+/* The model as a decimal number written with digits alone (leading zeros
+ * allowed); -1 for anything else, a blank, a sign or a letter included,
+ * so that a model the caller did not mean is never taken. */
 static int read_model(const char* text) {
-  while (isspace((unsigned char)*text)) text++;
-  int negative = 0;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  if (!*text) return -1;
   long value = 0;
-  while (isdigit((unsigned char)*text) && value < 1000) value = value * 10 + (*text++ - '0');
-  return negative ? (int)-value : (value >= 1000 ? -1 : (int)value);
+  for (; *text; ++text) {
+    if (!isdigit((unsigned char)*text) || value >= 1000) return -1;
+    value = value * 10 + (*text - '0');
+  }
+  return (int)value;
 }
 
 /* Why the arguments are refused; null when they are not. */
@@ -56,8 +60,8 @@ static const char* refusal(const char* name, const char* queue, const char* fold
   if (!printerdesc_valid_name(name))
     return "the printer name must be 1 to 127 bytes of UTF-8 without blanks, control characters "
            "or any of / \\ ? ' \" # @";
-  if (!printerdesc_valid_text(queue, PRINTERDESC_QUEUE_MAX))
-    return "the queue name must be at most 255 bytes of UTF-8 without control characters";
+  if (!*queue || !printerdesc_valid_text(queue, PRINTERDESC_QUEUE_MAX))
+    return "the queue name must be 1 to 255 bytes of UTF-8 without control characters";
   if (!printerdesc_valid_text(folder, PRINTERDESC_FOLDER_MAX))
     return "the folder must be at most 1023 bytes of UTF-8 without control characters";
   const struct passwd* user = getpwuid(queuetools_desktop_user());
@@ -81,16 +85,8 @@ static int create_printer(const char* name, int model, char* why) {
 }
 
 /* Whether a printer of that name may be replaced: ours or none. */
-static int may_replace(const char* list, const char* name, char* why) {
-  printerdesc_list entries;
-  const int error = printerdesc_read(list, &entries);
-  if (error) {
-    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be read: %s", list, strerror(error));
-    return 0;
-  }
-  const int listed = printerdesc_find(&entries, name) != NULL;
-  printerdesc_free(&entries);
-  if (listed) return 1;
+static int may_replace(const printerdesc_list* entries, const char* name, char* why) {
+  if (printerdesc_find(entries, name)) return 1;
   switch (queuetools_cups_printer(name, why, QUEUETOOLS_REASON_SIZE)) {
     case QUEUETOOLS_NO_PRINTER:
     case QUEUETOOLS_OUR_PRINTER:
@@ -105,10 +101,55 @@ static int may_replace(const char* list, const char* name, char* why) {
   }
 }
 
-/* Everything after the checks, under the list's lock. */
-static int add(const char* list, const char* name, int model, const char* queue, const char* folder,
-               uid_t lp, gid_t group, char* why) {
-  if (!may_replace(list, name, why)) return 255;
+/* Whether the folder is free for this printer: a spool folder belongs to
+ * one printer, or the RIP would take one printer's jobs under the other's
+ * job queue. The printer's own entry, which is replaced, does not count. */
+static int folder_is_free(const printerdesc_list* entries, const char* name, const char* folder,
+                          char* why) {
+  char* wanted = queuetools_folder_identity(folder);
+  int free_folder = wanted != NULL;
+  for (size_t i = 0; free_folder && i < entries->count; ++i) {
+    const printerdesc_entry* entry = &entries->entries[i];
+    if (printerdesc_same_name(entry->name, name)) continue;
+    char* used = queuetools_folder_identity(entry->folder);
+    if (used && strcmp(used, wanted) == 0) {
+      snprintf(why, QUEUETOOLS_REASON_SIZE,
+               "%s is the spool folder of the printer %s already (written as %s); each printer needs a "
+               "folder of its own",
+               folder, entry->name, entry->folder);
+      free_folder = 0;
+    }
+    free(used);
+  }
+  if (!wanted) snprintf(why, QUEUETOOLS_REASON_SIZE, "%s: %s", folder, strerror(ENOMEM));
+  free(wanted);
+  return free_folder;
+}
+
+/* Whether the printer may leave its old spool folder for this one: not
+ * while jobs wait there, which nobody would take any more. */
+static int leaves_no_jobs(const printerdesc_list* entries, const char* name, const char* folder,
+                          char* why) {
+  const printerdesc_entry* old = printerdesc_find(entries, name);
+  if (!old) return 1;
+  char* before = queuetools_folder_identity(old->folder);
+  char* after = queuetools_folder_identity(folder);
+  const int moves = !before || !after || strcmp(before, after) != 0;
+  free(before);
+  free(after);
+  const size_t jobs = moves ? queuetools_jobs_waiting(old->folder) : 0;
+  if (jobs == 0) return 1;
+  snprintf(why, QUEUETOOLS_REASON_SIZE,
+           "the printer %s has %zu %s waiting in its spool folder %s, which nobody would take once it "
+           "moves to %s: let the RIP take them (or remove them), then add the printer again",
+           old->name, jobs, jobs == 1 ? "job" : "jobs", old->folder, folder);
+  return 0;
+}
+
+/* The printer and its entry, replacing those of the same name; the spool
+ * folder made or taken. */
+static int replace(const char* list, const char* name, int model, const char* queue,
+                   const char* folder, uid_t lp, gid_t group, char* why) {
   queuetools_made made;
   if (queuetools_prepare_spool_folder(folder, lp, group, &made, why) != 0) return 255;
 
@@ -128,6 +169,23 @@ static int add(const char* list, const char* name, int model, const char* queue,
   }
   if (status != 0) queuetools_undo_spool_folder(&made);
   queuetools_made_free(&made);
+  return status;
+}
+
+/* Everything after the checks of the arguments, under the list's lock. */
+static int add(const char* list, const char* name, int model, const char* queue, const char* folder,
+               uid_t lp, gid_t group, char* why) {
+  printerdesc_list entries;
+  const int error = printerdesc_read(list, &entries);
+  if (error) {
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be read: %s", list, strerror(error));
+    return 255;
+  }
+  int status = 255;
+  if (may_replace(&entries, name, why) && folder_is_free(&entries, name, folder, why) &&
+      leaves_no_jobs(&entries, name, folder, why))
+    status = replace(list, name, model, queue, folder, lp, group, why);
+  printerdesc_free(&entries);
   return status;
 }
 

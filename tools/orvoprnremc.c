@@ -8,9 +8,11 @@
  * other printer is left alone. The look-up and the change of each happen
  * under the printer list's lock.
  *
- * Exit status 0, also when there was no such printer; 255 when a printer
- * is refused or the printer list could not be rewritten for a name (the
- * list then keeps that entry), with one line on standard error for each. */
+ * Exit status 0 when every printer named has gone; 255 when one is still
+ * there (CUPS did not remove it or did not answer: its entry stays, so
+ * that it can be removed later), when a name is none of ours (somebody
+ * else's printer, or no printer at all) or the printer list could not be
+ * rewritten, with one line on standard error for each. */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,7 +35,8 @@ static int remove_printer(const char* list, const char* name) {
   if (!listed) {
     switch (queuetools_cups_printer(name, why, sizeof why)) {
       case QUEUETOOLS_NO_PRINTER:
-        return 0;
+        queuetools_say("%s is no device print queue of VarnixRIP: there is no printer of that name", name);
+        return 255;
       case QUEUETOOLS_OUR_PRINTER:
         break;
       case QUEUETOOLS_OTHER_PRINTER:

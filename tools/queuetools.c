@@ -200,8 +200,20 @@ int queuetools_lock_list(char** list) {
 
 int queuetools_remove_queue(const char* list, const char* name, char* why, size_t size) {
   char* lpadmin[] = {"lpadmin", "-x", (char*)name, NULL};
-  /* No printer of that name is no failure: the entry goes all the same. */
-  queuetools_run(QUEUETOOLS_LPADMIN, lpadmin, NULL, 0);
+  char said[QUEUETOOLS_REASON_SIZE];
+  const int status = queuetools_run(QUEUETOOLS_LPADMIN, lpadmin, said, sizeof said);
+  if (status != 0) {
+    /* lpadmin fails too for a printer that CUPS does not have, and then
+     * the entry goes all the same. One that CUPS keeps, or a CUPS that
+     * does not answer, keeps the entry: the printer is still there and
+     * must stay removable. */
+    char asked[QUEUETOOLS_REASON_SIZE];
+    if (queuetools_cups_printer(name, asked, sizeof asked) != QUEUETOOLS_NO_PRINTER) {
+      snprintf(why, size, "CUPS did not remove the printer %s (lpadmin: status %d%s%.600s); it stays in the printer list",
+               name, status, said[0] ? "; " : "", said);
+      return EBUSY;
+    }
+  }
   const int error = printerdesc_remove_locked(list, name, NULL);
   if (error) snprintf(why, size, "%s cannot be rewritten: %s", list, strerror(error));
   return error;
@@ -277,6 +289,110 @@ const char* queuetools_spool_folder_refusal(const char* path, const char* home) 
 
 int queuetools_spool_folder_allowed(const char* path, const char* home) {
   return queuetools_spool_folder_refusal(path, home) == NULL;
+}
+
+/* ---- telling folders apart ------------------------------------------------------ */
+
+/* The parts of an absolute path as written, "." and ".." included. */
+static int split_as_written(const char* path, nofollow_parts* parts) {
+  parts->part = NULL;
+  parts->count = 0;
+  char* copy = strdup(path);
+  if (!copy) return ENOMEM;
+  int error = 0;
+  char* state = NULL;
+  for (char* part = strtok_r(copy, "/", &state); part && !error; part = strtok_r(NULL, "/", &state)) {
+    char** grown = realloc(parts->part, (parts->count + 1) * sizeof *parts->part);
+    char* name = strdup(part);
+    if (grown) parts->part = grown;
+    if (!grown || !name) {
+      free(name);
+      error = ENOMEM;
+    } else {
+      parts->part[parts->count++] = name;
+    }
+  }
+  free(copy);
+  return error;
+}
+
+/* Appends name to the absolute path in text (a new string): "." changes
+ * nothing, ".." takes the last part away. */
+static char* tidy_append(char* text, const char* name) {
+  if (!text || strcmp(name, ".") == 0) return text;
+  if (strcmp(name, "..") == 0) {
+    char* slash = strrchr(text, '/');
+    if (slash) slash[slash == text ? 1 : 0] = '\0';
+    return text;
+  }
+  char* longer = NULL;
+  const int length = asprintf(&longer, "%s%s%s", text, strcmp(text, "/") == 0 ? "" : "/", name);
+  free(text);
+  return length < 0 ? NULL : longer;
+}
+
+char* queuetools_folder_identity(const char* path) {
+  if (!path || path[0] != '/') return NULL;
+  nofollow_parts parts;
+  if (split_as_written(path, &parts) != 0) {
+    nofollow_parts_free(&parts);
+    return NULL;
+  }
+  /* The longest beginning that exists, resolved by the system. */
+  char* identity = NULL;
+  size_t existing = parts.count + 1;
+  while (!identity && existing-- > 0) {
+    char* written = nofollow_join(&parts, existing);
+    if (!written) break;
+    identity = realpath(written, NULL);
+    free(written);
+  }
+  for (size_t i = existing; identity && i < parts.count; ++i) identity = tidy_append(identity, parts.part[i]);
+  nofollow_parts_free(&parts);
+  return identity;
+}
+
+/* ---- jobs in a spool folder ----------------------------------------------------- */
+
+/* The regular files in the open folder whose names the filter or the RIP
+ * gives jobs: every name that is not hidden, and the filter's unfinished
+ * ".orvostarter-" files; with all, every regular file. */
+static size_t count_jobs(int folder, int all) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
+  if (!listing) {
+    if (copy >= 0) close(copy);
+    return 0;
+  }
+  size_t count = 0;
+  for (const struct dirent* entry; (entry = readdir(listing)) != NULL;) {
+    struct stat info;
+    if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (all || entry->d_name[0] != '.' || strncmp(entry->d_name, ".orvostarter-", 13) == 0) count++;
+  }
+  closedir(listing);
+  return count;
+}
+
+size_t queuetools_jobs_waiting(const char* path) {
+  nofollow_parts parts;
+  size_t count = 0;
+  if (nofollow_split(path, &parts) == 0 && parts.count > 0) {
+    const int parent = nofollow_open_parent(&parts, parts.count - 1, NULL);
+    const int folder = parent >= 0 ? nofollow_open_folder(parent, parts.part[parts.count - 1], 0, 0, NULL) : -1;
+    if (folder >= 0) {
+      count = count_jobs(folder, 0);
+      const int ripping = nofollow_open_folder(folder, ".ripping", 0, 0, NULL);
+      if (ripping >= 0) {
+        count += count_jobs(ripping, 1);
+        close(ripping);
+      }
+      close(folder);
+    }
+    if (parent >= 0) close(parent);
+  }
+  nofollow_parts_free(&parts);
+  return count;
 }
 
 /* ---- making it ------------------------------------------------------------------ */

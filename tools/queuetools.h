@@ -55,8 +55,10 @@ queuetools_printer queuetools_cups_printer(const char* name, char* why, size_t s
 int queuetools_lock_list(char** list);
 
 /* Deletes the CUPS printer of that name and removes its entry from the
- * printer list, whose lock the caller holds. 0, or the error number of the
- * list's rewrite (the list is then as it was); why says what failed. */
+ * printer list, whose lock the caller holds. A printer that CUPS keeps
+ * (lpadmin failed and CUPS still has it, or does not answer) keeps its
+ * entry: EBUSY. 0, or EBUSY, or the error number of the list's rewrite
+ * (the list is then as it was); why says what failed. */
 int queuetools_remove_queue(const char* list, const char* name, char* why, size_t size);
 
 /* The desktop user for whom an administrator tool works: PKEXEC_UID when
@@ -73,6 +75,19 @@ uid_t queuetools_desktop_user(void);
  * be null. */
 const char* queuetools_spool_folder_refusal(const char* path, const char* home);
 int queuetools_spool_folder_allowed(const char* path, const char* home);
+
+/* The folder a path names, to tell whether two paths name the same
+ * folder however they are written (a final "/", "." and ".." parts,
+ * links): the real path of the longest beginning of the path that exists,
+ * followed by the rest of it tidied as text. A new string; null for a
+ * path that is not absolute, or without memory. */
+char* queuetools_folder_identity(const char* path);
+
+/* How many jobs a spool folder holds that a RIP has still to finish: the
+ * files waiting in it (the filter's unfinished ones included) and those in
+ * its ".ripping". Reached without following a link in the folder's place;
+ * 0 for a folder that cannot be reached. */
+size_t queuetools_jobs_waiting(const char* path);
 
 /* The folders that queuetools_prepare_spool_folder made, to take them away
  * again when the add fails later. */

@@ -118,8 +118,9 @@ TEST_F(QueueTools, AddListReAddAndRemovePrinters) {
   EXPECT_EQ(Printers(), std::vector<std::string>{"press1"});
   EXPECT_EQ(List(), "press1\n1\nOther\n" + press1 + "\n");
 
-  // A name that is not there changes nothing and is no failure.
-  EXPECT_EQ(Remove({"Press9"}).status, 0);
+  // A name that is none of ours changes nothing and is said so.
+  ExpectRefusal(Remove({"Press9"}), "Press9 is no device print queue of VarnixRIP: there is no printer of that name",
+                "no such printer");
   EXPECT_EQ(List(), "press1\n1\nOther\n" + press1 + "\n");
 
   ASSERT_EQ(Remove({"press1"}).status, 0);
@@ -127,12 +128,13 @@ TEST_F(QueueTools, AddListReAddAndRemovePrinters) {
   EXPECT_EQ(List(), "");
 }
 
-// The uninstaller removes every printer in one run of orvoprnremc.
+// The uninstaller removes every printer in one run of orvoprnremc; a name
+// that is none of ours leaves the others to go.
 TEST_F(QueueTools, OneRunRemovesSeveralPrinters) {
   for (const char* name : {"Press1", "Press2", "Press3"})
     ASSERT_EQ(Add({name, "0", "Default", Spool(name)}).status, 0);
   const ChildResult result = Remove({"Press1", "Press9", "press3"});
-  EXPECT_EQ(result.status, 0) << result.output;
+  ExpectRefusal(result, "Press9 is no device print queue", "one unknown name");
   EXPECT_EQ(Printers(), std::vector<std::string>{"Press2"});
   EXPECT_EQ(List(), "Press2\n0\nDefault\n" + Spool("Press2") + "\n");
 }
@@ -148,9 +150,12 @@ TEST_F(QueueTools, UsageTexts) {
   EXPECT_EQ(result.output, kAddUsage + result.errors);
 }
 
-TEST_F(QueueTools, ModelArgumentsReadAsDecimalNumbers) {
+// A model is written with digits alone: anything else may be a model the
+// caller did not mean.
+TEST_F(QueueTools, ModelArgumentsAreDecimalDigitsOnly) {
   const std::vector<std::pair<std::string, int>> models = {
-      {"1", 1}, {"01", 1}, {" 1", 1}, {"2x", 2}, {"x", 0}, {"3", -1}, {"-1", -1}, {"9", -1}};
+      {"1", 1}, {"01", 1}, {"2", 2}, {"0", 0}, {" 1", -1}, {"1 ", -1}, {"+1", -1}, {"2x", -1},
+      {"x", -1}, {"", -1},  {"3", -1}, {"-1", -1}, {"9", -1}, {"99999999999", -1}};
   for (const auto& [argument, model] : models) {
     const std::string listBefore = List();
     const std::vector<std::string> printersBefore = Printers();
@@ -290,6 +295,8 @@ TEST_F(QueueTools, RefusedValuesChangeNothing) {
       {{"", "0", "Default", folder}, badName},            {{std::string(128, 'P'), "0", "Default", folder}, badName},
       {{"Press\x01", "0", "Default", folder}, badName},
       {{"Press1", "0", "Default\nEvil", folder}, "the queue name must be"},
+      {{"Press1", "0", "", folder}, "the queue name must be 1 to 255 bytes"},
+      {{"Press1", "0", std::string(256, 'Q'), folder}, "the queue name must be 1 to 255 bytes"},
       {{"Press1", "0", "Default", folder + "\n"}, "the folder must be at most"},
   };
   for (const auto& [arguments, reason] : refused) {
@@ -386,6 +393,99 @@ TEST_F(QueueTools, AListThatCannotBeWrittenStaysIntact) {
   // No temporary file is left beside the list.
   EXPECT_EQ(tooltest::NamesIn(m_cups->Support()),
             (std::vector<std::string>{"PPDs", "printerdesc", "printerdesc.lock"}));
+}
+
+// A spool folder belongs to one printer: the RIP would take the jobs of
+// one under the job queue of the other. The same folder is refused however
+// the path in the list or on the command line is written.
+TEST_F(QueueTools, ASpoolFolderBelongsToOnePrinter) {
+  const std::string shared = Spool("Default");
+  ASSERT_EQ(Add({"P3", "0", "Default", shared}).status, 0);
+  // Entries as a hand or an older version may have written them: through
+  // ".." and through a link to the folder.
+  const std::string link = m_cups->SpoolParent() + "/Linked";
+  fs::create_directories(Spool("Sixth"));
+  fs::create_directory_symlink(Spool("Sixth"), link);
+  fs::create_directories(Spool("other"));
+  WriteText(ListPath(), List() + "P5\n0\nThird\n" + m_cups->SpoolParent() + "/other/../Default2/\n" +
+                            "P6\n0\nFourth\n" + link + "\n");
+  const std::string list = List();
+  const std::vector<std::string> printers = Printers();
+  const std::vector<std::pair<std::string, std::string>> taken = {
+      {shared, "P3"},
+      {shared.substr(0, shared.size() - 1), "P3"},  // without the final "/"
+      {m_cups->SpoolParent() + "//Default///", "P3"},
+      {Spool("Default2"), "P5"},  // not there yet: told by its path alone
+      {Spool("Sixth"), "P6"},
+  };
+  for (const auto& [folder, owner] : taken) {
+    const ChildResult result = Add({"P4", "1", "Second", folder});
+    ExpectRefusal(result, folder + " is the spool folder of the printer " + owner + " already", folder);
+    EXPECT_NE(result.errors.find("each printer needs a folder of its own"), std::string::npos);
+    EXPECT_EQ(List(), list) << folder;
+    EXPECT_EQ(Printers(), printers) << folder;
+  }
+  EXPECT_FALSE(fs::exists(Spool("Default2")));
+  // A printer keeps its own folder when it is added again.
+  EXPECT_EQ(Add({"P3", "2", "Default", shared}).status, 0);
+  ASSERT_EQ(Add({"P4", "1", "Second", Spool("Second")}).status, 0);
+  ExpectRefusal(Add({"P3", "0", "Default", Spool("Second")}), "the spool folder of the printer P4 already",
+                "P3 onto P4");
+}
+
+// A printer added again with another folder moves there; while jobs wait in
+// its old folder (or were taken by a RIP and not finished) it stays, as
+// nobody would take them once the old folder is no printer's.
+TEST_F(QueueTools, APrinterMovesOnlyWhileNoJobWaitsInItsOldFolder) {
+  const std::string before = Spool("Before"), after = Spool("After");
+  ASSERT_EQ(Add({"P2", "0", "Default", before}).status, 0);
+  WriteText(before + "Report.ps", "job");
+  fs::create_directories(before + ".ripping");
+  WriteText(before + ".ripping/Taken.ps", "job");
+  fs::create_directories(before + ".failed");
+  WriteText(before + ".failed/SetAside.ps", "job");  // set aside and told: not waiting
+  const std::string list = List();
+  ChildResult result = Add({"P2", "1", "Other", after});
+  ExpectRefusal(result, "the printer P2 has 2 jobs waiting in its spool folder " + before, "two jobs");
+  EXPECT_NE(result.errors.find("let the RIP take them"), std::string::npos) << result.errors;
+  EXPECT_EQ(List(), list);
+  EXPECT_EQ(Printers(), std::vector<std::string>{"P2"});
+  EXPECT_FALSE(fs::exists(after));
+  EXPECT_EQ(tooltest::NamesIn(before), (std::vector<std::string>{".failed", ".ripping", "Report.ps"}));
+
+  // Added again to the same folder, however written, it does not move.
+  ASSERT_EQ(Add({"P2", "2", "Default", before.substr(0, before.size() - 1)}).status, 0);
+  fs::remove(before + ".ripping/Taken.ps");
+  ExpectRefusal(Add({"P2", "1", "Other", after}), "has 1 job waiting", "one job");
+  fs::remove(before + "Report.ps");
+  result = Add({"P2", "1", "Other", after});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(List(), "P2\n1\nOther\n" + after + "\n");
+}
+
+// Without an answer from CUPS a printer cannot be removed: it keeps its
+// entry, so that it can be removed once CUPS answers again, and the tools
+// say so instead of ending as if it had gone.
+TEST_F(QueueTools, APrinterThatCupsKeepsKeepsItsEntry) {
+  ASSERT_EQ(Add({"P1", "0", "Default", Spool("P1")}).status, 0);
+  ASSERT_EQ(Add({"P2", "0", "Default", Spool("P2")}).status, 0);
+  const std::string list = List();
+  m_cups->Stop();
+  ChildResult result = Remove({"P1"});
+  ExpectRefusal(result, "P1: CUPS did not remove the printer P1 (lpadmin: status 1; ", "no cupsd");
+  EXPECT_NE(result.errors.find("it stays in the printer list"), std::string::npos) << result.errors;
+  // Adding it again, elsewhere, would remove it first: refused the same way.
+  ExpectRefusal(Add({"P2", "1", "Default", Spool("P2b")}), "CUPS did not remove the printer P2", "re-add");
+  EXPECT_FALSE(fs::exists(Spool("P2b")));
+  EXPECT_EQ(List(), list);
+
+  std::string why;
+  ASSERT_TRUE(m_cups->Start(&why)) << why;
+  EXPECT_EQ(Printers(), (std::vector<std::string>{"P1", "P2"}));
+  result = Remove({"P1", "P2"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(Printers().empty());
+  EXPECT_EQ(List(), "");
 }
 
 // The tools act only on printers of the list, or whose PPD runs our
