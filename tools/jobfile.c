@@ -9,14 +9,25 @@
 
 #include "utf8.h"
 
+size_t jobfile_cut(const char* name, size_t max) {
+  size_t length = strnlen(name, max + 1);
+  if (length <= max) return length;
+  length = max;
+  /* A byte 10xxxxxx continues the character before it. */
+  while (length > 0 && ((unsigned char)name[length] & 0xC0) == 0x80) length--;
+  return length;
+}
+
 void filter_name(const char* title, char* name) {
   const char* at = title ? title : "";
   size_t used = 0;
-  for (int count = 0; count < JOBFILE_NAME_CHARACTERS; ++count) {
+  for (int first = 1;; first = 0) {
     unsigned long code;
     const size_t length = varnix_utf8_next(at, &code);
     if (length == 0) break;
-    if (varnix_utf8_is_control(code) || code == ':' || code == '/' || (count == 0 && code == '.')) {
+    const int replaced = varnix_utf8_is_control(code) || code == ':' || code == '/' || (first && code == '.');
+    if (used + (replaced ? 1 : length) > JOBFILE_NAME_SIZE - 1) break;
+    if (replaced) {
       name[used++] = '_';
     } else {
       memcpy(name + used, at, length);
@@ -51,15 +62,18 @@ int jobfile_move_without_replacing(int from_fd, const char* from, int to_fd, con
 }
 
 int jobfile_publish(int folder_fd, const char* temporary, const char* name) {
-  char candidate[JOBFILE_NAME_SIZE + 32];
+  char candidate[JOBFILE_NAME_MAX + 1];
   const char* base = name;
   for (;;) {
     int error = EEXIST;
     for (unsigned n = 0; error == EEXIST && n < 100000; ++n) {
+      char suffix[32];
       if (n == 0)
-        snprintf(candidate, sizeof candidate, "%s.ps", base);
+        snprintf(suffix, sizeof suffix, ".ps");
       else
-        snprintf(candidate, sizeof candidate, "%s_%u_.ps", base, n);
+        snprintf(suffix, sizeof suffix, "_%u_.ps", n);
+      const size_t kept = jobfile_cut(base, JOBFILE_NAME_MAX - strlen(suffix));
+      snprintf(candidate, sizeof candidate, "%.*s%s", (int)kept, base, suffix);
       error = jobfile_move_without_replacing(folder_fd, temporary, folder_fd, candidate);
     }
     if (error == 0 || strncmp(base, "Untitled", 8) == 0) return error;

@@ -10,16 +10,23 @@
 extern "C" {
 #endif
 
-/* At most this many characters of the title make the file name. */
-#define JOBFILE_NAME_CHARACTERS 255
-/* Room for a name: every character may take four bytes of UTF-8. */
-#define JOBFILE_NAME_SIZE (JOBFILE_NAME_CHARACTERS * 4 + 1)
+/* The longest file name the file systems take, in bytes (NAME_MAX). A job
+ * file's name, with its ".ps" and any "_N_" before it, stays within it. */
+#define JOBFILE_NAME_MAX 255
+/* Room for a name made from a title: what is left beside ".ps". */
+#define JOBFILE_NAME_SIZE (JOBFILE_NAME_MAX - 3 + 1)
 
-/* Turns a job title (UTF-8) into a file name without extension: at most
- * 255 characters; ":", "/" and control characters become "_", as does a
- * "." in the first place; an invalid sequence ends the name; an empty
- * name is "Unknown". name has JOBFILE_NAME_SIZE bytes. */
+/* Turns a job title (UTF-8) into a file name without extension: ":", "/"
+ * and control characters become "_", as does a "." in the first place; an
+ * invalid sequence ends the name; the name is cut at a character boundary
+ * to at most JOBFILE_NAME_SIZE - 1 bytes, so that with ".ps" it is a file
+ * name the file system takes; an empty name is "Unknown". name has
+ * JOBFILE_NAME_SIZE bytes. */
 void filter_name(const char* title, char* name);
+
+/* The length of the longest beginning of name (valid UTF-8) of at most
+ * max bytes that ends at a character boundary. */
+size_t jobfile_cut(const char* name, size_t max);
 
 /* Creates a hidden temporary file in the folder open as folder_fd,
  * exclusively and without following a link, readable and writable by its
@@ -34,7 +41,9 @@ int jobfile_create_temporary(int folder_fd, char* temporary);
 int jobfile_move_without_replacing(int from_fd, const char* from, int to_fd, const char* to);
 
 /* Gives the temporary file the first free name of "<name>.ps",
- * "<name>_1_.ps", "<name>_2_.ps" ... without ever replacing a file. When
+ * "<name>_1_.ps", "<name>_2_.ps" ... without ever replacing a file; the
+ * name is cut (at a character boundary) where the number would make the
+ * file name longer than JOBFILE_NAME_MAX bytes. When
  * the name cannot be made (too long for the file system, for instance),
  * the same with "Untitled" in its place, unless name already begins with
  * "Untitled". 0, or the error number of the last attempt. */

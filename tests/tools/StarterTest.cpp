@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "jobfile.h"
 #include "printerdesc.h"
 #include "queuetools.h"
+#include "utf8.h"
 
 namespace {
 
@@ -102,15 +104,14 @@ TEST_F(Starter, NamesTheJobFileAfterItsTitle) {
       {"../x", "_._x.ps"},
       {"dir/file", "dir_file.ps"},
       {"", "Unknown.ps"},
-      // The name keeps 255 characters, and with ".ps" that is too long for
-      // the file system: the job goes under "Untitled".
-      {std::string(300, 'a'), "Untitled.ps"},
+      // Cut to what the file system takes with ".ps": 255 bytes.
+      {std::string(300, 'a'), std::string(252, 'a') + ".ps"},
       {"Bericht M\xC3\xA4rz", "Bericht M\xC3\xA4rz.ps"},
       {"Tab\there\x01 and\x7f", "Tab_here_ and_.ps"},
       {"Line\nbreak", "Line_break.ps"},
       {"ok\xFFrest", "ok.ps"},  // an invalid sequence ends the name
       {"\xFF", "Unknown.ps"},
-      {longUtf8, "Untitled.ps"},
+      {longUtf8, longUtf8.substr(0, 252) + ".ps"},
       {std::string(251, 'b'), std::string(251, 'b') + ".ps"},
   };
   const std::string folder = AddPrinter("Press1");
@@ -128,19 +129,79 @@ TEST_F(Starter, NamesTheJobFileAfterItsTitle) {
   }
 }
 
-TEST(StarterFileName, KeepsAtMost255CharactersOfTheTitle) {
-  std::string umlauts;
+// A long title in German: 250 characters, 277 bytes, with "ä" and "ß".
+std::string LongGermanTitle() {
+  std::string title;
+  for (int i = 0; title.size() < 277; ++i) title += i % 9 == 0 ? "\xC3\xA4" : i % 40 == 7 ? "\xC3\x9F" : "e";
+  return title;
+}
+
+// Whether text is valid UTF-8 through and through.
+bool WholeCharacters(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    unsigned long code;
+    const size_t length = varnix_utf8_next(text.c_str() + at, &code);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+TEST(StarterFileName, CutsTheTitleAtACharacterWithinTheFileNameLimit) {
+  std::string umlauts, kanji;
   for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
+  for (int i = 0; i < 200; ++i) kanji += "\xE6\x97\xA5";  // "日", 3 bytes
+  const std::string german = LongGermanTitle();
+  ASSERT_EQ(german.size(), 277u);
   const std::vector<std::pair<std::string, std::string>> titles = {
-      {std::string(300, 'a'), std::string(255, 'a')},
-      {umlauts, umlauts.substr(0, 255 * 2)},
+      {std::string(300, 'a'), std::string(252, 'a')},
+      {std::string(252, 'a'), std::string(252, 'a')},
+      {umlauts, umlauts.substr(0, 252)},
+      {kanji, kanji.substr(0, 252)},
+      {std::string(251, 'a') + "\xC3\xA4", std::string(251, 'a')},  // "ä" would end at 253
+      {std::string(250, 'a') + "\xF0\x9F\x96\xA8", std::string(250, 'a')},
+      {std::string(251, 'a') + "\x01" + "x", std::string(251, 'a') + "_"},
       {"\xF0\x9F\x96\xA8 Plate", "\xF0\x9F\x96\xA8 Plate"},
       {"Cut\xE2\x82", "Cut"},
   };
   for (const auto& [title, expected] : titles) {
     char name[JOBFILE_NAME_SIZE];
     filter_name(title.c_str(), name);
-    EXPECT_EQ(name, expected);
+    EXPECT_EQ(name, expected) << title.size();
+  }
+  char name[JOBFILE_NAME_SIZE];
+  filter_name(german.c_str(), name);
+  EXPECT_LE(std::string(name).size(), 252u);
+  EXPECT_GE(std::string(name).size(), 251u);
+  EXPECT_EQ(german.rfind(name, 0), 0u);
+  EXPECT_TRUE(WholeCharacters(name));
+}
+
+// Jobs of one long title: each number fits in the name, which gives way
+// for it at a character boundary.
+TEST_F(Starter, LongTitlesKeepWholeCharactersAndRoomForTheNumber) {
+  const std::string folder = AddPrinter("Press1");
+  std::string kanji;
+  for (int i = 0; i < 200; ++i) kanji += "\xE6\x97\xA5";
+  for (const std::string& title : {LongGermanTitle(), kanji}) {
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(Filter("Press1", title, m_input).status, 0);
+    const std::vector<std::string> names = NamesIn(folder);
+    ASSERT_EQ(names.size(), 12u);
+    for (const std::string& name : names) {
+      EXPECT_LE(name.size(), 255u) << name;
+      EXPECT_TRUE(WholeCharacters(name)) << name;
+      EXPECT_EQ(name.rfind(title.substr(0, 200), 0), 0u) << name;
+      EXPECT_EQ(ReadText(folder + name), kJob);
+    }
+    if (title == kanji) {
+      // 84 "日" and ".ps" make 255 bytes; "_1_" takes one "日", "_10_" two.
+      std::vector<std::string> expected = {kanji.substr(0, 252) + ".ps"};
+      for (int n = 1; n <= 11; ++n)
+        expected.push_back(kanji.substr(0, n < 10 ? 249 : 246) + "_" + std::to_string(n) + "_.ps");
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(names, expected);
+    }
+    for (const std::string& name : names) fs::remove(folder + name);
   }
 }
 
@@ -285,6 +346,41 @@ TEST_F(Starter, JobsPrintedThroughCupsLandInTheSpoolFolder) {
   for (const std::string& line : tooltest::Lines(m_cups->ErrorLog()))
     if (line.rfind("E ", 0) == 0 && line.find(reason) != std::string::npos) log = line;
   EXPECT_NE(log, "") << m_cups->ErrorLog();
+}
+
+// Long titles given to lp: CUPS hands titles of up to 255 bytes (the
+// longest IPP name) to the filter, whose file name keeps as much of each as
+// fits with ".ps", ending at a whole character. A longer title CUPS itself
+// refuses: it names the job "Untitled" before any filter runs.
+TEST_F(Starter, LongTitlesGivenToLpKeepTheirNameUpToWhatCupsTakes) {
+  std::string why;
+  ASSERT_TRUE(m_cups->Start(&why)) << why;
+  const std::string folder = m_cups->SpoolParent() + "/Press1/";
+  const ChildResult added = m_cups->Run(ORVOPRNADDC_PROGRAM, {"Press1", "0", "Default", folder});
+  ASSERT_EQ(added.status, 0) << added.output;
+  std::string kanji85, german255;
+  for (int i = 0; i < 85; ++i) kanji85 += "\xE6\x97\xA5";  // 255 bytes
+  german255 = "Bericht ";
+  for (int i = 0; i < 121; ++i) german255 += "\xC3\xA4";
+  german255 += "e\xC3\x9F" "ee";  // 255 bytes; ".ps" leaves room up to the middle of the "ß"
+  ASSERT_EQ(german255.size(), 255u);
+  const std::vector<std::pair<std::string, std::string>> titles = {
+      {kanji85, kanji85.substr(0, 252) + ".ps"},
+      {german255, german255.substr(0, 251) + ".ps"},
+      {LongGermanTitle(), "Untitled.ps"},
+  };
+  for (const auto& [title, expected] : titles) {
+    const ChildResult printed = m_cups->Run("/usr/bin/lp", {"-d", "Press1", "-t", title, m_input});
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const std::string said = "request id is Press1-";
+    const size_t at = printed.output.find(said);
+    ASSERT_NE(at, std::string::npos) << printed.output;
+    const int job = std::atoi(printed.output.c_str() + at + said.size());
+    EXPECT_EQ(m_cups->WaitForJob(job), IPP_JSTATE_COMPLETED) << m_cups->ErrorLog();
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{expected}) << title.size();
+    EXPECT_EQ(ReadText(folder + expected), kJob);
+    fs::remove(folder + expected);
+  }
 }
 
 }  // namespace
