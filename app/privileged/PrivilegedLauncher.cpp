@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <mutex>
 #include <utility>
@@ -61,6 +62,22 @@ int SpawnAndWait(const std::vector<std::string>& command, std::string* errors) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A word the shell reads as it stands.
+bool PlainWord(const std::string& word) {
+  if (word.empty()) return false;
+  for (const char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::string("/._-+=:,@%").find(c) == std::string::npos)
+      return false;
+  return true;
+}
+
+// In single quotes, where only a single quote needs care.
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::mutex g_launcherLock;
 std::shared_ptr<PrivilegedLauncher> g_installed;
 
@@ -81,7 +98,10 @@ LaunchResult SystemPrivilegedLauncher::Run(const std::string& program,
   command.push_back(program);
   command.insert(command.end(), arguments.begin(), arguments.end());
   const int status = SpawnAndWait(command, &result.errorOutput);
-  if (status == -2) return result;
+  if (status == -2) {
+    result.pkexecMissing = !m_asRoot;
+    return result;
+  }
   if (!m_asRoot && (status == kPkexecDismissed || status == kPkexecNotAuthorised)) {
     result.outcome = LaunchResult::Outcome::kNotGranted;
     return result;
@@ -89,6 +109,12 @@ LaunchResult SystemPrivilegedLauncher::Run(const std::string& program,
   result.outcome = LaunchResult::Outcome::kFinished;
   result.exitStatus = status;
   return result;
+}
+
+std::string RootCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string command = PlainWord(program) ? program : Quoted(program);
+  for (const std::string& argument : arguments) command += " " + (PlainWord(argument) ? argument : Quoted(argument));
+  return command;
 }
 
 PrivilegedLauncher& GetPrivilegedLauncher() {

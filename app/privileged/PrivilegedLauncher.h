@@ -24,9 +24,19 @@ struct LaunchResult {
   // What the program wrote to its standard error (its reasons), its end
   // when it wrote much.
   std::string errorOutput;
+  // With kNotStarted: true when what could not be started is pkexec, the
+  // program that gains the rights (not installed), rather than the
+  // program itself. The user may then run the program as root
+  // (RootCommand).
+  bool pkexecMissing = false;
 
   bool Succeeded() const { return outcome == Outcome::kFinished && exitStatus == 0; }
 };
+
+// The command line that runs program with the arguments in a shell, for
+// an administrator to type as root: each word quoted where the shell
+// would read it otherwise.
+std::string RootCommand(const std::string& program, const std::vector<std::string>& arguments);
 
 class PrivilegedLauncher {
  public:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,6 +106,48 @@ TEST_F(Launcher, WithoutRootGoesThroughPkexecAndTellsARefusal) {
     }
   }
   unsetenv("PKEXEC_EXIT");
+}
+
+// Without pkexec nothing can be started with administrator rights: the
+// result says so, apart from a program that is missing.
+TEST_F(Launcher, AMissingPkexecIsToldApartFromAMissingProgram) {
+  SystemPrivilegedLauncher withoutPkexec(false, m_folder + "/no-pkexec");
+  LaunchResult result = withoutPkexec.Run(m_program, {"Press1"});
+  EXPECT_EQ(result.outcome, Outcome::kNotStarted);
+  EXPECT_TRUE(result.pkexecMissing);
+  SystemPrivilegedLauncher asRoot(true, m_folder + "/no-pkexec");
+  result = asRoot.Run(m_folder + "/missing", {});
+  EXPECT_EQ(result.outcome, Outcome::kNotStarted);
+  EXPECT_FALSE(result.pkexecMissing);
+}
+
+// The command given to an administrator in place of pkexec reaches the
+// program through a shell with every argument as it was.
+TEST_F(Launcher, TheCommandForRootKeepsEveryArgumentThroughTheShell) {
+  const std::string spaced = Script("a program's tool", "exec '" + m_program + "' \"$@\"\n");
+  const std::vector<std::string> arguments = {"Press1", "0", "Offset Plates", "/var/spool/varnixrip/Press1/",
+                                              "a;b $(x) `y` 'q' \"d\" \\ *", "", "~root", "-x", "\xC3\xA4 \n x"};
+  const std::string command = varnix::RootCommand(spaced, arguments);
+  EXPECT_EQ(command.rfind("'" + m_folder + "/a program'\\''s tool' Press1 0 'Offset Plates' "
+                          "/var/spool/varnixrip/Press1/ ", 0),
+            0u)
+      << command;
+  const pid_t shell = fork();
+  if (shell == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(shell, &status, 0), shell);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The recording program writes its arguments a line each.
+  std::vector<std::string> lines;
+  for (const std::string& argument : arguments) {
+    std::istringstream in(argument);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (argument.empty() || argument.back() == '\n') lines.push_back("");
+  }
+  EXPECT_EQ(Arguments(), lines);
 }
 
 TEST(PrivilegedLauncherSeam, AnInstalledLauncherIsUsedUntilRemoved) {
