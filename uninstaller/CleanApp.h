@@ -6,6 +6,7 @@
 
 class CCleanDialog;
 class CUninstaller;
+struct CleanOutcome;
 struct CleanPlaces;
 
 class CleanApp : public wxApp {
@@ -33,6 +34,13 @@ enum class CleanEnd {
 };
 
 // Shows the dialog until the user cancels, ticks nothing or the removals
-// ran; a refused right shows it again as the user left it. Ends with the
-// closing message, which names what could not be removed.
+// ran; a refused right shows it again as the user left it. While the
+// user's RIP runs, it asks the user to quit it first: nothing is removed
+// under a running RIP, and leaving that question shows the dialog again.
+// Ends with the closing message, which names what could not be removed.
 CleanEnd twRunUninstaller(CCleanDialog& dialog, CUninstaller& uninstaller);
+
+// The closing message's text when something could not be removed: what
+// stayed, and without pkexec the commands to run as root; empty when
+// everything went.
+wxString twClosingMessage(const CleanOutcome& outcome);

@@ -67,8 +67,24 @@ class PrinterList {
   int m_error;
 };
 
+// rmprog's exit status while the printer list names printers.
+const int kRmprogPrintersRemain = 3;
+
 wxString NotStarted(const std::string& program) {
   return wxString::Format(_("%s (could not be started)"), Text(program));
+}
+
+// The line for a program that did not start; none without pkexec, where
+// the closing message gives the command for root instead.
+void NoteNotStarted(const LaunchResult& result, const std::string& program, CleanOutcome* outcome) {
+  if (result.outcome == LaunchResult::Outcome::kNotStarted && !result.pkexecMissing)
+    outcome->notRemoved.Add(NotStarted(program));
+}
+
+// What a program said on its standard error, a line each.
+void AddReasons(const LaunchResult& result, CleanOutcome* outcome) {
+  for (const wxString& line : wxSplit(wxString::FromUTF8(result.errorOutput.c_str()), '\n', '\0'))
+    if (!line.Strip(wxString::both).empty()) outcome->notRemoved.Add(line);
 }
 
 }  // namespace
@@ -123,29 +139,31 @@ CleanOutcome CUninstaller::Remove(const CleanSelection& selection) {
   return outcome;
 }
 
-LaunchResult CUninstaller::Start(const std::string& program, const std::vector<std::string>& arguments) {
+LaunchResult CUninstaller::Start(const std::string& program, const std::vector<std::string>& arguments,
+                                 CleanOutcome* outcome) {
   if (::access(program.c_str(), X_OK) != 0) return LaunchResult{};
-  return m_launcher.Run(program, arguments);
+  const LaunchResult result = m_launcher.Run(program, arguments);
+  if (result.pkexecMissing) outcome->rootCommands.push_back(varnix::RootCommand(program, arguments));
+  return result;
 }
+
 
 bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
   const std::string listPath = m_places.support + "printerdesc";
   const PrinterList before(listPath);
   if (before.Error()) {
     outcome->notRemoved.Add(wxString::Format("%s (%s)", Text(listPath), wxString(std::strerror(before.Error()))));
+    outcome->printersStay = true;  // none can be told apart: all may be there
     return true;
   }
   if (before.Entries().count == 0) return true;
   std::vector<std::string> names;
   for (size_t i = 0; i < before.Entries().count; ++i) names.push_back(before.Entries().entries[i].name);
   const std::string tool = m_places.support + "orvoprnremc";
-  const LaunchResult result = Start(tool, names);
+  const LaunchResult result = Start(tool, names, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
-  if (result.outcome == LaunchResult::Outcome::kNotStarted) outcome->notRemoved.Add(NotStarted(tool));
-  // The tool's reasons, a line each.
-  if (!result.Succeeded())
-    for (const wxString& line : wxSplit(wxString::FromUTF8(result.errorOutput.c_str()), '\n', '\0'))
-      if (!line.Strip(wxString::both).empty()) outcome->notRemoved.Add(line);
+  NoteNotStarted(result, tool, outcome);
+  if (!result.Succeeded()) AddReasons(result, outcome);
 
   // What the list still holds stayed; the spool folders of the printers
   // that went lose what the RIP left in them, unless a printer that stays
@@ -156,6 +174,7 @@ bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
     const printerdesc_entry& entry = before.Entries().entries[i];
     if (after.Error() || after.Lists(entry.name)) {
       outcome->notRemoved.Add(wxString::Format(_("Printer %s"), wxString::FromUTF8(entry.name)));
+      outcome->printersStay = true;
     } else if (!after.UsesFolder(entry.folder) &&
                std::find(cleaned.begin(), cleaned.end(), entry.folder) == cleaned.end()) {
       cleaned.push_back(entry.folder);
@@ -167,9 +186,9 @@ bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
 
 bool CUninstaller::RemoveQueueFiles(CleanOutcome* outcome) {
   const std::string program = m_places.helpers + "rmqueues";
-  const LaunchResult result = Start(program, {program});
+  const LaunchResult result = Start(program, {program}, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
-  if (result.outcome == LaunchResult::Outcome::kNotStarted) outcome->notRemoved.Add(NotStarted(program));
+  NoteNotStarted(result, program, outcome);
   for (const std::string& name : varnix::removal::QueueFileNames(m_places.support))
     outcome->notRemoved.Add(Text(varnix::removal::QueuesFolder(m_places.support) + "/" + name));
   return true;
@@ -177,13 +196,26 @@ bool CUninstaller::RemoveQueueFiles(CleanOutcome* outcome) {
 
 bool CUninstaller::RemoveProgram(CleanOutcome* outcome) {
   const std::string program = m_places.helpers + "rmprog";
-  const LaunchResult result = Start(program, {program});
+  // A printer that stays needs the filter to print and the tools to be
+  // removed later. Without pkexec nothing ran yet: root runs the removal
+  // of the printers first, and rmprog checks again.
+  if (outcome->printersStay && outcome->rootCommands.empty()) {
+    outcome->notRemoved.Add(
+        _("The program files: they stay as long as the printers above do, which need them. Uninstall "
+          "again once the printers can be removed."));
+    return true;
+  }
+  const LaunchResult result = Start(program, {program}, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
   if (result.outcome == LaunchResult::Outcome::kNotStarted) {
-    outcome->notRemoved.Add(NotStarted(program));
+    NoteNotStarted(result, program, outcome);
     return true;
   }
   if (result.Succeeded()) return true;
+  if (result.exitStatus == kRmprogPrintersRemain) {
+    AddReasons(result, outcome);
+    return true;
+  }
   // rmprog keeps the list of installed files when it could not finish.
   varnix::removal::Installation installation;
   const std::string manifest = m_places.support + varnix::removal::kManifestName;

@@ -6,8 +6,9 @@
 // The privileged steps come first, each started through the privileged
 // launcher and waited for: every printer in one run of orvoprnremc (so the
 // password is asked once), then rmqueues, then rmprog (last, as it removes
-// the tools and the folders the others emptied). A right that is refused
-// stops there, before anything of the user's own is touched. The jobs and
+// the tools and the folders the others emptied; not while a printer stays,
+// which needs the filter and the tools). A right that is refused stops
+// there, before anything of the user's own is touched. The jobs and
 // the settings are removed with the user's own rights.
 #pragma once
 #include <memory>
@@ -54,6 +55,12 @@ struct CleanOutcome {
   bool notGranted = false;
   // What could not be removed, a line each for the user.
   wxArrayString notRemoved;
+  // Printers of the list that are still there (CUPS kept them or did not
+  // answer, or orvoprnremc did not run): the program files stay for them.
+  bool printersStay = false;
+  // The commands an administrator runs as root, in this order, when pkexec
+  // is missing and nothing could be started with administrator rights.
+  std::vector<std::string> rootCommands;
 };
 
 class CUninstaller {
@@ -70,8 +77,10 @@ class CUninstaller {
   void RemoveJobs(CleanOutcome* outcome);
 
   // Starts a program with administrator rights; one that is not there is
-  // not started (pkexec would take it for a refused right).
-  varnix::LaunchResult Start(const std::string& program, const std::vector<std::string>& arguments);
+  // not started (pkexec would take it for a refused right). Without pkexec
+  // the command goes to the outcome's commands for root instead.
+  varnix::LaunchResult Start(const std::string& program, const std::vector<std::string>& arguments,
+                             CleanOutcome* outcome);
 
   CleanPlaces m_places;
   varnix::PrivilegedLauncher& m_launcher;

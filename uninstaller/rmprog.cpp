@@ -9,16 +9,22 @@
 // followed on the way; inside the folders the install made no link is
 // followed at all: a link that stands where an installed file or folder
 // was is removed itself, and what lies behind it is never touched,
-// whoever made it. The argument is not used.
+// whoever made it. The argument is not used. While the printer list
+// still names a printer (one that CUPS kept), nothing is removed: that
+// printer needs the filter and the tools, to print and to be removed.
 //
 // Exit status: 0 when every listed file is gone (the manifest and the
 // folder list with them); 1 when some stay (both lists are then kept, so
 // that the uninstaller can name what stayed and a second run can finish);
-// 2 when there is no manifest that may be trusted (nothing is removed).
+// 2 when there is no manifest that may be trusted (nothing is removed);
+// 3 while printers remain (nothing is removed; one line on standard
+// error names them).
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,11 +81,29 @@ void RemoveMadeFolder(const removal::Installation& installation, const std::stri
     removal::RemoveEmptyFolder(path, linked);
 }
 
+// Why the program must stay: the printers the list still names; empty
+// when it names none.
+std::string PrintersLeft(const std::string& list) {
+  printerdesc_list entries;
+  const int error = printerdesc_read(list.c_str(), &entries);
+  if (error) return "the printer list " + list + " cannot be read (" + std::strerror(error) + ")";
+  std::string names;
+  for (size_t i = 0; i < entries.count; ++i) names += (names.empty() ? "" : ", ") + std::string(entries.entries[i].name);
+  printerdesc_free(&entries);
+  return names.empty() ? names : "these printers remain: " + names + "; remove them first";
+}
+
 }  // namespace
 
 int main() {
   removal::Installation installation;
   const std::string support = varnix::SupportFolder();
+  const std::string list = support + "printerdesc";
+  const std::string printersLeft = PrintersLeft(list);
+  if (!printersLeft.empty()) {
+    std::fprintf(stderr, "rmprog: the program stays, as the printers need it: %s\n", printersLeft.c_str());
+    return 3;
+  }
   if (removal::ReadInstallation(support, true, &installation) != 0) return 2;
   const std::set<std::string> made(installation.folders.begin(), installation.folders.end());
 
@@ -91,7 +115,6 @@ int main() {
   RemoveInstalledFile(installation, installation.foldersEntry, made);
   RemoveInstalledFile(installation, installation.manifestEntry, made);
   // The tools made the printer list; with no printer left it goes too.
-  const std::string list = support + "printerdesc";
   printerdesc_delete_when_empty(list.c_str(), nullptr);
   // A folder that holds anything else (queues the users made, say) stays.
   for (const std::string& folder : installation.folders) RemoveMadeFolder(installation, folder, made);

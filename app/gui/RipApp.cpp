@@ -18,6 +18,7 @@
 #include "MessageBoxIcons.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"
+#include "RipInstance.h"
 #include "SharedFolderCheck.h"
 #include "SmallWindows.h"
 #include "TarnArt.h"
@@ -131,8 +132,7 @@ void CRipApp::SetInterpreterSearchPath() {
 void CRipApp::WaitForSingleInstance() {
   wxLogNull quiet;
   for (;;) {
-    m_singleInstance = std::make_unique<wxSingleInstanceChecker>();
-    m_singleInstance->Create(kAppName);
+    m_singleInstance = varnix::CreateRipInstanceChecker();
     if (!m_singleInstance->IsAnotherRunning()) break;
     m_singleInstance.reset();
     wxSleep(kSingleInstancePollSeconds);

@@ -5,6 +5,13 @@
 // removes exactly its part.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "GuiTestSupport.h"
 #include "PrivateCupsd.h"
 #include "RecordingLauncher.h"
+#include "RipInstance.h"
 #include "UninstallWorld.h"
 #include "printerdesc.h"
 
@@ -29,25 +37,82 @@ using tooltest::ScratchFolder;
 using varnix::RecordingLauncher;
 using varnix::testing::PrivateCupsd;
 
-// Answers the toolkit's message boxes with OK and keeps what they said.
+// Answers the toolkit's message boxes (with the queued answers, then OK)
+// and keeps what they said.
 class MessagesSeen : public wxModalDialogHook {
  public:
   MessagesSeen() { Register(); }
   ~MessagesSeen() override { Unregister(); }
   struct Message {
-    wxString text, caption;
+    wxString text, caption, okLabel;
     long style;
   };
   std::vector<Message> seen;
+  std::deque<int> answers;
+  // Called with each message before it is answered.
+  std::function<void(const Message&)> onEach;
 
  protected:
   int Enter(wxDialog* dialog) override {
     auto* box = dynamic_cast<wxMessageDialog*>(dialog);
     if (!box) return wxID_NONE;
-    seen.push_back({box->GetMessage(), box->GetTitle(), box->GetMessageDialogStyle()});
-    return wxID_OK;
+    seen.push_back({box->GetMessage(), box->GetTitle(), box->GetOKLabel(), box->GetMessageDialogStyle()});
+    if (onEach) onEach(seen.back());
+    if (answers.empty()) return wxID_OK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   void Exit(wxDialog*) override {}
+};
+
+// The user's RIP as its single-instance lock shows it: a process of its
+// own that takes the lock the RIP takes at its start (in $HOME) and holds
+// it until it ends or is killed.
+class RunningRip {
+ public:
+  RunningRip() {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(m_stop) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      ::close(ready[0]);
+      ::close(m_stop[1]);
+      std::unique_ptr<wxSingleInstanceChecker> lock = varnix::CreateRipInstanceChecker();
+      const char held = lock->IsAnotherRunning() ? 'n' : 'y';
+      if (::write(ready[1], &held, 1) != 1) _exit(1);
+      char ignored;
+      while (::read(m_stop[0], &ignored, 1) < 0 && errno == EINTR) {
+      }
+      lock.reset();  // the RIP's end gives the lock back
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(m_stop[0]);
+    char held = 'n';
+    m_holds = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+    ::close(ready[0]);
+  }
+  ~RunningRip() { End(); }
+  RunningRip(const RunningRip&) = delete;
+  RunningRip& operator=(const RunningRip&) = delete;
+
+  bool Holds() const { return m_holds; }
+  // Quits as the RIP quits, or is killed (its lock file stays behind).
+  void End(bool killed = false) {
+    if (m_pid <= 0) return;
+    if (killed) kill(m_pid, SIGKILL);
+    ::close(m_stop[1]);
+    int status;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_stop[2] = {-1, -1};
+  bool m_holds = false;
 };
 
 wxCheckBox* Box(wxWindow& dialog, int id) { return dynamic_cast<wxCheckBox*>(dialog.FindWindow(id)); }
@@ -202,6 +267,98 @@ TEST_F(CleanDialogTest, TheClosingMessageNamesWhatStayed) {
   EXPECT_TRUE(text.Contains(wxString::FromUTF8(world.Home()) + " (not a plain file)")) << text;
 }
 
+const wxString kRipRunning =
+    "VarnixRIP is running. Quit it first: the uninstaller removes files that it uses.\n\nQuit VarnixRIP, then "
+    "press Try Again.";
+
+// Nothing is removed under the user's running RIP (its log, settings and
+// program): the user is asked to quit it first. Leaving the question
+// (Cancel, which Escape and the close box give) goes back to the dialog;
+// Try Again goes on once the RIP has ended.
+TEST_F(CleanDialogTest, TheUsersRunningRipIsQuitFirst) {
+  RunningRip rip;
+  ASSERT_TRUE(rip.Holds());
+  const std::vector<std::string> before = Tree(scratch.Path());
+  messages.answers = {wxID_CANCEL, wxID_OK, wxID_OK};
+  messages.onEach = [&](const MessagesSeen::Message&) {
+    if (messages.seen.size() == 3) rip.End();  // the user quits the RIP, then presses Try Again
+  };
+  EXPECT_EQ(Run({[](wxDialog& dialog) {
+                   Tick(dialog, Ticks(false, false, true, true));
+                   dialogtest::Click(dialog, wxID_OK);
+                 },
+                 [&](wxDialog& dialog) {
+                   EXPECT_EQ(Tree(scratch.Path()), before);
+                   EXPECT_TRUE(Box(dialog, CCleanDialog::ID_REMOVE_JOBS)->GetValue());
+                   dialogtest::Click(dialog, wxID_OK);
+                 }}),
+            CleanEnd::kRemoved);
+  ASSERT_EQ(messages.seen.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(messages.seen[i].text, kRipRunning);
+    EXPECT_EQ(messages.seen[i].okLabel, "Try Again");
+    EXPECT_TRUE(messages.seen[i].style & wxCANCEL);
+  }
+  EXPECT_EQ(messages.seen[3].text, "Selected comonents have been removed");
+  EXPECT_FALSE(world.UserJobsLeft());
+  EXPECT_FALSE(fs::exists(world.SettingsFile()));
+}
+
+// Only this user's RIP counts (its lock lies in the home folder), and a RIP
+// that was killed holds nothing any more.
+TEST_F(CleanDialogTest, AKilledRipOrAnotherUsersDoesNotHoldTheUninstallerBack) {
+  const std::string home = world.Home();
+  const std::string elsewhere = scratch.File("other home");
+  fs::create_directories(elsewhere);
+  setenv("HOME", elsewhere.c_str(), 1);
+  RunningRip othersRip;
+  setenv("HOME", home.c_str(), 1);
+  ASSERT_TRUE(othersRip.Holds());
+  {
+    RunningRip killedRip;
+    ASSERT_TRUE(killedRip.Holds());
+    killedRip.End(true);
+  }
+  EXPECT_EQ(Run({[](wxDialog& dialog) {
+              Tick(dialog, Ticks(false, false, true, false));
+              dialogtest::Click(dialog, wxID_OK);
+            }}),
+            CleanEnd::kRemoved);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  EXPECT_EQ(messages.seen[0].text, "Selected comonents have been removed");
+  EXPECT_FALSE(world.UserJobsLeft());
+}
+
+// Without pkexec (not installed, as on a fresh Debian), the closing message
+// says so and gives the commands to run as root, not a "could not be
+// started" for each program.
+TEST_F(CleanDialogTest, WithoutPkexecTheClosingMessageGivesTheCommandsForRoot) {
+  WriteProgram(world.Support() + "orvoprnremc");
+  const std::string list = world.Support() + "printerdesc";
+  WriteText(list, "Press1\n0\nPlates\n" + world.SpoolParent() + "/Press1/\n");
+  varnix::SystemPrivilegedLauncher withoutPkexec(false, scratch.File("no/pkexec"));
+  CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);
+  CUninstaller uninstaller(world.Places(), withoutPkexec);
+  dialogtest::WhenShown(wxCLASSINFO(CCleanDialog), [](wxDialog& shown) {
+    Tick(shown, Ticks(true, false, true, false));
+    dialogtest::Click(shown, wxID_OK);
+  });
+  EXPECT_EQ(twRunUninstaller(dialog, uninstaller), CleanEnd::kRemoved);
+  ASSERT_EQ(messages.seen.size(), 1u);
+  const wxString text = messages.seen[0].text;
+  EXPECT_TRUE(messages.seen[0].style & wxICON_WARNING);
+  EXPECT_FALSE(text.Contains("could not be started")) << text;
+  EXPECT_TRUE(text.Contains("Printer Press1")) << text;
+  EXPECT_TRUE(text.Contains("pkexec, the program that gains administrator rights, is missing")) << text;
+  const std::string remc = world.Support() + "orvoprnremc", rmprog = world.Helpers() + "rmprog";
+  EXPECT_TRUE(text.EndsWith(wxString::FromUTF8("\n\n" + varnix::RootCommand(remc, {"Press1"}) + "\n" +
+                                                varnix::RootCommand(rmprog, {rmprog}))))
+      << text;
+  // The printer stays listed; the user's jobs went with the user's rights.
+  EXPECT_EQ(ReadText(list), "Press1\n0\nPlates\n" + world.SpoolParent() + "/Press1/\n");
+  EXPECT_FALSE(world.UserJobsLeft());
+}
+
 // As root, the real programs against a private cupsd: each tick removes
 // its part and leaves the others.
 class CleanDialogRealTools : public ::testing::Test {
@@ -209,6 +366,33 @@ class CleanDialogRealTools : public ::testing::Test {
   void SetUp() override {
     const std::string skip = PrivateCupsd::ShouldSkip();
     if (!skip.empty()) GTEST_SKIP() << skip;
+  }
+
+  // The user's files, an installation staged in the daemon's folder with
+  // the real queue tool and removal programs.
+  static void Stage(UninstallWorld& world) {
+    world.MakeUserFiles();
+    world.MakeQueueFiles();
+    world.MakeInstallation();
+    fs::copy_file(ORVOPRNREMC_PROGRAM, world.Support() + "orvoprnremc");
+    fs::copy_file(RMPROG_PROGRAM, world.Helpers() + "rmprog");
+    fs::copy_file(RMQUEUES_PROGRAM, world.Helpers() + "rmqueues");
+  }
+
+  // One run of the uninstaller as root with those ticks; its closing
+  // message.
+  static MessagesSeen::Message Uninstall(const UninstallWorld& world, const CleanSelection& ticks) {
+    varnix::SystemPrivilegedLauncher launcher(true, varnix::SystemPrivilegedLauncher::kPkexec);
+    CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);
+    CUninstaller uninstaller(world.Places(), launcher);
+    MessagesSeen messages;
+    dialogtest::WhenShown(wxCLASSINFO(CCleanDialog), [&ticks](wxDialog& shown) {
+      Tick(shown, ticks);
+      dialogtest::Click(shown, wxID_OK);
+    });
+    EXPECT_EQ(twRunUninstaller(dialog, uninstaller), CleanEnd::kRemoved);
+    EXPECT_EQ(messages.seen.size(), 1u);
+    return messages.seen.empty() ? MessagesSeen::Message{} : messages.seen[0];
   }
 };
 
@@ -224,12 +408,7 @@ TEST_F(CleanDialogRealTools, EachTickRemovesExactlyItsPart) {
     ScratchFolder scratch("cleanreal");
     UninstallWorld world(scratch.Path(), cups.Base(), "/support/");
     setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
-    world.MakeUserFiles();
-    world.MakeQueueFiles();
-    world.MakeInstallation();
-    fs::copy_file(ORVOPRNREMC_PROGRAM, world.Support() + "orvoprnremc");
-    fs::copy_file(RMPROG_PROGRAM, world.Helpers() + "rmprog");
-    fs::copy_file(RMQUEUES_PROGRAM, world.Helpers() + "rmqueues");
+    Stage(world);
     // Three printers, each with a job waiting in its spool folder.
     for (const char* name : {"Press1", "Press2", "Offset"}) {
       const std::string spool = cups.SpoolParent() + "/" + name + "/";
@@ -240,17 +419,7 @@ TEST_F(CleanDialogRealTools, EachTickRemovesExactlyItsPart) {
     ASSERT_EQ(cups.Printers().size(), 3u);
     const std::string list = ReadText(world.Support() + "printerdesc");
 
-    varnix::SystemPrivilegedLauncher launcher(true, varnix::SystemPrivilegedLauncher::kPkexec);
-    CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);
-    CUninstaller uninstaller(world.Places(), launcher);
-    MessagesSeen messages;
-    dialogtest::WhenShown(wxCLASSINFO(CCleanDialog), [&ticks](wxDialog& shown) {
-      Tick(shown, ticks);
-      dialogtest::Click(shown, wxID_OK);
-    });
-    EXPECT_EQ(twRunUninstaller(dialog, uninstaller), CleanEnd::kRemoved);
-    ASSERT_EQ(messages.seen.size(), 1u);
-    EXPECT_EQ(messages.seen[0].text, "Selected comonents have been removed");
+    EXPECT_EQ(Uninstall(world, ticks).text, "Selected comonents have been removed");
 
     const bool printersGo = ticks.application || ticks.queues;
     EXPECT_EQ(cups.Printers().size(), printersGo ? 0u : 3u);
@@ -266,6 +435,46 @@ TEST_F(CleanDialogRealTools, EachTickRemovesExactlyItsPart) {
     EXPECT_EQ(ReadText(world.Home() + "/Documents/letter.txt"), "the user's own");
     unsetenv("CUPS_SERVER");
   }
+}
+
+// With cupsd stopped no printer can be removed: each stays, named with
+// the reason, with its entry and everything it needs (the program files),
+// so that a later run removes it once CUPS answers again.
+TEST_F(CleanDialogRealTools, APrinterThatCupsDoesNotRemoveStaysWithWhatItNeeds) {
+  PrivateCupsd cups(ORVOSTARTER_PROGRAM, VARNIX_PPD_DIR);
+  std::string why;
+  ASSERT_TRUE(cups.Start(&why)) << why;
+  ScratchFolder scratch("cleandown");
+  UninstallWorld world(scratch.Path(), cups.Base(), "/support/");
+  setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
+  Stage(world);
+  const std::string spool = cups.SpoolParent() + "/P1/";
+  const auto added = cups.Run(ORVOPRNADDC_PROGRAM, {"P1", "0", "Default", spool});
+  ASSERT_EQ(added.status, 0) << added.output;
+  Write(spool + "waiting.ps");
+  const std::string list = ReadText(world.Support() + "printerdesc");
+  cups.Stop();
+  MessagesSeen::Message closing = Uninstall(world, Ticks(true, false, true, false));
+  EXPECT_TRUE(closing.style & wxICON_WARNING);
+  EXPECT_TRUE(closing.text.Contains("orvoprnremc: P1: CUPS did not remove the printer P1 (lpadmin: status 1;"))
+      << closing.text;
+  EXPECT_TRUE(closing.text.Contains("\nPrinter P1\n")) << closing.text;
+  EXPECT_TRUE(closing.text.Contains("The program files: they stay as long as the printers above do")) << closing.text;
+  EXPECT_EQ(ReadText(world.Support() + "printerdesc"), list);
+  EXPECT_TRUE(fs::exists(spool + "waiting.ps"));
+  EXPECT_EQ(world.InstallationLeft().size(), 7u);
+  EXPECT_FALSE(world.UserJobsLeft());
+
+  // CUPS answers again: the printer it kept is still there, and goes now
+  // with the program.
+  ASSERT_TRUE(cups.Start(&why)) << why;
+  EXPECT_EQ(cups.Printers(), std::vector<std::string>{"P1"});
+  closing = Uninstall(world, Ticks(true, false, false, false));
+  EXPECT_EQ(closing.text, "Selected comonents have been removed");
+  EXPECT_TRUE(cups.Printers().empty());
+  EXPECT_FALSE(fs::exists(spool + "waiting.ps"));
+  EXPECT_TRUE(world.InstallationLeft().empty()) << world.InstallationLeft().front();
+  unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

@@ -111,10 +111,9 @@ TEST_F(RemovalPrograms, RmprogRemovesExactlyTheInstallation) {
   const std::vector<std::string> before = Tree(stage);
   install.Install(kFiles, kFolders);
   // Made after the install by the users and the tools: kept, and so is
-  // the folder they lie in (the support folder and those above it). The
-  // printer list stays with its lock file while it names a printer.
+  // the folder they lie in (the support folder and those above it).
   WriteText(install.Support() + "Queues/Plates.ini", "[Queue]\n");
-  WriteText(install.Support() + "printerdesc", "Press1\n0\nPlates\n/srv/spool/Press1/\n");
+  WriteText(install.Support() + "printerdesc", "");
   WriteText(install.Support() + "printerdesc.lock", "");
 
   const ChildResult result = install.Run(RMPROG_PROGRAM);
@@ -124,21 +123,41 @@ TEST_F(RemovalPrograms, RmprogRemovesExactlyTheInstallation) {
   for (const char* kept : {"d /Library", "d /Library/Application Support",
                            "d /Library/Application Support/VarnixRIP",
                            "d /Library/Application Support/VarnixRIP/Queues",
-                           "f /Library/Application Support/VarnixRIP/Queues/Plates.ini",
-                           "f /Library/Application Support/VarnixRIP/printerdesc",
-                           "f /Library/Application Support/VarnixRIP/printerdesc.lock"})
+                           "f /Library/Application Support/VarnixRIP/Queues/Plates.ini"})
     expected.push_back(kept);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Tree(stage), expected);
 
-  // Without the queue, and with a printer list that names no printer any
-  // more (as orvoprnremc leaves it), the list, its lock file and the
-  // folders the install made go too: the stage is as before.
+  // Without the queue the folders the install made go too: the stage is
+  // as before.
   fs::remove(install.Support() + "Queues/Plates.ini");
-  WriteText(install.Support() + "printerdesc", "");
   install.Install(kFiles, kFolders);
   EXPECT_EQ(install.Run(RMPROG_PROGRAM).status, 0);
   EXPECT_EQ(Tree(stage), before);
+}
+
+// A printer that is still there needs the filter to print and the tools to
+// be removed: while the list names one, nothing is removed, and rmprog
+// says which printers keep it.
+TEST_F(RemovalPrograms, RmprogRemovesNothingWhilePrintersRemain) {
+  install.Install(kFiles, kFolders);
+  WriteText(install.Support() + "printerdesc",
+            "Press1\n0\nPlates\n/srv/spool/Press1/\nPress2\n0\nPlates\n/srv/spool/Press2/\n");
+  const std::vector<std::string> installed = Tree(stage);
+  ChildResult result = install.Run(RMPROG_PROGRAM);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.errors,
+            "rmprog: the program stays, as the printers need it: these printers remain: Press1, Press2; remove "
+            "them first\n");
+  EXPECT_EQ(Tree(stage), installed);
+  // A list that cannot be read may name printers too.
+  fs::remove(install.Support() + "printerdesc");
+  fs::create_directory(install.Support() + "printerdesc");
+  const std::vector<std::string> unreadable = Tree(stage);
+  result = install.Run(RMPROG_PROGRAM);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.errors.find("cannot be read"), std::string::npos) << result.errors;
+  EXPECT_EQ(Tree(stage), unreadable);
 }
 
 // Inside the folders the install made, a link is removed itself and never

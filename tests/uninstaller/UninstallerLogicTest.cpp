@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanApp.h"
 #include "RecordingLauncher.h"
 #include "UninstallWorld.h"
 #include "Uninstaller.h"
@@ -33,13 +34,17 @@ class UninstallerLogicTest : public ::testing::Test {
         world(scratch.Path()),
         list(world.Support() + "printerdesc"),
         // Removes the printers from the list as orvoprnremc does, except
-        // those it is told to keep.
+        // those it is told to keep, for which it says what CUPS said.
         launcher([this](const RecordingLauncher::Start& start) {
+          std::string reasons;
           if (start.program == world.Support() + "orvoprnremc")
-            for (const std::string& name : start.arguments)
+            for (const std::string& name : start.arguments) {
               if (std::find(kept.begin(), kept.end(), name) == kept.end())
                 printerdesc_remove(list.c_str(), name.c_str(), nullptr);
-          return RecordingLauncher::Finished(0);
+              else
+                reasons += "orvoprnremc: " + name + ": CUPS did not remove the printer " + name + "\n";
+            }
+          return RecordingLauncher::Finished(reasons.empty() ? 0 : 255, reasons);
         }) {
     world.MakeUserFiles();
     world.MakeQueueFiles();
@@ -119,15 +124,64 @@ TEST_F(UninstallerLogicTest, EveryPrinterGoesInOneRunAndTheirSpoolFoldersAreClea
   EXPECT_EQ(world.QueueFolder().size(), 3u);
 }
 
-TEST_F(UninstallerLogicTest, PrintersThatStayAreNamedAndKeepTheirSpoolFolders) {
+const char* const kProgramStays =
+    "The program files: they stay as long as the printers above do, which need them. Uninstall again once the "
+    "printers can be removed.";
+
+// A printer that CUPS kept is named with the tool's reason; it keeps its
+// spool folder, and the program stays for it: its filter to print, the
+// tools to remove it later.
+TEST_F(UninstallerLogicTest, PrintersThatStayAreNamedAndKeepTheirSpoolFoldersAndTheProgram) {
   kept = {"Press2"};
   // Offset shares its spool folder with Press2, which stays.
   WriteText(list, "Press1\n0\nQ\n" + Spool("Press1") + "\nPress2\n0\nQ\n" + Spool("Press2") +
                       "\nOffset\n0\nQ\n" + Spool("Press2") + "\n");
-  const CleanOutcome outcome = Remove(Ticks(true, false, false, false));
-  EXPECT_EQ(Lines(outcome.notRemoved), std::vector<std::string>{"Printer Press2"});
+  CleanOutcome outcome = Remove(Ticks(true, false, false, false));
+  const std::vector<std::string> stayed = {"orvoprnremc: Press2: CUPS did not remove the printer Press2",
+                                           "Printer Press2", kProgramStays};
+  EXPECT_EQ(Lines(outcome.notRemoved), stayed);
+  EXPECT_TRUE(outcome.printersStay);
+  EXPECT_EQ(Programs(), std::vector<std::string>{Remc()});
   EXPECT_EQ(Tree(Spool("Press1")), std::vector<std::string>{});
   EXPECT_EQ(Tree(Spool("Press2")).size(), 3u);
+
+  // Once it can be removed, the next run takes it and the program.
+  kept.clear();
+  outcome = Remove(Ticks(true, false, false, false));
+  EXPECT_EQ(Lines(outcome.notRemoved), std::vector<std::string>{});
+  EXPECT_EQ(Programs(), (std::vector<std::string>{Remc(), Remc(), Rmprog()}));
+  EXPECT_EQ(ReadText(list), "");
+}
+
+// Without pkexec nothing runs with administrator rights: the closing
+// message says what is missing and gives the commands for root, in the
+// order in which they work, in place of a "could not be started" for each.
+TEST_F(UninstallerLogicTest, WithoutPkexecTheCommandsForRootAreGiven) {
+  LaunchResult noPkexec;
+  noPkexec.pkexecMissing = true;
+  RecordingLauncher withoutPkexec([&](const RecordingLauncher::Start&) { return noPkexec; });
+  CUninstaller uninstaller(world.Places(), withoutPkexec);
+  const CleanOutcome outcome = uninstaller.Remove(Ticks(true, true, false, false));
+  EXPECT_FALSE(outcome.notGranted);
+  // The support folder's path holds a blank: quoted for the shell.
+  const std::vector<std::string> commands = {"'" + Remc() + "' Press1 Press2 Offset",
+                                             Rmqueues() + " " + Rmqueues(), Rmprog() + " " + Rmprog()};
+  EXPECT_EQ(outcome.rootCommands, commands);
+  const std::vector<std::string> stayed = {"Printer Press1", "Printer Press2", "Printer Offset",
+                                           world.Support() + "Queues/Default.ini",
+                                           world.Support() + "Queues/Offset Plates.ini"};
+  EXPECT_EQ(Lines(outcome.notRemoved), stayed);
+  const wxString message = twClosingMessage(outcome);
+  EXPECT_FALSE(message.Contains("could not be started")) << message;
+  EXPECT_TRUE(message.StartsWith("These could not be removed:\n\nPrinter Press1\n")) << message;
+  EXPECT_TRUE(message.EndsWith(
+      "pkexec, the program that gains administrator rights, is missing (Debian package \"pkexec\", with a polkit "
+      "authentication agent on the desktop). Install it and uninstall again, or run these commands as root, in "
+      "this order:\n\n" +
+      wxString::FromUTF8(commands[0] + "\n" + commands[1] + "\n" + commands[2])))
+      << message;
+  // Nothing of the spool folders went either.
+  EXPECT_EQ(Tree(Spool("Press1")).size(), 3u);
 }
 
 TEST_F(UninstallerLogicTest, ARefusedRightStopsBeforeTheUsersOwnFiles) {
@@ -156,13 +210,17 @@ TEST_F(UninstallerLogicTest, ARefusedRightStopsBeforeTheUsersOwnFiles) {
 TEST_F(UninstallerLogicTest, AMissingProgramIsNamedAndTheRestGoesOn) {
   fs::remove(Rmprog());
   fs::remove(Remc());
-  const CleanOutcome outcome = Remove(Ticks(true, false, true, false));
+  CleanOutcome outcome = Remove(Ticks(true, false, true, false));
   EXPECT_FALSE(outcome.notGranted);
   EXPECT_TRUE(launcher.Starts().empty());
   EXPECT_EQ(Lines(outcome.notRemoved),
             (std::vector<std::string>{Remc() + " (could not be started)", "Printer Press1", "Printer Press2",
-                                      "Printer Offset", Rmprog() + " (could not be started)"}));
+                                      "Printer Offset", kProgramStays}));
   EXPECT_FALSE(world.UserJobsLeft());
+  // Without printers the program's removal is tried.
+  WriteText(list, "");
+  outcome = Remove(Ticks(true, false, false, false));
+  EXPECT_EQ(Lines(outcome.notRemoved), std::vector<std::string>{Rmprog() + " (could not be started)"});
 }
 
 TEST_F(UninstallerLogicTest, WhatTheRemovalProgramsLeftIsNamed) {
