@@ -90,17 +90,22 @@ PrivateCupsd::~PrivateCupsd() {
 
 void PrivateCupsd::MakeServerBin(const std::string& filter) const {
   // The machine's programs by links, and a filter folder of our own that
-  // also holds our filter.
+  // also holds our filter. A filter of that name installed on the machine
+  // gets no link: copying ours over the link would replace the machine's.
   const std::string serverBin = m_base + "/serverbin";
+  const std::string filterName = fs::path(filter).filename().string();
   fs::create_directories(serverBin + "/filter");
   for (const auto& entry : fs::directory_iterator(kSystemServerBin)) {
     const std::string name = entry.path().filename().string();
     if (name != "filter") fs::create_symlink(entry.path(), serverBin + "/" + name);
   }
-  for (const auto& entry : fs::directory_iterator(std::string(kSystemServerBin) + "/filter"))
-    fs::create_symlink(entry.path(), serverBin + "/filter/" + entry.path().filename().string());
-  const std::string ours = serverBin + "/filter/" + fs::path(filter).filename().string();
-  fs::copy_file(filter, ours, fs::copy_options::overwrite_existing);
+  for (const auto& entry : fs::directory_iterator(std::string(kSystemServerBin) + "/filter")) {
+    const std::string name = entry.path().filename().string();
+    if (name != filterName) fs::create_symlink(entry.path(), serverBin + "/filter/" + name);
+  }
+  const std::string ours = serverBin + "/filter/" + filterName;
+  // Without overwriting: whatever lay there already would be written through.
+  fs::copy_file(filter, ours);
   chmod(ours.c_str(), 0755);
   chmod(serverBin.c_str(), 0755);
   chmod((serverBin + "/filter").c_str(), 0755);

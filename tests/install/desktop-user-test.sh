@@ -105,14 +105,16 @@ support="${support%/}"
 program="$stage$(setting CMAKE_INSTALL_PREFIX)/bin/VarnixRIP"
 
 # A private cupsd whose filter folder holds the machine's filters and the
-# installed one.
+# installed one. A filter of ours installed on the machine gets no link:
+# the copy would go through it into the machine's filter folder.
 cups="$work/cups"
 mkdir -p "$cups"/etc/ppd "$cups"/etc/ssl "$cups"/spool/tmp "$cups"/cache "$cups"/state "$cups"/log "$cups"/run
 serverbin="$work/serverbin"
 mkdir -p "$serverbin/filter"
 for entry in /usr/lib/cups/*; do [ "${entry##*/}" = filter ] || ln -s "$entry" "$serverbin/"; done
-for entry in /usr/lib/cups/filter/*; do ln -s "$entry" "$serverbin/filter/"; done
-cp "$stage$(setting VARNIX_CUPS_FILTER_DIR)/orvostarter" "$serverbin/filter/"
+for entry in /usr/lib/cups/filter/*; do [ "${entry##*/}" = orvostarter ] || ln -s "$entry" "$serverbin/filter/"; done
+cp --no-clobber "$stage$(setting VARNIX_CUPS_FILTER_DIR)/orvostarter" "$serverbin/filter/orvostarter"
+[ -f "$serverbin/filter/orvostarter" ] && [ ! -L "$serverbin/filter/orvostarter" ] || fail "the private filter folder holds no filter of its own"
 chmod 755 "$serverbin" "$serverbin/filter" "$serverbin/filter/orvostarter"
 cat >"$cups/etc/cups-files.conf" <<EOF
 ServerRoot $cups/etc
