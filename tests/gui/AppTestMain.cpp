@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
 
   wxApp::SetInstance(new CRipApp);
   if (!wxEntryStart(appArgc, appArgs.data())) return 2;
+  if (scenario.beforeStart) scenario.beforeStart(wxGetApp());
   wxTheApp->CallOnInit();
   apptest::Mark("started");
   apptest::Pump();

@@ -13,6 +13,7 @@
 
 #include "GuiTestSupport.h"
 
+class CRipApp;
 class CRipFrame;
 
 namespace apptest {
@@ -24,6 +25,9 @@ struct Scenario {
   std::function<void(guitest::TestEnvironment&)> prepare;
   // After shut-down; answers false (and prints why) on a failure.
   std::function<bool(guitest::TestEnvironment&)> afterExit;
+  // Once the application object is made, before its start-up: what must be
+  // in place before its threads run (observers of them).
+  std::function<void(CRipApp&)> beforeStart = nullptr;
 };
 
 std::map<std::string, Scenario>& Scenarios();

@@ -1,6 +1,9 @@
 // Hold mode without a printer: submitting (job folders, rows, queues),
 // aborting waiting and running jobs, failing jobs, spooled files, and the
 // Controller tree's Delete, Inspect, selection text and Refresh.
+#include <atomic>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 #include <wx/dirctrl.h>
@@ -27,12 +30,16 @@ using apptest::Env;
 using namespace roadtest;
 using varnix::ScriptedAlertService;
 
+// The spool watcher's scans of the printer's folder so far.
+std::atomic<int> g_spoolScans{0};
+
 apptest::ScenarioRegistration holdScenario("RoadHold", apptest::Scenario{
     {},
     [](guitest::TestEnvironment& env) {
       WriteQueue(env.support(), "Plates");
       WriteQueue(env.support(), "Other");
       // One device printer whose spooled jobs go to the queue "Other".
+      std::filesystem::create_directories(env.home() + "/spool");
       guitest::WriteFile(env.support() + "printerdesc",
                          "Plate1\n0\nOther\n" + env.home() + "/spool\n");
       apptest::WriteSettings(env.home(),
@@ -40,7 +47,17 @@ apptest::ScenarioRegistration holdScenario("RoadHold", apptest::Scenario{
                              "[DEBUG]\nEnablePrinterScanThread=0\n");
       InstallDevices(false);
     },
-    nullptr});
+    nullptr,
+    [](CRipApp& app) {
+      app.GetSpoolManager().SetScanObserver([](const wxString&) { ++g_spoolScans; });
+    }});
+
+// The watcher's first look into the spool folder sets aside what lies in
+// its ripping folder as left by an earlier run; a test that puts files
+// there waits for that look first.
+bool WaitForTheFirstSpoolScan() {
+  return PumpUntil([] { return g_spoolScans > 0; }, std::chrono::seconds(60));
+}
 
 std::string Jobs() { return Env().home() + "/VarnixJobs/"; }
 wxString JobsW(const std::string& relative = "") { return wxString::FromUTF8(Jobs() + relative); }
@@ -201,6 +218,7 @@ TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
 
 TEST(RoadHold, ASpooledFileIsSubmittedFromItsEventOrKeptAsideWithoutItsQueue) {
   // Spooled files as the spool thread leaves them in the ripping folder.
+  ASSERT_TRUE(WaitForTheFirstSpoolScan());
   const std::string spool = Env().home() + "/spool/";
   for (const char* name : {"spooled.ps", "none.ps", "empty.ps", "gone.ps"})
     guitest::WriteFile(spool + ".ripping/" + name, TwoPagePostScript());
