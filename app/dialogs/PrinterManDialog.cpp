@@ -25,6 +25,7 @@ wxBEGIN_EVENT_TABLE(CPrinterManDialog, wxDialog)
   EVT_CLOSE(CPrinterManDialog::OnCloseWindow)
   EVT_BUTTON(ID_XH_BUTTON_ADD, CPrinterManDialog::OnXhButtonAddClick)
   EVT_UPDATE_UI(ID_XH_BUTTON_ADD, CPrinterManDialog::OnXhButtonAddUpdate)
+  EVT_TEXT(ID_XH_TEXTCTRL_NAME, CPrinterManDialog::OnXhTextctrlNameUpdated)
   EVT_CHOICE(ID_XH_CHOICE_QUEUE, CPrinterManDialog::OnXhChoiceQueueSelected)
   EVT_CHOICE(ID_XH_CHOICE_MODEL, CPrinterManDialog::OnXhChoiceModelSelected)
   EVT_COMBOBOX(ID_XH_COMBOBOX_FOLDER, CPrinterManDialog::OnXhComboboxFolderSelected)
@@ -156,7 +157,7 @@ void CPrinterManDialog::CreateControls() {
 
   m_logic->SetHistory(CPrinterManLogic::ReadHistorySetting());
   m_folder->Set(m_logic->History());
-  m_folder->SetValue(m_logic->FolderProposal(m_queue->GetStringSelection()));
+  m_folder->SetValue(m_logic->FolderForName(wxString(), m_name->GetValue()));
 
   m_model->Append(_("Varnix 100"));
   m_model->Append(_("Varnix 100i"));
@@ -200,15 +201,21 @@ void CPrinterManDialog::OnXhButtonAddClick(wxCommandEvent&) {
   RefreshPrintersList();
   m_name->ChangeValue(wxEmptyString);
   SetNewPrinterAlias(wxEmptyString);
+  // The folder is the new printer's now: the next name gets a proposal.
+  m_folder->ChangeValue(m_logic->FolderForName(wxString(), wxString()));
 }
 
 void CPrinterManDialog::OnXhButtonAddUpdate(wxUpdateUIEvent& event) {
   event.Enable(m_name && !m_name->GetValue().empty());
 }
 
-void CPrinterManDialog::OnXhChoiceQueueSelected(wxCommandEvent&) {
-  const wxString name = m_name->GetValue();
-  m_folder->SetValue(m_logic->FolderProposal(name.empty() ? m_queue->GetStringSelection() : name));
+// The folder is named after the printer, not its queue: a queue may have
+// several printers, each with a folder of its own.
+void CPrinterManDialog::OnXhChoiceQueueSelected(wxCommandEvent& event) { event.Skip(); }
+
+void CPrinterManDialog::OnXhTextctrlNameUpdated(wxCommandEvent&) {
+  if (!m_folder) return;  // still being built
+  m_folder->ChangeValue(m_logic->FolderForName(m_folder->GetValue(), m_name->GetValue()));
 }
 
 void CPrinterManDialog::OnXhChoiceModelSelected(wxCommandEvent& event) { event.Skip(); }

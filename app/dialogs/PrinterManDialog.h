@@ -71,6 +71,7 @@ class CPrinterManDialog : public wxDialog {
   void OnCloseWindow(wxCloseEvent& event);
   void OnXhButtonAddClick(wxCommandEvent& event);
   void OnXhButtonAddUpdate(wxUpdateUIEvent& event);
+  void OnXhTextctrlNameUpdated(wxCommandEvent& event);
   void OnXhChoiceQueueSelected(wxCommandEvent& event);
   void OnXhChoiceModelSelected(wxCommandEvent& event);
   void OnXhComboboxFolderSelected(wxCommandEvent& event);

@@ -71,9 +71,15 @@ void CPrinterManLogic::SetHistory(const wxArrayString& folders) {
   }
 }
 
-wxString CPrinterManLogic::FolderProposal(const wxString& lastPart) const {
+wxString CPrinterManLogic::FolderProposal(const wxString& printerName) const {
   const wxString base = m_historyBase.empty() ? wxString(kDefaultSpoolBase) : m_historyBase;
-  return base + (lastPart.empty() ? wxString("Default") : lastPart) + "/";
+  return printerName.empty() ? base : base + printerName + "/";
+}
+
+wxString CPrinterManLogic::FolderForName(const wxString& shown, const wxString& printerName) {
+  if (!shown.empty() && shown != m_lastProposal) return shown;
+  m_lastProposal = FolderProposal(printerName);
+  return m_lastProposal;
 }
 
 wxString CPrinterManLogic::BrowsedFolder(const wxString& path) {
@@ -114,7 +120,12 @@ PrinterManOutcome CPrinterManLogic::Refusal(const wxString& message) const {
   return {PrinterManOutcome::Kind::kRefused, message};
 }
 
-wxString CPrinterManLogic::ToolReason(const varnix::LaunchResult& result, const std::string& tool) {
+wxString CPrinterManLogic::ToolReason(const varnix::LaunchResult& result, const std::string& tool,
+                                      const std::string& rootCommand) {
+  if (result.outcome == varnix::LaunchResult::Outcome::kNotStarted && result.pkexecMissing)
+    return _("pkexec, the program that gains administrator rights, is missing (Debian package \"pkexec\", "
+             "with a polkit authentication agent on the desktop). Install it, or run this command as root:") +
+           "\n\n" + wxString::FromUTF8(rootCommand.c_str());
   if (result.outcome == varnix::LaunchResult::Outcome::kNotStarted)
     return wxString::Format(_("%s could not be started."), wxString::FromUTF8(tool));
   wxString reason = wxString::FromUTF8(result.errorOutput.c_str());
@@ -129,13 +140,14 @@ wxString CPrinterManLogic::ToolReason(const varnix::LaunchResult& result, const 
 PrinterManOutcome CPrinterManLogic::Run(const std::string& tool,
                                         const std::vector<std::string>& arguments,
                                         const wxString& failure) {
-  const varnix::LaunchResult result = m_launcher.Run(m_data.toolsFolder + tool, arguments);
+  const std::string program = m_data.toolsFolder + tool;
+  const varnix::LaunchResult result = m_launcher.Run(program, arguments);
   if (result.outcome == varnix::LaunchResult::Outcome::kNotGranted)
     return {PrinterManOutcome::Kind::kNotGranted, wxString()};
   if (!result.Succeeded()) {
     // The tool says why on its standard error; the user reads it, the log
     // keeps it.
-    const wxString message = failure + "\n\n" + ToolReason(result, tool);
+    const wxString message = failure + "\n\n" + ToolReason(result, tool, varnix::RootCommand(program, arguments));
     wxLogMessage("%s", message);
     return {PrinterManOutcome::Kind::kFailed, message};
   }

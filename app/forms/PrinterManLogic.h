@@ -69,9 +69,14 @@ class CPrinterManLogic {
   void SetHistory(const wxArrayString& folders);
   const wxArrayString& History() const { return m_history; }
   const wxString& HistoryBase() const { return m_historyBase; }
-  // The proposal for a last part (the printer or queue name): the base,
-  // the part and "/"; "Default" stands for an empty part.
-  wxString FolderProposal(const wxString& lastPart) const;
+  // The proposal for a printer name: the base, the name and "/"; the base
+  // alone while there is no name.
+  wxString FolderProposal(const wxString& printerName) const;
+  // The folder field's text once the printer name reads printerName: the
+  // proposal for it while the field shows the proposal made last (or
+  // nothing), so that the folder follows the name as it is typed; a folder
+  // the user typed or chose stays.
+  wxString FolderForName(const wxString& shown, const wxString& printerName);
   // A folder chosen with Browse: when it exists, the path with a final "/",
   // added to the history unless there (case aside), dropping the oldest
   // beyond ten. Empty when no such folder exists.
@@ -93,8 +98,10 @@ class CPrinterManLogic {
   void Close();
 
   // Why a tool failed, for the user: what it wrote on standard error, or
-  // that it could not start or gave no reason.
-  static wxString ToolReason(const varnix::LaunchResult& result, const std::string& tool);
+  // that it could not start or gave no reason; without pkexec, that it is
+  // missing and the command (rootCommand) to run as root instead.
+  static wxString ToolReason(const varnix::LaunchResult& result, const std::string& tool,
+                             const std::string& rootCommand);
 
  private:
   PrinterManOutcome Refusal(const wxString& message) const;
@@ -106,4 +113,5 @@ class CPrinterManLogic {
   std::vector<PrinterInfo> m_printers;
   wxArrayString m_history;
   wxString m_historyBase;
+  wxString m_lastProposal;
 };

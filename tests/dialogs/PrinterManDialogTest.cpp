@@ -150,8 +150,7 @@ TEST_F(PrinterManDialogTest, OpensWithThePrintersTheQueuesAndAProposal) {
   wxChoice* model = Control<wxChoice>(*dialog, Dialog::ID_XH_CHOICE_MODEL);
   EXPECT_EQ(model->GetStrings(), Strings({"Varnix 100", "Varnix 100i", "Varnix 200"}));
   EXPECT_EQ(model->GetStringSelection(), "Varnix 200");
-  EXPECT_EQ(Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER)->GetValue(),
-            "/var/spool/varnixrip/Plates/");
+  EXPECT_EQ(Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER)->GetValue(), "/var/spool/varnixrip/");
   wxListCtrl* printers = Control<wxListCtrl>(*dialog, Dialog::ID_XH_LISTCTRL_PRINTERS);
   wxListItem header;
   header.SetMask(wxLIST_MASK_TEXT);
@@ -178,15 +177,54 @@ TEST_F(PrinterManDialogTest, OpensWithThePrintersTheQueuesAndAProposal) {
   EXPECT_TRUE(Enabled(*dialog, Dialog::ID_XH_BUTTON_ADD));
 }
 
-TEST_F(PrinterManDialogTest, ChoosingAQueueProposesAFolderForTheNameOrTheQueue) {
+// The folder is named after the printer and follows the name as the user
+// types it, until the user types or chooses a folder; choosing a queue
+// does not change it. After an Add the next name gets its proposal again.
+TEST_F(PrinterManDialogTest, TheFolderFollowsThePrinterNameAsItIsTyped) {
   auto dialog = Open();
   wxComboBox* folder = Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER);
-  SelectQueue(*dialog, "Other");
-  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Other/");
-  Control<wxTextCtrl>(*dialog, Dialog::ID_XH_TEXTCTRL_NAME)->ChangeValue("Press2");
-  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Other/") << "typing a name alone changes nothing";
-  SelectQueue(*dialog, "Default");
+  wxTextCtrl* name = Control<wxTextCtrl>(*dialog, Dialog::ID_XH_TEXTCTRL_NAME);
+  for (char c : std::string("Press2")) {
+    name->WriteText(wxString(c));
+    EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/" + name->GetValue() + "/");
+  }
   EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Press2/");
+  SelectQueue(*dialog, "Other");
+  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Press2/");
+  name->Remove(5, 6);
+  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Press/");
+
+  wxString message;
+  wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_ADD), MessageSeen(wxID_OK, &message));
+  EXPECT_EQ(message, "New printer <Press> was created!");
+  ASSERT_EQ(launcher.Starts().size(), 1u);
+  EXPECT_EQ(launcher.Starts()[0].arguments[3], "/var/spool/varnixrip/Press/");
+  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/");
+  name->WriteText("Offset2");
+  EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Offset2/");
+
+  // A folder of the user's own stays whatever the name.
+  folder->SetValue("/srv/plates/mine/");
+  name->WriteText("b");
+  EXPECT_EQ(folder->GetValue(), "/srv/plates/mine/");
+}
+
+// Without pkexec the user is told what is missing and what to run as root.
+TEST_F(PrinterManDialogTest, WithoutPkexecAddSaysWhatToRunAsRoot) {
+  varnix::SystemPrivilegedLauncher withoutPkexec(false, env.home() + "/no/pkexec");
+  auto dialog = std::make_unique<BrowsingDialog>(nullptr, data, withoutPkexec);
+  dialog->Show();
+  guitest::Yield();
+  Control<wxTextCtrl>(*dialog, Dialog::ID_XH_TEXTCTRL_NAME)->SetValue("Press2");
+  wxString message, caption;
+  wxTEST_DIALOG(Click(*dialog, Dialog::ID_XH_BUTTON_ADD), MessageSeen(wxID_OK, &message, &caption));
+  EXPECT_EQ(caption, "Add Printer");
+  EXPECT_EQ(message,
+            "Unable to add printer.\n\npkexec, the program that gains administrator rights, is missing (Debian "
+            "package \"pkexec\", with a polkit authentication agent on the desktop). Install it, or run this command "
+            "as root:\n\n/opt/varnix/orvoprnaddc Press2 2 Plates /var/spool/varnixrip/Press2/");
+  EXPECT_TRUE(log.Has(message));
+  EXPECT_EQ(spools.GetItem("Press2"), nullptr);
 }
 
 TEST_F(PrinterManDialogTest, AddStartsTheToolAndReportsWhatBecameOfIt) {
@@ -201,7 +239,7 @@ TEST_F(PrinterManDialogTest, AddStartsTheToolAndReportsWhatBecameOfIt) {
   EXPECT_TRUE(launcher.Starts().empty());
 
   // The right refused: not a word.
-  name->ChangeValue("Press2");
+  name->SetValue("Press2");
   SelectQueue(*dialog, "Other");
   launcher.Queue(RecordingLauncher::NotGranted());
   message.clear();
@@ -277,8 +315,8 @@ TEST_F(PrinterManDialogTest, BrowseCloseAndTheSettingsItKeeps) {
     // A folder that does not exist changes nothing.
     dialog->answer = "/no/such/folder";
     Click(*dialog, Dialog::ID_XH_BUTTON_BROWSE);
-    EXPECT_EQ(dialog->askedAt, "/var/spool/varnixrip/Plates/");
-    EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/Plates/");
+    EXPECT_EQ(dialog->askedAt, "/var/spool/varnixrip/");
+    EXPECT_EQ(folder->GetValue(), "/var/spool/varnixrip/");
     EXPECT_TRUE(folder->GetStrings().empty());
     dialog->answer = wxString::FromUTF8(chosen);
     Click(*dialog, Dialog::ID_XH_BUTTON_BROWSE);
@@ -300,7 +338,7 @@ TEST_F(PrinterManDialogTest, BrowseCloseAndTheSettingsItKeeps) {
   // stored size.
   auto dialog = Open();
   EXPECT_EQ(Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER)->GetValue(),
-            wxString::FromUTF8(env.home() + "/Plates/"));
+            wxString::FromUTF8(env.home() + "/"));
   EXPECT_EQ(dialog->GetSize(), wxSize(900, 650));
 }
 

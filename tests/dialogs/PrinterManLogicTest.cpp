@@ -28,6 +28,13 @@ using varnix::LaunchResult;
 using varnix::RecordingLauncher;
 using Kind = PrinterManOutcome::Kind;
 
+// What the launcher answers where pkexec is not installed.
+varnix::LaunchResult PkexecMissing() {
+  varnix::LaunchResult result;
+  result.pkexecMissing = true;
+  return result;
+}
+
 class PrinterManLogicTest : public ::testing::Test {
  protected:
   PrinterManLogicTest() {
@@ -77,7 +84,7 @@ TEST_F(PrinterManLogicTest, TheModelChoiceFollowsTheConnectedDevice) {
 TEST_F(PrinterManLogicTest, FolderProposalFollowsTheHistory) {
   auto logic = Logic();
   EXPECT_EQ(logic->FolderProposal("Default"), "/var/spool/varnixrip/Default/");
-  EXPECT_EQ(logic->FolderProposal(""), "/var/spool/varnixrip/Default/");
+  EXPECT_EQ(logic->FolderProposal(""), "/var/spool/varnixrip/");
   EXPECT_EQ(logic->FolderProposal("Press1"), "/var/spool/varnixrip/Press1/");
   const std::vector<std::pair<wxString, wxString>> bases = {
       {"/Volumes/Data/Spool/Press1/", "/Volumes/Data/Spool/"},
@@ -91,6 +98,25 @@ TEST_F(PrinterManLogicTest, FolderProposalFollowsTheHistory) {
   logic->SetHistory(Strings({"/srv/a/one/", "", "/Volumes/Data/Spool/Press1/"}));
   EXPECT_EQ(logic->History().size(), 2u);
   EXPECT_EQ(logic->FolderProposal("Offset"), "/Volumes/Data/Spool/Offset/");
+}
+
+// The folder follows the printer name as it is typed, as long as the user
+// has not typed or chosen a folder of his own.
+TEST_F(PrinterManLogicTest, TheFolderFollowsTheNameUntilTheUserSetsOne) {
+  auto logic = Logic();
+  wxString shown = logic->FolderForName("", "");
+  EXPECT_EQ(shown, "/var/spool/varnixrip/");
+  for (const wxString& name : {"P", "Pr", "Press", "Press2", "Press"}) {
+    shown = logic->FolderForName(shown, name);
+    EXPECT_EQ(shown, "/var/spool/varnixrip/" + name + "/");
+  }
+  const std::vector<wxString> own = {"/srv/spool/mine/", "/var/spool/varnixrip/Press/x/"};
+  for (const wxString& folder : own) {
+    EXPECT_EQ(logic->FolderForName(folder, "Press3"), folder);
+    EXPECT_EQ(logic->FolderForName(folder, ""), folder);
+  }
+  // An emptied field takes the proposal again.
+  EXPECT_EQ(logic->FolderForName("", "Press3"), "/var/spool/varnixrip/Press3/");
 }
 
 TEST_F(PrinterManLogicTest, BrowsedFoldersJoinTheHistoryOnceAndTheOldestGoes) {
@@ -162,6 +188,10 @@ TEST_F(PrinterManLogicTest, AddActsOnHowTheToolEnded) {
       {RecordingLauncher::Finished(255), "Unable to add printer.\n\norvoprnaddc ended with status 255 and gave no reason."},
       {RecordingLauncher::Finished(-1), "Unable to add printer.\n\norvoprnaddc did not end normally."},
       {RecordingLauncher::NotStarted(), "Unable to add printer.\n\norvoprnaddc could not be started."},
+      {PkexecMissing(),
+       "Unable to add printer.\n\npkexec, the program that gains administrator rights, is missing (Debian package "
+       "\"pkexec\", with a polkit authentication agent on the desktop). Install it, or run this command as root:\n\n"
+       "/opt/varnix/tools/orvoprnaddc Press2 2 Other /srv/spool/press2/"},
   };
   for (const auto& [ending, message] : failures) {
     launcher.Queue(ending);
@@ -174,9 +204,9 @@ TEST_F(PrinterManLogicTest, AddActsOnHowTheToolEnded) {
   outcome = logic->Add("Press2", 2, "Other", folder);
   EXPECT_EQ(outcome.kind, Kind::kDone);
   EXPECT_EQ(outcome.message, "New printer <Press2> was created!");
-  ASSERT_EQ(launcher.Starts().size(), 6u);
-  EXPECT_EQ(launcher.Starts()[5].program, "/opt/varnix/tools/orvoprnaddc");
-  EXPECT_EQ(launcher.Starts()[5].arguments,
+  ASSERT_EQ(launcher.Starts().size(), 7u);
+  EXPECT_EQ(launcher.Starts()[6].program, "/opt/varnix/tools/orvoprnaddc");
+  EXPECT_EQ(launcher.Starts()[6].arguments,
             (std::vector<std::string>{"Press2", "2", "Other", "/srv/spool/press2/"}));
   ASSERT_NE(spools.GetItem("Press2"), nullptr);
   EXPECT_EQ(spools.GetItem("Press2")->GetFolder(), folder);
@@ -199,12 +229,18 @@ TEST_F(PrinterManLogicTest, DeleteActsOnHowTheToolEnded) {
   EXPECT_EQ(outcome.message,
             "Unable to delete printer <Press1>.\n\norvoprnremc: Press1 is no device print queue of VarnixRIP");
   EXPECT_NE(spools.GetItem("Press1"), nullptr) << "the printer is still there";
+  launcher.Queue(PkexecMissing());
+  outcome = logic->Delete("Press1");
+  EXPECT_EQ(outcome.kind, Kind::kFailed);
+  EXPECT_TRUE(outcome.message.EndsWith("run this command as root:\n\n/opt/varnix/tools/orvoprnremc Press1"))
+      << outcome.message;
+  EXPECT_NE(spools.GetItem("Press1"), nullptr);
 
   EXPECT_EQ(logic->Delete("Press1").kind, Kind::kDone);
   EXPECT_EQ(spools.GetItem("Press1"), nullptr);
-  ASSERT_EQ(launcher.Starts().size(), 3u);
-  EXPECT_EQ(launcher.Starts()[2].program, "/opt/varnix/tools/orvoprnremc");
-  EXPECT_EQ(launcher.Starts()[2].arguments, std::vector<std::string>{"Press1"});
+  ASSERT_EQ(launcher.Starts().size(), 4u);
+  EXPECT_EQ(launcher.Starts()[3].program, "/opt/varnix/tools/orvoprnremc");
+  EXPECT_EQ(launcher.Starts()[3].arguments, std::vector<std::string>{"Press1"});
 }
 
 TEST_F(PrinterManLogicTest, ClosingRestartsTheSpoolsOnlyWhenTheyRanAtOpening) {
