@@ -32,12 +32,12 @@ endif()
 
 set(VARNIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Registers a test program that opens windows. It runs on a private X
-# server (xvfb-run -a), with its own HOME and support folder set up by the
-# test itself.
+# Registers a test program that opens windows. It runs on an X server of
+# its own, on a display no other test can take (scripts/private-display.sh),
+# with its own HOME and support folder set up by the test itself.
 function(varnix_add_gui_test name target)
   add_test(NAME ${name}
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> ${ARGN})
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/private-display.sh" -- $<TARGET_FILE:${target}> ${ARGN})
 endfunction()
 
 # Makes a PDF document of the support folder from our own PostScript source

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libwxgtk3.2-dev libtiff-dev libtiff-tools libusb-1.0-0-dev zlib1g-dev
   cups cups-client cups-bsd libcups2-dev libxml2-utils
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
   samba-common-bin locales lsof time
   gettext zip unzip tango-icon-theme
   dpkg-dev ghostscript python3

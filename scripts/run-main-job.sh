@@ -99,7 +99,7 @@ if [ -n "$in_session" ]; then
 elif [ -n "${DISPLAY:-}" ]; then
   run_application
 else
-  VARNIX_MAIN_JOB_SESSION=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$job"
+  VARNIX_MAIN_JOB_SESSION=1 "$top/scripts/private-display.sh" -- "$0" "$job"
 fi
 
 echo

@@ -13,6 +13,7 @@
 #include "GuiTestSupport.h"
 
 #include "AppTestSupport.h"
+#include "DisplayCheck.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   appArgs.push_back(nullptr);
 
   wxApp::SetInstance(new CRipApp);
-  if (!wxEntryStart(appArgc, appArgs.data())) return 2;
+  if (!wxEntryStart(appArgc, appArgs.data())) return ReportNoDisplay(argv[0]);
   if (scenario.beforeStart) scenario.beforeStart(wxGetApp());
   wxTheApp->CallOnInit();
   apptest::Mark("started");

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "DisplayCheck.h"
 #include "GuiTestSupport.h"
 #include "SmallWindows.h"
 #include <wx/image.h>
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   guitest::InstallAssertHandler();
   wxApp::SetInstance(new WidgetTestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
+  if (!wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -71,7 +71,7 @@ fi
 build="$1"
 top="$2"
 [ "$(id -u)" -eq 0 ] || { echo "desktop-user-test: needs root"; exit 77; }
-for program in /usr/sbin/cupsd lp setpriv useradd xvfb-run; do
+for program in /usr/sbin/cupsd lp setpriv useradd Xvfb; do
   command -v "$program" >/dev/null || { echo "desktop-user-test: no $program"; exit 77; }
 done
 
@@ -170,7 +170,7 @@ timeout_seconds=$timeout_seconds
 EOF
 
 # -ac: the users' programs reach root's X server without its cookie.
-xvfb-run -a -s "-screen 0 1280x1024x24 -ac" "$0" --session "$work/session.env" >"$work/run.log" 2>&1 ||
+"$top/scripts/private-display.sh" -ac -- "$0" --session "$work/session.env" >"$work/run.log" 2>&1 ||
   { cat "$work/run.log"; fail "the session failed"; }
 
 # What the desktop user made and saved stays the group's.

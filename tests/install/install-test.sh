@@ -90,7 +90,7 @@ export HOME="$stage/home"
 mkdir -p "$HOME"
 export VARNIXRIP_SUPPORT_DIR="$support/"
 VARNIX_APP="$program" VARNIX_MAIN_JOB_SESSION=1 \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$top/scripts/run-main-job.sh" >"$stage/run.log" 2>&1 ||
+  "$top/scripts/private-display.sh" -- "$top/scripts/run-main-job.sh" >"$stage/run.log" 2>&1 ||
   { cat "$stage/run.log"; fail "the installed program did not run"; }
 separations="$(find "$HOME/VarnixJobs" -name '*.tif' | wc -l)"
 if [ "$separations" -eq 0 ]; then

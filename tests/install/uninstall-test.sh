@@ -41,6 +41,7 @@ if [ "${1:-}" = "--session" ]; then
 fi
 
 build="$1"
+top="$(cd "$(dirname "$0")/../.." && pwd)"
 [ "$(id -u)" -eq 0 ] || { echo "uninstall-test: needs root"; exit 77; }
 stage="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-XXXXXX")"
 home="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-home-XXXXXX")"
@@ -82,7 +83,7 @@ python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])'
 printf '[Settings]\nLastPath=0\n' >"$home/.VarnixRIP"
 
 HOME="$home" VARNIXRIP_SUPPORT_DIR="$support/" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --session "$uninstaller" >"$home/run.log" 2>&1 ||
+  "$top/scripts/private-display.sh" -- "$0" --session "$uninstaller" >"$home/run.log" 2>&1 ||
   { cat "$home/run.log"; fail "the uninstaller did not end with status 0"; }
 
 for gone in VarnixJobs .VarnixRIP-ipc .VarnixRIP; do

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "DisplayCheck.h"
+
 class GuiTestApp : public wxApp {
  public:
   bool OnInit() override { return true; }
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
   setenv("HOME", home.c_str(), 1);
   setenv("VARNIXRIP_SUPPORT_DIR", home.c_str(), 1);
 
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
+  if (!wxTheApp->CallOnInit()) return 2;
   wxSetAssertHandler(FailOnAssert);
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();

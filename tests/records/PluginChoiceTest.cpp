@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 
+#include "DisplayCheck.h"
 #include "OutputPluginManager.h"
 
 namespace {
@@ -50,7 +51,8 @@ class PluginTestApp : public wxApp {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   wxApp::SetInstance(new PluginTestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
+  if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
+  if (!wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();

@@ -5,7 +5,7 @@
 // application) and of converting its four separations (plateprint). The
 // application should add at most 10%.
 //
-//   xvfb-run -a build/tests/jobroad/jobroad_benchmark [--runs N]   (default 5)
+//   scripts/private-display.sh -- build/tests/jobroad/jobroad_benchmark [--runs N]   (default 5)
 //
 // Runs alternate between the two, so load changes on the machine hit both
 // alike; medians are compared. The application's time is split at the
@@ -38,6 +38,7 @@
 #include <wx/log.h>
 
 #include "DeviceEmulator.h"
+#include "DisplayCheck.h"
 #include "GuiTestSupport.h"
 #include "PrintPlacement.h"
 #include "QueueDocument.h"
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
   char* appArgv[] = {argv[0], nullptr};
   int appArgc = 1;
   wxApp::SetInstance(new CRipApp);
-  if (!wxEntryStart(appArgc, appArgv)) return 2;
+  if (!wxEntryStart(appArgc, appArgv)) return ReportNoDisplay(argv[0]);
   wxTheApp->CallOnInit();
   CRipApp& app = wxGetApp();
   if (!RunUntil([&] { return app.GetPrinterModel_Safe() != 0; }, std::chrono::seconds(30))) {
