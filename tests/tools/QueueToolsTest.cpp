@@ -438,10 +438,17 @@ TEST_F(QueueTools, ASpoolFolderBelongsToOnePrinter) {
 // nobody would take them once the old folder is no printer's.
 TEST_F(QueueTools, APrinterMovesOnlyWhileNoJobWaitsInItsOldFolder) {
   const std::string before = Spool("Before"), after = Spool("After");
+  std::string why;
+  const auto desktop = DesktopTestUser(&why);
+  ASSERT_TRUE(desktop) << why;
   ASSERT_EQ(Add({"P2", "0", "Default", before}).status, 0);
   WriteText(before + "Report.ps", "job");
+  // Taken by the desktop user's RIP: its own folder, closed to others.
   fs::create_directories(before + ".ripping");
   WriteText(before + ".ripping/Taken.ps", "job");
+  ASSERT_EQ(chown((before + ".ripping").c_str(), desktop->uid, desktop->gid), 0);
+  ASSERT_EQ(chown((before + ".ripping/Taken.ps").c_str(), desktop->uid, desktop->gid), 0);
+  ASSERT_EQ(chmod((before + ".ripping").c_str(), 0700), 0);
   fs::create_directories(before + ".failed");
   WriteText(before + ".failed/SetAside.ps", "job");  // set aside and told: not waiting
   const std::string list = List();
