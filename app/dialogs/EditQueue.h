@@ -307,9 +307,10 @@ class CEditQueue : public wxDialog {
 
   // Layout helpers.
   void StoreLengthText(CQueueEditorForm::Length field, const wxString& text);
-  // The texts of the length fields that are no numbers, as the checks
-  // before storing report them; empty when every field holds a number.
-  wxString CheckLengthFields() const;
+  // The typed number fields (lengths, frequency, resolutions) that hold no
+  // number, as the checks before storing report them; empty when every
+  // field holds one.
+  wxString CheckTypedFields() const;
 
   // Print Parameters helpers.
   void RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device, bool horizontal);

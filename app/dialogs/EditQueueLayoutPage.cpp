@@ -186,16 +186,6 @@ void CEditQueue::OnXqTextctrlOffsetHUpdated(wxCommandEvent& event) {
   StoreLengthText(CQueueEditorForm::Length::kOffsetH, event.GetString());
 }
 
-wxString CEditQueue::CheckLengthFields() const {
-  // A field not made yet holds no text to refuse.
-  const wxString texts[CQueueEditorForm::kLengths] = {
-      m_textMediaW ? m_textMediaW->GetValue() : wxString("0"),
-      m_textMediaH ? m_textMediaH->GetValue() : wxString("0"),
-      m_textOffsetW ? m_textOffsetW->GetValue() : wxString("0"),
-      m_textOffsetH ? m_textOffsetH->GetValue() : wxString("0")};
-  return CQueueEditorForm::CheckLengthTexts(texts);
-}
-
 // The size is typed only for a custom size; the offsets always.
 void CEditQueue::OnXdTextctrlMediaWUpdate(wxUpdateUIEvent& event) {
   event.Enable(m_form && m_form->IsSizeTyped());

@@ -24,7 +24,6 @@
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
 #include "Ticket.h"
-#include "XmlHelpers.h"
 
 namespace {
 
@@ -243,30 +242,31 @@ void CEditQueue::RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int 
   combo->Refresh();
 }
 
-// A resolution text's leading whole number; 0 for a text without one.
+// The items are the device's resolutions; a typed text that is no whole
+// number stores nothing (the checks before storing name the field).
 void CEditQueue::OnXqChoiceResXSelected(wxCommandEvent& event) {
-  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+  if (m_form) m_form->StoreResolutionText(true, event.GetString());
 }
 
 void CEditQueue::OnXqChoiceResYSelected(wxCommandEvent& event) {
-  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+  if (m_form) m_form->StoreResolutionText(false, event.GetString());
 }
 
 // The combo boxes store every text on the way, as the user types.
 void CEditQueue::OnXqComboboxResXSelected(wxCommandEvent& /*event*/) {
-  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(m_comboResX->GetValue()));
+  if (m_form) m_form->StoreResolutionText(true, m_comboResX->GetValue());
 }
 
 void CEditQueue::OnXqComboboxResXUpdated(wxCommandEvent& event) {
-  if (Copy()) Copy()->SetResolutionX(xmlhelpers::LeadingInt(event.GetString()));
+  if (m_form) m_form->StoreResolutionText(true, event.GetString());
 }
 
 void CEditQueue::OnXqComboboxResYSelected(wxCommandEvent& /*event*/) {
-  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(m_comboResY->GetValue()));
+  if (m_form) m_form->StoreResolutionText(false, m_comboResY->GetValue());
 }
 
 void CEditQueue::OnXqComboboxResYUpdated(wxCommandEvent& event) {
-  if (Copy()) Copy()->SetResolutionY(xmlhelpers::LeadingInt(event.GetString()));
+  if (m_form) m_form->StoreResolutionText(false, event.GetString());
 }
 
 void CEditQueue::OnXqChoiceResXUpdate(wxUpdateUIEvent& event) { event.Skip(); }

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -199,11 +200,26 @@ void CEditQueue::InitDialogControls() {
 
 // ---- storing ---------------------------------------------------------------------------
 
+wxString CEditQueue::CheckTypedFields() const {
+  CQueueEditorForm::TypedTexts texts;
+  // A field not made yet holds no text to refuse.
+  const CTarnTextCtrl* lengths[CQueueEditorForm::kLengths] = {m_textMediaW, m_textMediaH,
+                                                              m_textOffsetW, m_textOffsetH};
+  for (int i = 0; i < CQueueEditorForm::kLengths; ++i)
+    texts.lengths[i] = lengths[i] ? lengths[i]->GetValue() : wxString("0");
+  // A list of the device's values is chosen from, not typed into.
+  if (m_comboFrequency && !m_comboFrequency->HasFlag(wxCB_READONLY))
+    texts.frequency = m_comboFrequency->GetValue();
+  if (m_comboResX && m_comboResX->IsShown()) texts.resolutionX = m_comboResX->GetValue();
+  if (m_comboResY && m_comboResY->IsShown()) texts.resolutionY = m_comboResY->GetValue();
+  return CQueueEditorForm::CheckTypedTexts(texts);
+}
+
 bool CEditQueue::ValidateSettings() {
   if (!Copy()) return true;
-  // A length field holding no number has stored nothing: refused whether
+  // A number field holding no number has stored nothing: refused whether
   // or not the copy changed, so that what is shown is what is stored.
-  wxString message = CheckLengthFields();
+  wxString message = CheckTypedFields();
   if (Copy()->IsModified()) {
     const int model = m_data.printerModel ? m_data.printerModel() : 0;
     message += CheckQueueSettings(*Copy(), m_mediaSizes.get(), *m_devices, model);

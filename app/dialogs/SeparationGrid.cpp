@@ -10,7 +10,7 @@
 #include <wx/log.h>
 
 #include "NameTables.h"
-#include "SharedRoutines.h"
+#include "TypedNumber.h"
 
 const char* const kComboInGridType = "combo_in_grid";
 
@@ -97,8 +97,10 @@ void CSeparationTable::SetValue(int row, int col, const wxString& value) {
       break;
     }
     case kSepColAngle: {
+      // A text that is no number (a list's "Custom: ..." item among them)
+      // leaves the angle, and the cell shows it again.
       double angle;
-      if (twDouble(value, &angle)) separation->m_angle = float(angle);
+      if (ReadTypedNumber(value, &angle)) separation->m_angle = float(angle);
       break;
     }
     case kSepColThreshold:

@@ -4,12 +4,11 @@
 #include <wx/dynarray.h>
 #include <wx/intl.h>
 
-#include "CNumbers.h"
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "PrintSepertation.h"
 #include "QueueDocument.h"
-#include "SharedRoutines.h"
+#include "TypedNumber.h"
 
 namespace {
 
@@ -24,14 +23,6 @@ CQueueEditorForm::CQueueEditorForm(CQueueDocument& copy, const CDeviceTypeReader
 double CQueueEditorForm::Scale() const { return m_units == kUnitMm ? kMillimetresPerInch : 1.0; }
 
 // ---- lengths -----------------------------------------------------------------------------
-
-bool CQueueEditorForm::ReadLength(const wxString& text, double* value) {
-  wxString number = text;
-  number.Trim(true).Trim(false);
-  if (number.Contains(".") && number.Contains(",")) return false;
-  number.Replace(",", ".");
-  return ParseCNumber(number, value);
-}
 
 wxString CQueueEditorForm::ShownLength(double value) {
   wxString text = wxString::Format("%.6f", value);
@@ -57,7 +48,7 @@ double& CQueueEditorForm::StoredLength(Length field) const {
 
 bool CQueueEditorForm::StoreLength(Length field, const wxString& text) {
   double value = 0;
-  if (!ReadLength(text, &value)) return false;
+  if (!ReadTypedNumber(text, &value)) return false;
   double& stored = StoredLength(field);
   // The user compares what the field showed with what is typed: the shown
   // value retyped is no change, any other is, however close.
@@ -86,15 +77,22 @@ wxString CQueueEditorForm::LengthText(Length field, const CMediaSize* media) con
   return ShownLength(StoredLength(field) * Scale());
 }
 
-wxString CQueueEditorForm::CheckLengthTexts(const wxString (&texts)[kLengths]) {
-  const wxString refusals[kLengths] = {_("Media Width value must be a number.\n\n"),
-                                       _("Media Height value must be a number.\n\n"),
-                                       _("Offset W value must be a number.\n\n"),
-                                       _("Offset H value must be a number.\n\n")};
+wxString CQueueEditorForm::CheckTypedTexts(const TypedTexts& texts) {
+  const wxString lengthRefusals[kLengths] = {_("Media Width value must be a number.\n\n"),
+                                             _("Media Height value must be a number.\n\n"),
+                                             _("Offset W value must be a number.\n\n"),
+                                             _("Offset H value must be a number.\n\n")};
   wxString message;
   double value = 0;
   for (int i = 0; i < kLengths; ++i)
-    if (!ReadLength(texts[i], &value)) message += refusals[i];
+    if (!ReadTypedNumber(texts.lengths[i], &value)) message += lengthRefusals[i];
+  if (texts.frequency && !ReadTypedNumber(*texts.frequency, &value))
+    message += _("Frequency value must be a number.\n\n");
+  int dpi = 0;
+  if (texts.resolutionX && !ReadTypedWholeNumber(*texts.resolutionX, &dpi))
+    message += _("Resolution W value must be a whole number.\n\n");
+  if (texts.resolutionY && !ReadTypedWholeNumber(*texts.resolutionY, &dpi))
+    message += _("Resolution H value must be a whole number.\n\n");
   return message;
 }
 
@@ -138,10 +136,11 @@ double CQueueEditorForm::OfferedFrequency(int device, double value) {
   return closest;
 }
 
-void CQueueEditorForm::StoreFrequencyText(const wxString& text) {
+bool CQueueEditorForm::StoreFrequencyText(const wxString& text) {
   double value = 0;
-  if (!twDouble(text, &value)) value = 0;
+  if (!ReadTypedNumber(text, &value)) return false;
   m_copy.SetFrequencyLPI(value);
+  return true;
 }
 
 int CQueueEditorForm::OfferedResolution(int device, bool horizontal) {
@@ -162,6 +161,16 @@ int CQueueEditorForm::OfferedResolution(int device, bool horizontal) {
   else
     m_copy.SetResolutionY(int(nearest));
   return int(nearest);
+}
+
+bool CQueueEditorForm::StoreResolutionText(bool horizontal, const wxString& text) {
+  int dpi = 0;
+  if (!ReadTypedWholeNumber(text, &dpi)) return false;
+  if (horizontal)
+    m_copy.SetResolutionX(dpi);
+  else
+    m_copy.SetResolutionY(dpi);
+  return true;
 }
 
 // ---- media -------------------------------------------------------------------------------

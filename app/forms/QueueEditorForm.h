@@ -5,6 +5,7 @@
 // offers, a value it does not offer moved to the nearest; and which
 // separations the user may remove.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
@@ -27,18 +28,13 @@ class CQueueEditorForm {
   CQueueEditorForm(CQueueDocument& copy, const CDeviceTypeReader& devices, int measureUnits);
 
   // ---- lengths ----
-  // A length field's text as a number: the whole text, blanks around it
-  // aside, is one decimal number ("12", "-0.5", ",5", "1e3"), with "." or
-  // "," as separator. Anything after the number makes it no number, so that
-  // nothing typed is dropped unseen.
-  static bool ReadLength(const wxString& text, double* value);
   // A length as a field shows it: up to six places after the separator, so
   // that what is typed reads back as typed in either unit, while the noise
   // of the conversion to inches and back stays out of sight.
   static wxString ShownLength(double value);
-  // Stores a length field's text, read in the display unit, as inches. A
-  // text that is no number stores nothing and answers false: the checks
-  // before storing name the field instead. A text that shows the value the
+  // Stores a length field's text (TypedNumber.h), read in the display unit,
+  // as inches. A text that is no number stores nothing and answers false:
+  // the checks before storing name the field instead. A text that shows the value the
   // field shows for the copy is no change; any other is stored exactly.
   // The sizes of a listed media size, which only the page writes, keep the
   // list's inches when they differ by less than a thousandth of an inch.
@@ -46,9 +42,19 @@ class CQueueEditorForm {
   // What a length field shows for the copy's value, in the display unit. A
   // listed media size shown in millimetres is shown as the list has it.
   wxString LengthText(Length field, const CMediaSize* media) const;
-  // Why the fields' texts (in the order of Length) cannot be stored, one
-  // text per field that holds no number; empty when all hold numbers.
-  static wxString CheckLengthTexts(const wxString (&texts)[kLengths]);
+  // The texts of the fields the user types numbers into. A field that
+  // offers only the device's values (a list) is not typed into and has no
+  // text here.
+  struct TypedTexts {
+    wxString lengths[kLengths];  // in the order of Length
+    std::optional<wxString> frequency;
+    std::optional<wxString> resolutionX, resolutionY;
+  };
+  // Why the fields' texts cannot be stored, one text per field that holds
+  // no number (the resolutions: no whole number), in the order lengths,
+  // frequency, horizontal and vertical resolution; empty when all hold
+  // numbers.
+  static wxString CheckTypedTexts(const TypedTexts& texts);
   // The size is typed only for a custom media size.
   bool IsSizeTyped() const;
 
@@ -70,13 +76,17 @@ class CQueueEditorForm {
   // not typed shows one of its own: a value it does not offer moves to the
   // nearest it offers, and the copy takes that one.
   double OfferedFrequency(int device, double value);
-  // A typed or chosen frequency, read whatever the user's locale: the
-  // items are written in the locale's format, a typed value may use either
-  // separator. A text that is no number stores 0.
-  void StoreFrequencyText(const wxString& text);
+  // A typed or chosen frequency (TypedNumber.h), read whatever the user's
+  // locale: the items are written in the locale's format, a typed value
+  // may use either separator. A text that is no number stores nothing and
+  // answers false: the checks before storing name the field.
+  bool StoreFrequencyText(const wxString& text);
   // The resolution the device shows on one axis for the copy's; as the
   // frequency, one that is not typed moves to the nearest offered.
   int OfferedResolution(int device, bool horizontal);
+  // A typed or chosen resolution: a whole number, else nothing is stored
+  // and the answer is false, as for the frequency.
+  bool StoreResolutionText(bool horizontal, const wxString& text);
 
   // ---- media ----
   // The sizes offered: those of the device connected now (its model id),

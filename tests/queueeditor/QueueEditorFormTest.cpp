@@ -11,6 +11,7 @@
 #include "QueueDocument.h"
 #include "QueueEditorForm.h"
 #include "TestFolder.h"
+#include "TypedNumber.h"
 
 namespace {
 
@@ -112,15 +113,23 @@ TEST_F(Form, ATextThatIsNoNumberStoresNothing) {
 }
 
 TEST_F(Form, TheFieldsThatHoldNoNumberAreNamedInOrder) {
-  const wxString numbers[CQueueEditorForm::kLengths] = {"10", "15", "0", "-1"};
-  EXPECT_EQ("", CQueueEditorForm::CheckLengthTexts(numbers));
-  const wxString some[CQueueEditorForm::kLengths] = {"abc", "15", "", "-"};
+  using Texts = CQueueEditorForm::TypedTexts;
+  Texts numbers{{"10", "15", "0", "-1"}, "133,3", "1200", "600"};
+  EXPECT_EQ("", CQueueEditorForm::CheckTypedTexts(numbers));
+  Texts some{{"abc", "15", "", "-"}, "150 lpi", "1200", "600.5"};
   EXPECT_EQ("Media Width value must be a number.\n\n"
             "Offset W value must be a number.\n\n"
-            "Offset H value must be a number.\n\n",
-            CQueueEditorForm::CheckLengthTexts(some));
-  const wxString height[CQueueEditorForm::kLengths] = {"1", ".", "2", "3"};
-  EXPECT_EQ("Media Height value must be a number.\n\n", CQueueEditorForm::CheckLengthTexts(height));
+            "Offset H value must be a number.\n\n"
+            "Frequency value must be a number.\n\n"
+            "Resolution H value must be a whole number.\n\n",
+            CQueueEditorForm::CheckTypedTexts(some));
+  Texts height{{"1", ".", "2", "3"}, std::nullopt, "", std::nullopt};
+  EXPECT_EQ("Media Height value must be a number.\n\n"
+            "Resolution W value must be a whole number.\n\n",
+            CQueueEditorForm::CheckTypedTexts(height));
+  // Lists of the device's values are not typed into: nothing to refuse.
+  Texts lists{{"1", "2", "3", "4"}, std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ("", CQueueEditorForm::CheckTypedTexts(lists));
 }
 
 TEST_F(Form, LengthsAreShownInTheDisplayUnit) {
@@ -165,7 +174,7 @@ TEST_F(Form, ARetypedLengthIsAChangeWhenItShowsAnotherValue) {
       EXPECT_TRUE(form.StoreLength(field, c.typed));
       EXPECT_EQ(c.changed, copy.IsModified()) << c.typed << " over " << c.shown;
       double typed = 0;
-      ASSERT_TRUE(CQueueEditorForm::ReadLength(c.typed, &typed));
+      ASSERT_TRUE(ReadTypedNumber(c.typed, &typed));
       EXPECT_EQ(c.changed ? typed / (c.units == kUnitMm ? 25.4 : 1) : before, Stored(field)) << c.typed;
     }
   }
@@ -310,12 +319,28 @@ TEST_F(Form, AFrequencyTheDeviceDoesNotOfferMovesToTheNearestItOffers) {
   }
 }
 
-TEST_F(Form, AFrequencyTextIsReadWithEitherSeparator) {
-  for (const auto& [text, value] : {std::pair{"133,3", 133.3}, {"133.3", 133.3}, {"150", 150.0},
-                                    {"", 0.0}, {"abc", 0.0}}) {
+TEST_F(Form, AFrequencyOrResolutionTextStoresItsNumberOrNothing) {
+  // Each text as the field holds it, and what the copy then holds: a text
+  // that is no number (of the field's kind) leaves the value before it.
+  struct Case {
+    const char* text;
+    double frequency;
+    int resolution;
+  };
+  const Case cases[] = {{"133,3", 133.3, 0},  {"133.3", 133.3, 0},   {"150", 150, 150},
+                        {" 1200 ", 1200, 1200}, {"1.2e3", 1200, 1200}, {"", 99, 0},
+                        {"abc", 99, 0},        {"150 lpi", 99, 0},    {"1.5.2", 99, 0},
+                        {"-", 99, 0}};
+  for (const Case& c : cases) {
     copy.SetFrequencyLPI(99);
-    inches.StoreFrequencyText(text);
-    EXPECT_NEAR(value, copy.GetFrequencyLPI(), 1e-9) << '"' << text << '"';
+    copy.SetResolutionX(700);
+    copy.SetResolutionY(800);
+    EXPECT_EQ(c.frequency != 99, inches.StoreFrequencyText(c.text)) << '"' << c.text << '"';
+    EXPECT_EQ(c.frequency, copy.GetFrequencyLPI()) << '"' << c.text << '"';
+    EXPECT_EQ(c.resolution != 0, inches.StoreResolutionText(true, c.text)) << '"' << c.text << '"';
+    EXPECT_EQ(c.resolution != 0, inches.StoreResolutionText(false, c.text)) << '"' << c.text << '"';
+    EXPECT_EQ(c.resolution ? c.resolution : 700, copy.GetResolutionX()) << '"' << c.text << '"';
+    EXPECT_EQ(c.resolution ? c.resolution : 800, copy.GetResolutionY()) << '"' << c.text << '"';
   }
 }
 

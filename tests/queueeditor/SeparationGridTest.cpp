@@ -358,7 +358,7 @@ TEST_F(InkSettings, TheAngleEditorOffersTheRecommendedAnglesOfTheFrequency) {
   EXPECT_DOUBLE_EQ(120, Copy().GetFrequencyLPI());
 }
 
-TEST_F(InkSettings, TheFrequencyIsReadWithEitherDecimalSeparator) {
+TEST_F(InkSettings, TheFrequencyIsReadWithEitherDecimalSeparatorOrRefused) {
   OpenOn();
   for (const char* typed : {"1", "15", "150"}) {
     Frequency()->SetValue(typed);
@@ -368,8 +368,15 @@ TEST_F(InkSettings, TheFrequencyIsReadWithEitherDecimalSeparator) {
   EXPECT_DOUBLE_EQ(133.5, Copy().GetFrequencyLPI());
   Frequency()->SetValue("133.25");
   EXPECT_DOUBLE_EQ(133.25, Copy().GetFrequencyLPI());
-  Frequency()->SetValue("x");
-  EXPECT_DOUBLE_EQ(0, Copy().GetFrequencyLPI());
+  // A text that is no number stores nothing, and the checks before
+  // storing refuse it: no field shows what the queue does not hold.
+  Frequency()->SetValue("133.25 lpi");
+  EXPECT_DOUBLE_EQ(133.25, Copy().GetFrequencyLPI());
+  std::vector<Seen> seen;
+  wxTEST_DIALOG(Click(ID_XQ_BUTTON_OK), BoxAnswer(wxID_OK, &seen));
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ("Frequency value must be a number.\n\n", seen[0].message);
+  EXPECT_TRUE(m_editor->IsShown());
 }
 
 TEST_F(InkSettings, AScreeningStyleWithFixedFrequenciesTakesTheNearest) {
