@@ -19,7 +19,7 @@
 #include "CalibrationCurve.h"
 #include "CalibrationReader.h"
 #include "EditQueue.h"
-#include "SharedRoutines.h"
+#include "TypedNumber.h"
 
 namespace {
 
@@ -231,8 +231,17 @@ void CEditQueue::CurveValueTyped(const wxString& text) {
   if (!Copy() || !m_choiceCurveValueX) return;
   const int point = m_choiceCurveValueX->GetSelection();
   double value = 0;
-  if (!CCalibrationCurve::IsPoint(point) || !twDouble(text, &value)) return;
-  if (!CCalibrationCurve(*Copy()).TypeValue(point, value)) return;
+  // A text that is no number yet ("", "-", "3,") is still being typed.
+  if (!CCalibrationCurve::IsPoint(point) || !ReadTypedNumber(text, &value)) return;
+  CCalibrationCurve curve(*Copy());
+  if (!CCalibrationCurve::IsValue(value)) {
+    // Refused where it is typed: the field shows the point's value again.
+    if (m_textCurveValueY) m_textCurveValueY->ChangeValue(wxString::Format("%.2f", curve.Value(point)));
+    wxMessageBox(CCalibrationCurve::TypedValueRefusal(), _("Edit Queue..."), wxOK | wxICON_EXCLAMATION,
+                 this);
+    return;
+  }
+  if (!curve.TypeValue(point, value)) return;
   UpdateNonControlTumbs(-1);
 }
 
@@ -270,9 +279,10 @@ void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& /*event*/) {
   if (dialog.ShowModal() != wxID_OK) return;
   const wxString path = dialog.GetPath();
   CCalibrationReader file;
-  if (!file.LoadFile(path)) {
-    wxMessageBox(wxString::Format(_("Unable to load the calibration curve file: <%s>."), path),
-                 _("File Load Error"), wxOK | wxICON_ERROR, this);
+  TCurveValueRefusal refusal;
+  if (!file.LoadFile(path, &refusal)) {
+    wxMessageBox(CCalibrationCurve::FileRefusal(path, refusal), _("File Load Error"),
+                 wxOK | wxICON_ERROR, this);
     return;
   }
   CCalibrationCurve(*Copy()).LoadFrom(file);
@@ -281,6 +291,13 @@ void CEditQueue::OnXqButtonLoadCurveFromClick(wxCommandEvent& /*event*/) {
 
 void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& /*event*/) {
   if (!Copy()) return;
+  // A curve file holds tones from 0 to 100 percent only: a curve that
+  // could not be loaded again is not written.
+  const wxString refusal = CCalibrationCurve::Check(*Copy());
+  if (!refusal.empty()) {
+    wxMessageBox(refusal, _("Save Calibration Curve To File..."), wxOK | wxICON_ERROR, this);
+    return;
+  }
   // The toolkit's own overwrite question would see the name before ".xml"
   // is added; the question is asked below for the file really written.
   wxFileDialog dialog(this, _("Save Calibration Curve To File..."), CurveFolder(true),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/filename.h>
+#include <wx/intl.h>
 
 #include "CalibrationReader.h"
 #include "QueueDocument.h"
@@ -58,11 +59,35 @@ double CCalibrationCurve::MoveSlider(int point, int position) {
 }
 
 bool CCalibrationCurve::TypeValue(int point, double value) {
-  if (!IsPoint(point) || value == m_queue.GetCurveValueY(point)) return false;
+  if (!IsPoint(point) || !IsValue(value) || value == m_queue.GetCurveValueY(point)) return false;
   m_queue.SetCurveControlPoint(point, true, true);
   m_queue.SetCurveValueY(point, value, true);
   Interpolate();
   return true;
+}
+
+wxString CCalibrationCurve::TypedValueRefusal() {
+  return wxString::Format(_("Value Y must be between %d and %d."), kMinValue, kMaxValue);
+}
+
+wxString CCalibrationCurve::Check(const CQueueDocument& queue) {
+  wxString message;
+  for (int i = 0; i < kPoints; ++i)
+    if (queue.IsCurveControlPoint(i) && !IsValue(queue.GetCurveValueY(i)))
+      message += wxString::Format(_("Value Y of the calibration point at Value X %d must be between "
+                                    "%d and %d.\n\n"),
+                                  int(InputTone(i)), kMinValue, kMaxValue);
+  return message;
+}
+
+wxString CCalibrationCurve::FileRefusal(const wxString& path, const TCurveValueRefusal& refusal) {
+  wxString message = wxString::Format(_("Unable to load the calibration curve file: <%s>."), path);
+  if (IsPoint(refusal.point))
+    message += "\n\n" + wxString::Format(_("The point at Value X %d has the Value Y \"%s\", which is "
+                                            "not a number between %d and %d."),
+                                          int(InputTone(refusal.point)), refusal.value, kMinValue,
+                                          kMaxValue);
+  return message;
 }
 
 void CCalibrationCurve::Reset() {

@@ -9,6 +9,7 @@
 
 class CCalibrationReader;
 class CQueueDocument;
+struct TCurveValueRefusal;
 
 class CCalibrationCurve {
  public:
@@ -18,7 +19,22 @@ class CCalibrationCurve {
 
   explicit CCalibrationCurve(CQueueDocument& queue) : m_queue(queue) {}
 
+  // An output value is a tone in percent: a curve file holds no other, and
+  // the rasteriser could use no other.
+  static constexpr int kMinValue = 0;
+  static constexpr int kMaxValue = 100;
+
   static bool IsPoint(int point) { return point >= 0 && point < kPoints; }
+  static bool IsValue(double value) { return value >= kMinValue && value <= kMaxValue; }
+  // Why a typed value outside the limits is refused.
+  static wxString TypedValueRefusal();
+  // Why a queue's curve cannot be stored or saved: one text for each of
+  // its control points outside the limits (a hand-edited queue file);
+  // empty when there is none.
+  static wxString Check(const CQueueDocument& queue);
+  // Why a curve file could not be loaded, naming the refused point and
+  // value when the file has one.
+  static wxString FileRefusal(const wxString& path, const TCurveValueRefusal& refusal);
 
   // Recomputes every derived point from the control points; the queue's
   // modified flag is left alone (nothing the user set changes).
@@ -33,7 +49,8 @@ class CCalibrationCurve {
   double MoveSlider(int point, int position);
 
   // A typed value: the point becomes a control point with it. False, with
-  // nothing changed, when the value equals the point's value already.
+  // nothing changed, when the value equals the point's value already or
+  // lies outside the limits (the page refuses it where it is typed).
   bool TypeValue(int point, double value);
 
   // The straight line: points 0 (0 %) and 20 (100 %) pinned, none other.

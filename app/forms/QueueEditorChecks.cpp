@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "CalibrationCurve.h"
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "QueueDocument.h"
@@ -95,6 +96,7 @@ wxString CheckQueueSettings(const CQueueDocument& queue, const CMediaSizeReader*
   message += CheckScreening(queue, devices);
   if (const CPrintSepertationList* separations = queue.GetSeparations())
     message += CheckSeparationNames(*separations);
+  message += CCalibrationCurve::Check(queue);
   return message;
 }
 

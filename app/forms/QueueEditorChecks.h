@@ -11,7 +11,8 @@ class CQueueDocument;
 // Why the queue's values cannot be stored: one text per failed check, in
 // the order media width, media height, horizontal offset, vertical offset,
 // frequency, horizontal resolution, vertical resolution, separation names
-// (SeparationNames.h); empty when every check passes. Limits are
+// (SeparationNames.h), calibration curve (CalibrationCurve.h); empty when
+// every check passes. Limits are
 // inclusive, but a media size must be above 0. The media size and the
 // offsets are checked against the validation entry of the printer model;
 // when it has none (no printer connected), the size against the largest

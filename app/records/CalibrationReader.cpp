@@ -1,6 +1,7 @@
 #include "CalibrationReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include <wx/mstream.h>
@@ -38,6 +39,20 @@ bool ReadOutputPercent(const wxString& rawText, double* value) {
   return digits && twDouble(text, value) && *value >= 0 && *value <= 100;
 }
 
+// An output value as a curve file keeps it: two places, as curve files
+// have always been written, unless that would change the value; then the
+// fewest places that keep it (never an exponent, which the reading above
+// refuses).
+wxString FormatOutputPercent(double value) {
+  const wxString twoPlaces = FormatCNumber(value, 2);
+  double readBack = 0;
+  if (ParseCNumber(twoPlaces, &readBack) && readBack == value) return twoPlaces;
+  char text[512];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (written.ec != std::errc()) return twoPlaces;
+  return wxString::FromUTF8(text, size_t(written.ptr - text));
+}
+
 }  // namespace
 
 CCalibrationReader::CCalibrationReader() {
@@ -65,7 +80,9 @@ TCurvePoint* CCalibrationReader::GetCalibrationItem(int index) {
   return IsValidIndex(index) ? &m_points[index] : nullptr;
 }
 
-bool CCalibrationReader::LoadFile(const wxString& path) {
+bool CCalibrationReader::LoadFile(const wxString& path, TCurveValueRefusal* refusal) {
+  TCurveValueRefusal firstRefused;
+  if (refusal) *refusal = firstRefused;
   wxXmlDocument document;
   if (!document.Load(path, "UTF-8") || !document.GetRoot()) return false;  // the toolkit logs why
 
@@ -74,7 +91,7 @@ bool CCalibrationReader::LoadFile(const wxString& path) {
   bool usable = true;
   const wxXmlNode* root = document.GetRoot();
   if (root->GetName() == "CalibrationCurve")
-    xmlhelpers::ForEachElement(root, [&points, &usable](const wxXmlNode* element) {
+    xmlhelpers::ForEachElement(root, [&points, &usable, &firstRefused](const wxXmlNode* element) {
       if (element->GetName() != "CurveControlPoint") return;
       const wxString id = Attribute(element, "PointID"), x = Attribute(element, "ValueX"),
                      y = Attribute(element, "ValueY");
@@ -82,10 +99,16 @@ bool CCalibrationReader::LoadFile(const wxString& path) {
       const int index = xmlhelpers::LeadingInt(id);
       if (!IsValidIndex(index)) return;
       double value = 0;
-      if (!ReadOutputPercent(y, &value)) usable = false;
+      if (!ReadOutputPercent(y, &value) && usable) {
+        usable = false;
+        firstRefused = {index, y};
+      }
       points[index] = {true, value};  // a later element for the same point wins
     });
-  if (!usable) return false;
+  if (!usable) {
+    if (refusal) *refusal = firstRefused;
+    return false;
+  }
   std::copy(std::begin(points), std::end(points), std::begin(m_points));
   return true;
 }
@@ -100,7 +123,7 @@ bool CCalibrationReader::SaveFile(const wxString& path) const {
     element->AddAttribute("PointID", wxString::Format("%d", i));
     element->AddAttribute("ValueX", wxString::Format("%d", 5 * i));
     // Written with "." whatever the locale; readers accept "." and ",".
-    element->AddAttribute("ValueY", FormatCNumber(m_points[i].value, 2));
+    element->AddAttribute("ValueY", FormatOutputPercent(m_points[i].value));
     root->AddChild(element);  // appended: the elements follow the point order
   }
   wxMemoryOutputStream bytes;

@@ -7,6 +7,13 @@
 
 #include "CurvePoint.h"
 
+// The point whose output value refused a curve file, and that value as the
+// file gives it; no point (-1) when the file was missing or not XML.
+struct TCurveValueRefusal {
+  int point = -1;
+  wxString value;
+};
+
 class CCalibrationReader : public wxObject {
  public:
   // A straight curve: points 0 (0 %) and 20 (100 %) are its control points.
@@ -22,10 +29,12 @@ class CCalibrationReader : public wxObject {
 
   // Reads the control points of a curve file. False, with the curve left as
   // it was, when the file is missing or not XML, or when the output value
-  // of a point is no number or lies outside 0 to 100 percent.
-  bool LoadFile(const wxString& path);
+  // of a point is no number or lies outside 0 to 100 percent (the first
+  // such point is named in refusal).
+  bool LoadFile(const wxString& path, TCurveValueRefusal* refusal = nullptr);
   // Writes the control points through a temporary file renamed over path;
-  // false when the file cannot be written.
+  // false when the file cannot be written. Each value is written so that
+  // it reads back the same: with two places, or as many as it takes.
   bool SaveFile(const wxString& path) const;
 
  private:

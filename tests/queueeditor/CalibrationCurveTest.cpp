@@ -103,14 +103,37 @@ TEST_F(Curve, ATypedValueIsStoredAsTypedAndAnEqualOneChangesNothing) {
   EXPECT_FALSE(curve.TypeValue(10, curve.Value(10)));
   EXPECT_FALSE(curve.IsControl(10));
 
-  // No range is imposed; the slider stops at its ends.
-  EXPECT_TRUE(curve.TypeValue(12, 130));
-  EXPECT_EQ(130, curve.Value(12));
-  EXPECT_EQ(CCalibrationCurve::kSliderMax, curve.SliderPosition(12));
-  EXPECT_TRUE(curve.TypeValue(12, -4));
-  EXPECT_EQ(0, curve.SliderPosition(12));
   EXPECT_TRUE(curve.TypeValue(12, 33.339));
   EXPECT_EQ(3333, curve.SliderPosition(12));
+}
+
+TEST_F(Curve, ATypedValueIsATonFromZeroToAHundredPercent) {
+  for (double refused : {-4.0, -0.001, 100.001, 130.0, 250.0}) {
+    EXPECT_FALSE(curve.TypeValue(12, refused)) << refused;
+    EXPECT_FALSE(curve.IsControl(12)) << refused;
+    EXPECT_EQ(60, curve.Value(12)) << refused;
+  }
+  EXPECT_FALSE(queue.IsModified());
+  EXPECT_EQ("Value Y must be between 0 and 100.", CCalibrationCurve::TypedValueRefusal());
+  EXPECT_TRUE(curve.TypeValue(12, 100));
+  EXPECT_TRUE(curve.TypeValue(3, 0));
+  EXPECT_EQ((std::vector<int>{0, 3, 12, 20}), ControlPoints());
+}
+
+TEST_F(Curve, AQueueFilesPointsOutsideTheTonesAreNamedAndTheSliderStopsAtItsEnds) {
+  EXPECT_EQ("", CCalibrationCurve::Check(queue));
+  // As a hand-edited queue file may hold them.
+  queue.SetCurveControlPoint(4, true, false);
+  queue.SetCurveValueY(4, 250, false);
+  queue.SetCurveControlPoint(16, true, false);
+  queue.SetCurveValueY(16, -3, false);
+  queue.SetCurveValueY(9, 400, false);  // a derived point follows its neighbours
+  curve.Interpolate();
+  EXPECT_EQ("Value Y of the calibration point at Value X 20 must be between 0 and 100.\n\n"
+            "Value Y of the calibration point at Value X 80 must be between 0 and 100.\n\n",
+            CCalibrationCurve::Check(queue));
+  EXPECT_EQ(CCalibrationCurve::kSliderMax, curve.SliderPosition(4));
+  EXPECT_EQ(0, curve.SliderPosition(16));
 }
 
 TEST_F(Curve, InterpolatingDoesNotMarkTheQueueModified) {
@@ -172,6 +195,63 @@ TEST_F(CurveFile, ASavedCurveReloadsIdentically) {
     EXPECT_EQ(curve.Value(i), reloaded.Value(i)) << i;
     EXPECT_EQ(curve.SliderPosition(i), reloaded.SliderPosition(i)) << i;
   }
+}
+
+TEST_F(CurveFile, EveryCurveTheEditorTakesLoadsBackTheSame) {
+  // Curves as the user makes them: typed values of any precision within
+  // the tones, slider positions, boxes ticked and unticked.
+  struct Step {
+    enum { kType, kSlide, kTick, kUntick } what;
+    int point;
+    double value;
+  };
+  const std::vector<std::vector<Step>> curves = {
+      {},
+      {{Step::kType, 5, 33.5}},
+      {{Step::kType, 5, 33.333}, {Step::kType, 6, 33.3333333333333}},
+      {{Step::kType, 1, 0.0000001}, {Step::kType, 19, 99.995}, {Step::kType, 10, 12.345678901234567}},
+      {{Step::kType, 0, 100}, {Step::kType, 20, 0}},
+      {{Step::kSlide, 7, 5099}, {Step::kSlide, 13, 10000}, {Step::kSlide, 2, 0}},
+      {{Step::kUntick, 20, 0}, {Step::kUntick, 0, 0}, {Step::kTick, 11, 0}},
+      {{Step::kType, 4, 2.0 / 3}, {Step::kTick, 9, 0}, {Step::kUntick, 20, 0}},
+  };
+  const wxString path = Path("curve.xml");
+  for (size_t n = 0; n < curves.size(); ++n) {
+    curve.Reset();
+    for (const Step& step : curves[n]) {
+      switch (step.what) {
+        case Step::kType: EXPECT_TRUE(curve.TypeValue(step.point, step.value)) << n; break;
+        case Step::kSlide: curve.MoveSlider(step.point, int(step.value)); break;
+        case Step::kTick: curve.SetControl(step.point, true); break;
+        case Step::kUntick: curve.SetControl(step.point, false); break;
+      }
+    }
+    ASSERT_EQ("", CCalibrationCurve::Check(queue)) << n;
+    CCalibrationReader saved;
+    curve.CopyTo(&saved);
+    ASSERT_TRUE(saved.SaveFile(path)) << n;
+
+    CQueueDocument other;
+    other.CreateNewQueue();
+    CCalibrationCurve reloaded(other);
+    CCalibrationReader file;
+    TCurveValueRefusal refusal;
+    ASSERT_TRUE(file.LoadFile(path, &refusal)) << "curve " << n << " point " << refusal.point << " "
+                                               << refusal.value;
+    reloaded.LoadFrom(file);
+    for (int i = 0; i < kPoints; ++i) {
+      EXPECT_EQ(curve.IsControl(i), reloaded.IsControl(i)) << "curve " << n << " point " << i;
+      EXPECT_EQ(curve.Value(i), reloaded.Value(i)) << "curve " << n << " point " << i;
+    }
+  }
+}
+
+TEST(CurveFileRefusal, NamesThePointAndTheValueWhenTheFileHasOne) {
+  EXPECT_EQ("Unable to load the calibration curve file: </c/curve.xml>.\n\n"
+            "The point at Value X 15 has the Value Y \"250.00\", which is not a number between 0 and 100.",
+            CCalibrationCurve::FileRefusal("/c/curve.xml", TCurveValueRefusal{3, "250.00"}));
+  EXPECT_EQ("Unable to load the calibration curve file: </c/broken.xml>.",
+            CCalibrationCurve::FileRefusal("/c/broken.xml", TCurveValueRefusal{}));
 }
 
 TEST(CurveFileName, XmlIsAddedUnlessTheNameEndsInIt) {

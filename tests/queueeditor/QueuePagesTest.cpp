@@ -816,6 +816,54 @@ TEST_F(QueuePages, TypingAValueAppliesEachTextOnTheWay) {
   EXPECT_EQ(33.5, Copy().GetCurveValueY(5));
 }
 
+TEST_F(QueuePages, AValueOutsideTheTonesIsRefusedWhereItIsTyped) {
+  OpenWith();
+  Choose(ID_XQ_CHOICE_CURVE_VALUEX, 5);  // 25 %
+  const std::vector<int> straight = Sliders();
+  for (const char* refused : {"250", "-5", "100,5"}) {
+    std::vector<Seen> seen;
+    wxTEST_DIALOG(Type(ID_XQ_TEXTCTRL_CURVE_VALUEY, refused), BoxAnswer(wxID_OK, &seen));
+    ASSERT_EQ(1u, seen.size()) << refused;
+    EXPECT_EQ("Value Y must be between 0 and 100.", seen[0].message);
+    EXPECT_EQ("25.00", Text(ID_XQ_TEXTCTRL_CURVE_VALUEY)) << "the point's value again after " << refused;
+    EXPECT_EQ(straight, Sliders()) << refused;
+    EXPECT_EQ((std::vector<int>{0, 20}), TickedBoxes()) << refused;
+  }
+  EXPECT_FALSE(Copy().IsModified());
+  // Typed on the way to a value within the tones, each text is taken.
+  for (const char* text : {"1", "10", "100"}) Type(ID_XQ_TEXTCTRL_CURVE_VALUEY, text);
+  EXPECT_EQ(100, Copy().GetCurveValueY(5));
+}
+
+TEST_F(QueuePages, AQueueFilesCurveOutsideTheTonesIsNeitherStoredNorSaved) {
+  fs::create_directories(m_env->support() + "Calibration");
+  OpenWith([](CQueueDocument& q) {
+    q.SetCurveControlPoint(4, true, false);
+    q.SetCurveValueY(4, 250, false);
+  });
+  const std::string before = FileText(QueuePath("Plates"));
+  const wxString refusal = "Value Y of the calibration point at Value X 20 must be between 0 and 100.\n\n";
+  std::vector<Seen> seen;
+  wxTEST_DIALOG(Click(ID_XQ_BUTTON_SAVE_CURVE_AS), BoxAnswer(wxID_OK, &seen));
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(refusal, seen[0].message);
+  EXPECT_EQ(0, std::distance(fs::directory_iterator(m_env->support() + "Calibration"), fs::directory_iterator()));
+
+  Copy().SetModified(true);
+  seen.clear();
+  wxTEST_DIALOG(Click(ID_XQ_BUTTON_OK), BoxAnswer(wxID_OK, &seen));
+  ASSERT_EQ(1u, seen.size());
+  EXPECT_EQ(refusal, seen[0].message);
+  EXPECT_EQ(before, FileText(QueuePath("Plates")));
+
+  // The point set within the tones, the queue is stored.
+  Choose(ID_XQ_CHOICE_CURVE_VALUEX, 4);
+  Type(ID_XQ_TEXTCTRL_CURVE_VALUEY, "25");
+  Click(ID_XQ_BUTTON_OK);
+  EXPECT_FALSE(m_editor->IsShown());
+  EXPECT_EQ(25, Reread(QueuePath("Plates"))->GetCurveValueY(4));
+}
+
 class CurveFiles : public QueuePages {
  protected:
   std::string CalibrationDir() { return m_env->support() + "Calibration"; }
@@ -896,11 +944,14 @@ TEST_F(CurveFiles, AnUnreadableOrUnusableFileIsReportedAndTheCurveKept) {
   const struct {
     const char* name;
     const char* text;
-  } files[] = {{"broken.xml", "<CalibrationCurve><CurveControlPoint"},
-               {"above.xml", "<CalibrationCurve><CurveControlPoint PointID='4' ValueX='20' ValueY='250'/>"
-                             "</CalibrationCurve>"},
+    const char* why;  // the refused point and value, after the file's name
+  } files[] = {{"broken.xml", "<CalibrationCurve><CurveControlPoint", ""},
+               {"above.xml", "<CalibrationCurve><CurveControlPoint PointID='4' ValueX='20' ValueY='250.00'/>"
+                             "</CalibrationCurve>",
+                "\n\nThe point at Value X 20 has the Value Y \"250.00\", which is not a number between 0 and 100."},
                {"letters.xml", "<CalibrationCurve><CurveControlPoint PointID='4' ValueX='20' ValueY='abc'/>"
-                               "</CalibrationCurve>"}};
+                               "</CalibrationCurve>",
+                "\n\nThe point at Value X 20 has the Value Y \"abc\", which is not a number between 0 and 100."}};
   for (const auto& file : files) {
     const std::string path = m_env->home() + "/" + file.name;
     guitest::WriteFile(path, file.text);
@@ -908,7 +959,7 @@ TEST_F(CurveFiles, AnUnreadableOrUnusableFileIsReportedAndTheCurveKept) {
     wxTEST_DIALOG(Click(ID_XQ_BUTTON_LOAD_CURVE_FROM), FileAnswer(wxString::FromUTF8(path)),
                   BoxAnswer(wxID_OK, &seen));
     ASSERT_EQ(1u, seen.size()) << file.name;
-    EXPECT_EQ("Unable to load the calibration curve file: <" + path + ">.", seen[0].message);
+    EXPECT_EQ("Unable to load the calibration curve file: <" + path + ">." + file.why, seen[0].message);
     EXPECT_EQ("File Load Error", seen[0].caption);
     EXPECT_EQ(shown, Sliders()) << file.name;
   }

@@ -118,38 +118,66 @@ TEST(CalibrationReader, AFileThatDoesNotLoadLeavesTheCurveAsItWas) {
   const struct {
     const char* name;
     const char* text;
-  } cases[] = {{"missing.xml", nullptr},
-               {"truncated.xml", "<CalibrationCurve><CurveControlPoint PointID='5'"},
-               {"empty.xml", ""},
+    int refusedPoint;  // the point named, with its value as the file gives it
+    const char* refusedValue;
+  } cases[] = {{"missing.xml", nullptr, -1, ""},
+               {"truncated.xml", "<CalibrationCurve><CurveControlPoint PointID='5'", -1, ""},
+               {"empty.xml", "", -1, ""},
                // An output tone that is no number from 0 to 100 percent
                // refuses the whole file, its good points too.
                {"above.xml", "<CalibrationCurve><CurveControlPoint PointID='1' ValueX='5' ValueY='3'/>"
-                             "<CurveControlPoint PointID='2' ValueX='10' ValueY='250'/></CalibrationCurve>"},
+                             "<CurveControlPoint PointID='2' ValueX='10' ValueY='250'/>"
+                             "<CurveControlPoint PointID='3' ValueX='15' ValueY='300'/></CalibrationCurve>",
+                2, "250"},
                {"justabove.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='100.01'/>"
-                                 "</CalibrationCurve>"},
-               {"below.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='-0,5'/>"
-                             "</CalibrationCurve>"},
+                                 "</CalibrationCurve>", 2, "100.01"},
+               {"below.xml", "<CalibrationCurve><CurveControlPoint PointID='7' ValueX='35' ValueY='-0,5'/>"
+                             "</CalibrationCurve>", 7, "-0,5"},
                {"letters.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='abc'/>"
-                               "</CalibrationCurve>"},
+                               "</CalibrationCurve>", 2, "abc"},
                {"trailing.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='50abc'/>"
-                                "</CalibrationCurve>"},
-               {"twoseparators.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='5.0.1'/>"
-                                     "</CalibrationCurve>"},
+                                "</CalibrationCurve>", 2, "50abc"},
+               {"twoseparators.xml", "<CalibrationCurve><CurveControlPoint PointID='20' ValueX='100' ValueY='5.0.1'/>"
+                                     "</CalibrationCurve>", 20, "5.0.1"},
                {"sign.xml", "<CalibrationCurve><CurveControlPoint PointID='2' ValueX='10' ValueY='-'/>"
-                            "</CalibrationCurve>"}};
+                            "</CalibrationCurve>", 2, "-"}};
   for (const auto& c : cases) {
     LogCapture log;
     CCalibrationReader curve;
     curve.SetCalibrationItemPoint(5, true);
     curve.SetCalibrationItemValue(5, 30);
     const wxString path = c.text ? folder.Write(c.name, c.text) : folder.File(c.name);
-    EXPECT_FALSE(curve.LoadFile(path)) << c.name;
+    TCurveValueRefusal refusal{99, "before"};
+    EXPECT_FALSE(curve.LoadFile(path, &refusal)) << c.name;
+    EXPECT_EQ(c.refusedPoint, refusal.point) << c.name;
+    EXPECT_EQ(c.refusedValue, refusal.value) << c.name;
     EXPECT_TRUE(curve.GetCalibrationItemPoint(0));
     EXPECT_TRUE(curve.GetCalibrationItemPoint(5));
     EXPECT_FALSE(curve.GetCalibrationItemPoint(2)) << c.name;
     EXPECT_EQ(curve.GetCalibrationItemValue(5), 30);
     EXPECT_EQ(curve.GetCalibrationItemValue(20), 100);
   }
+}
+
+TEST(CalibrationReader, AValueThatTwoPlacesWouldChangeIsWrittenInFull) {
+  ScratchFolder folder;
+  const wxString path = folder.File("fine.xml");
+  CCalibrationReader curve;
+  const std::pair<int, double> points[] = {{3, 33.333}, {4, 0.0000001}, {5, 99.995}, {6, 12.5}};
+  for (const auto& [point, value] : points) {
+    curve.SetCalibrationItemPoint(point, true);
+    curve.SetCalibrationItemValue(point, value);
+  }
+  ASSERT_TRUE(curve.SaveFile(path));
+  const std::string text = ReadFileBytes(path);
+  for (const char* written : {R"(PointID="3" ValueX="15" ValueY="33.333")",
+                              R"(PointID="4" ValueX="20" ValueY="0.0000001")",
+                              R"(PointID="5" ValueX="25" ValueY="99.995")",
+                              R"(PointID="6" ValueX="30" ValueY="12.50")"})
+    EXPECT_NE(text.find(written), std::string::npos) << written << "\n" << text;
+  CCalibrationReader loaded;
+  ASSERT_TRUE(loaded.LoadFile(path));
+  for (const auto& [point, value] : points) EXPECT_EQ(value, loaded.GetCalibrationItemValue(point));
 }
 
 TEST(CalibrationReader, AFailedSaveReportsFalseAndKeepsTheOldFile) {
