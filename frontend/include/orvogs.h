@@ -133,6 +133,9 @@ typedef struct stdio_callbacks {
 /* job_file names something other than a regular file (a folder, a FIFO, a
  * device); nothing ran, and the reason arrives through stderr_cb. */
 #define ORVOGS_ERR_NOT_A_FILE (-9)
+/* job_file cannot be opened for reading (it names nothing, or the process
+ * may not read it); nothing ran, and the reason arrives through stderr_cb. */
+#define ORVOGS_ERR_UNREADABLE (-22)
 /* The run's temporary folder could not be made; nothing ran, and the
  * reason arrives through stderr_cb. */
 #define ORVOGS_ERR_TEMP_FOLDER (-12)
@@ -141,6 +144,10 @@ typedef struct stdio_callbacks {
  * Rasterises job_file into output_folder. A relative job_file is taken in
  * the working directory. The caller keeps every argument alive for the
  * call. Callbacks run on the calling thread.
+ *
+ * The job file is opened once, before the run, and the job reads it and
+ * no other file of its folder, whatever its name: the interpreter gets it
+ * as "/proc/self/fd/<n>" (its messages name the file so).
  *
  * Each run gets a temporary folder of its own, entered only by the
  * process's user and removed when the run ends: the interpreter makes its

@@ -3,6 +3,7 @@
 #include <gserrors.h>
 #include <iapi.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -19,13 +20,17 @@ static_assert(kInterpreterFatal == gs_error_Fatal && kInterpreterQuit == gs_erro
 // The header's codes that callers know as the interpreter's.
 static_assert(ORVOGS_STOPPED == gs_error_interrupt && ORVOGS_ERR_FOLDER_TOO_LONG == gs_error_rangecheck &&
                   ORVOGS_ERR_NOT_A_FILE == gs_error_invalidfileaccess &&
-                  ORVOGS_ERR_TEMP_FOLDER == gs_error_ioerror,
+                  ORVOGS_ERR_TEMP_FOLDER == gs_error_ioerror &&
+                  ORVOGS_ERR_UNREADABLE == gs_error_undefinedfilename,
               "header codes out of step with the interpreter's error numbers");
 
 // Only plain file paths: the interpreter treats "|..." and "%pipe%..." as
-// commands to run and "%...%" as its own devices.
+// commands to run and "%...%" as its own devices. Its permission entries
+// are patterns in which "*" matches any name and cannot be escaped, so a
+// path with one would open up more than its own file.
 bool IsPlainFilePath(const char* path) {
-    return path && path[0] != '\0' && path[0] != '|' && path[0] != '%';
+    return path && path[0] != '\0' && path[0] != '|' && path[0] != '%' &&
+           std::strchr(path, '*') == nullptr;
 }
 
 // The job runs under SAFER, which also restricts reading; the prologue's

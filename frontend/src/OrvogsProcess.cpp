@@ -7,7 +7,7 @@
 
 #include "ArgumentVector.h"
 #include "InterpreterRun.h"
-#include "JobFileCheck.h"
+#include "JobInput.h"
 #include "NumericLocale.h"
 #include "RenderingThreads.h"
 #include "ResultCode.h"
@@ -43,7 +43,25 @@ int CheckParameters(const char* output_folder, const rip_params& params) {
     return ORVOGS_OK;
 }
 
-int ProcessJob(const char* job_file, const char* output_folder, rip_params* params,
+// The header's code when the job cannot be run, with the reason on the
+// caller's error stream; ORVOGS_OK when it is open.
+int CheckJobInput(const orvogs::JobInput& job, const char* job_file, const stdio_callbacks* stdio) {
+    const std::string name = job_file ? job_file : "";
+    switch (job.GetState()) {
+    case orvogs::JobInput::kOpen:
+        return ORVOGS_OK;
+    case orvogs::JobInput::kNotAFile:
+        ReportError(stdio, "The job file <" + name + "> is not a regular file; it is not rasterised.");
+        return ORVOGS_ERR_NOT_A_FILE;
+    case orvogs::JobInput::kUnreadable:
+        break;
+    }
+    ReportError(stdio, "The job file <" + name + "> cannot be read: " + std::strerror(job.Error()) +
+                           "; it is not rasterised.");
+    return ORVOGS_ERR_UNREADABLE;
+}
+
+int ProcessJob(const orvogs::JobInput& job, const char* output_folder, rip_params* params,
                process_callbacks* callbacks, stdio_callbacks* stdio) {
     orvogs::NumericLocaleSwitch numeric_locale;
     orvogs::SetStdioCallbacks(stdio);
@@ -56,8 +74,8 @@ int ProcessJob(const char* job_file, const char* output_folder, rip_params* para
                                std::strerror(run_folder.Error()));
         return ORVOGS_ERR_TEMP_FOLDER;
     }
-    orvogs::ArgumentVector arguments(*params, prologue.get(), job_file, output_folder,
-                                     orvogs::RenderingThreadsOfThisProcess(),
+    orvogs::ArgumentVector arguments(*params, prologue.get(), job.InterpreterName().c_str(),
+                                     output_folder, orvogs::RenderingThreadsOfThisProcess(),
                                      run_folder.NominalOutputFile());
     orvogs::ClearLineBuffers();
     return orvogs::MapResult(
@@ -72,16 +90,15 @@ extern "C" ORVOGS_API int orvogs_process(const char* job_file, const char* outpu
     const int parameters = CheckParameters(output_folder, *params);
     if (parameters != ORVOGS_OK)
         return parameters;
-    if (!orvogs::IsOpenableJobFile(job_file)) {
-        ReportError(stdio, std::string("The job file <") + job_file +
-                               "> is not a regular file; it is not rasterised.");
-        return ORVOGS_ERR_NOT_A_FILE;
-    }
     try {
+        const orvogs::JobInput job(job_file);
+        const int opened = CheckJobInput(job, job_file, stdio);
+        if (opened != ORVOGS_OK)
+            return opened;
         const orvogs::RunTurn turn(callbacks);
         if (!turn.Taken())
             return ORVOGS_STOPPED;
-        return ProcessJob(job_file, output_folder, params, callbacks, stdio);
+        return ProcessJob(job, output_folder, params, callbacks, stdio);
     } catch (const std::bad_alloc&) {
         return ORVOGS_ERR_NO_MEMORY;
     }

@@ -337,12 +337,27 @@ escape_percent(const char *name, char *out, size_t size)
     return 0;
 }
 
+/* The interpreter's permission entries are patterns with no way to write
+   a literal "*": a single "*" matches up to the character after it, so it
+   matches a "*" in the name itself, but a run of them means a printf
+   number. A run is written as one "*", which still matches the name:
+   "a**b" is permitted as "a*b". */
+static void
+permission_pattern(const char *name, char *out)
+{
+    for (; *name; name++)
+        if (*name != '*' || name[1] != '*')
+            *out++ = *name;
+    *out = 0;
+}
+
 static int
 open_output_file(gx_device_printer *pdev, const char *file_name,
                  char *open_name, gp_file **file)
 {
     gs_memory_t *mem = pdev->memory;
     char anchored[gp_file_name_sizeof];
+    char pattern[gp_file_name_sizeof];
     bool permit;
     int code;
 
@@ -350,13 +365,15 @@ open_output_file(gx_device_printer *pdev, const char *file_name,
         (code = escape_percent(anchored, open_name, gp_file_name_sizeof)) < 0)
         return code;
     /* The folder was checked when it was set; let the file call pass the
-       interpreter's path control for this one file. */
+       interpreter's path control for this one file, for the time of the
+       call only, when no job code runs. */
+    permission_pattern(anchored, pattern);
     permit = gp_validate_path(mem, anchored, "w") != 0;
-    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, anchored)) < 0)
+    if (permit && (code = gs_add_control_path(mem, gs_permit_file_writing, pattern)) < 0)
         return code;
     code = gx_device_open_output_file((gx_device *)pdev, open_name, true, true, file);
     if (permit)
-        gs_remove_control_path(mem, gs_permit_file_writing, anchored);
+        gs_remove_control_path(mem, gs_permit_file_writing, pattern);
     return code;
 }
 

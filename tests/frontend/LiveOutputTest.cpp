@@ -111,6 +111,21 @@ TEST_F(LiveOutput, ThresholdPathsThatNameCommandsAreNotOpenedUp) {
     EXPECT_FALSE(Exists(Path("ran")));
 }
 
+// A threshold path with a "*" would be a pattern in the interpreter's
+// permissions: not even the file of that name is opened up, so the
+// prologue fails before the job could read what the pattern matches.
+TEST_F(LiveOutput, ThresholdPathsWithAStarOpenNothing) {
+    mkdir(Path("Thresholds").c_str(), 0755);
+    WriteFile("Thresholds/neighbour.thr", "private-threshold");
+    WriteFile("Thresholds/*", std::string(64, '\x80'));
+    params_.screening_mode = RIP_SCREENING_THRESHOLD;
+    rip_ink& black = inks_.Add("Black", RIP_PRINT_ALWAYS, 45);
+    inks_.SetThreshold(black, 8, 8, Path("Thresholds/*"));
+    const std::string job = "%!PS\n(" + Path("Thresholds/neighbour.thr") + ") (r) file 20 string readstring pop =\n";
+    EXPECT_EQ(Run(WriteFile("star.ps", job)), 1);
+    EXPECT_EQ(Transcript().find("private-threshold"), std::string::npos) << Transcript();
+}
+
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };

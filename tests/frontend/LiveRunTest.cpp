@@ -133,7 +133,7 @@ TEST_F(LiveRun, PdfJobReportsPagesInOrder) {
 struct FailingJob {
     const char* name;
     const char* file;     // in the working folder
-    const char* content;  // null: no such file
+    const char* content;
     const char* message;  // a line of the interpreter's report
 };
 
@@ -143,10 +143,7 @@ class LiveFailure : public LiveJobTest, public testing::WithParamInterface<Faili
 
 TEST_P(LiveFailure, GivesOneWithTheInterpretersMessage) {
     const FailingJob& c = GetParam();
-    std::string job = Path(c.file);
-    if (c.content)
-        job = WriteFile(c.file, c.content);
-    EXPECT_EQ(Run(job), 1);
+    EXPECT_EQ(Run(WriteFile(c.file, c.content)), 1);
     const Strings& out = Record().stdout_lines;
     const Strings& err = Record().stderr_lines;
     EXPECT_TRUE(AnyLineContains(out, c.message) || AnyLineContains(err, c.message)) << Transcript();
@@ -162,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailingJob{"PostScriptError", "error.ps", "%!PS\n1 0 div\nshowpage\n",
                                "Error: /undefinedresult in --div--"},
                     FailingJob{"UndefinedName", "undefined.ps", "%!PS\nnosuchoperator\n",
-                               "Error: /undefined in nosuchoperator"},
-                    FailingJob{"MissingFile", "missing.ps", nullptr, "No such file or directory"}),
+                               "Error: /undefined in nosuchoperator"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Drops the capabilities that let root read any file, for this thread.
@@ -189,7 +185,17 @@ private:
     bool active_ = false;
 };
 
-TEST_F(LiveRun, UnreadableFileGivesOneWithTheInterpretersMessage) {
+// The job file is opened before the interpreter runs: one line says why
+// it could not be, and nothing runs.
+TEST_F(LiveRun, MissingOrUnreadableFileIsRefusedWithTheReason) {
+    const std::string missing = Path("missing.ps");
+    EXPECT_EQ(Run(missing), ORVOGS_ERR_UNREADABLE);
+    EXPECT_EQ(Strings{"The job file <" + missing +
+                      "> cannot be read: No such file or directory; it is not rasterised."},
+              Record().stderr_lines);
+    EXPECT_TRUE(Record().stdout_lines.empty()) << Transcript();
+    EXPECT_TRUE(Record().events.empty());
+
     const std::string job = WriteFile("locked.ps", "%!PS\nshowpage\n");
     ASSERT_EQ(chmod(job.c_str(), 0), 0);
     WithoutReadOverride unprivileged;
@@ -198,11 +204,10 @@ TEST_F(LiveRun, UnreadableFileGivesOneWithTheInterpretersMessage) {
         close(probe);
         GTEST_SKIP() << "this process can read a file without read permission";
     }
-    EXPECT_EQ(Run(job), 1);
-    EXPECT_TRUE(AnyLineContains(Record().stdout_lines, "Error: /invalidfileaccess") ||
-                AnyLineContains(Record().stdout_lines, "Error: /undefinedfilename"))
-        << Transcript();
-    EXPECT_TRUE(AnyLineContains(Record().stderr_lines, "Unrecoverable error")) << Transcript();
+    EXPECT_EQ(Run(job), ORVOGS_ERR_UNREADABLE);
+    EXPECT_EQ(Strings{"The job file <" + job + "> cannot be read: Permission denied; it is not rasterised."},
+              Record().stderr_lines);
+    EXPECT_TRUE(Record().events.empty());
 }
 
 struct StopCase {

@@ -61,6 +61,14 @@ int LiveJobTest::Run(const std::string& job_file, bool stop_on_page_start) {
     return orvogs_process(job_file.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
 }
 
+int LiveJobTest::RunInto(const std::string& job_file, const std::string& output_folder) {
+    ResetRecord();
+    params_.inks = inks_.First();
+    stdio_callbacks stdio = RecordingStdio();
+    process_callbacks callbacks = RecordingCallbacks();
+    return orvogs_process(job_file.c_str(), output_folder.c_str(), &params_, &callbacks, &stdio);
+}
+
 bool LiveJobTest::DeviceAvailable(int device) {
     // The separation device is the interpreter's reason to exist: its
     // absence must fail the tests, not skip them.

@@ -27,6 +27,8 @@ protected:
     // with stop_on_page_start the poll callback asks to stop once a page
     // has started.
     int Run(const std::string& job_file, bool stop_on_page_start = false);
+    // The same run into another output folder.
+    int RunInto(const std::string& job_file, const std::string& output_folder);
 
     // Whether this interpreter build has the output device for `device`
     // (the gray devices may come later than the separation device).
