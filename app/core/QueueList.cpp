@@ -1,10 +1,11 @@
 #include "QueueList.h"
 
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+
+#include "SupportFiles.h"
 
 namespace {
 const char* const kQueueExtension = ".ini";
@@ -29,11 +30,9 @@ CQueueList::~CQueueList() { Clear(); }
 
 std::size_t CQueueList::Load(const wxString& folder) {
   m_folder = folder;
-  wxArrayString files;
-  if (wxFileName::DirExists(folder))
-    wxDir::GetAllFiles(folder, &files, wxString("*") + kQueueExtension,
-                       wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
-  files.Sort();
+  // Only the files in the folder itself are queues: another member of the
+  // group may plant links and folders in it.
+  const wxArrayString files = twListSupportFolder(folder, kQueueExtension, TFolderLinks::Skip);
   for (const wxString& path : files) {
     auto queue = std::make_unique<CQueueDocument>();
     if (!queue->LoadQueue(path)) {

@@ -59,11 +59,13 @@ public:
   CQueueList(const CQueueList&) = delete;
   CQueueList& operator=(const CQueueList&) = delete;
 
-  // Loads every "*.ini" file of folder and its subfolders (hidden ones
-  // too) in name order, so the first queue is the same on every start; a
-  // file that does not load is logged and skipped. The first queue loaded
-  // becomes current when none is. Folder becomes the queues folder of the
-  // list. Answers how many queue files were found (loaded or not).
+  // Loads every "*.ini" file directly in folder (hidden ones too) in name
+  // order, so the first queue is the same on every start, as
+  // twListSupportFolder lists them: subfolders, links and files too large
+  // for a queue are logged and passed over. A file that does not load is
+  // logged and skipped. The first queue loaded becomes current when none
+  // is. Folder becomes the queues folder of the list. Answers how many
+  // queue files were found (loaded or not).
   std::size_t Load(const wxString& folder);
   // The queues folder given to Load or SetFolder.
   const wxString& GetFolder() const { return m_folder; }

@@ -8,7 +8,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/log.h>
@@ -23,6 +22,7 @@
 #include "SeparationGrid.h"
 #include "SeparationNames.h"
 #include "SharedRoutines.h"
+#include "SupportFiles.h"
 
 namespace {
 
@@ -104,8 +104,7 @@ void CEditQueue::SetUpSeparationGrid() {
       !wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
     wxLogMessage(_("Unable to create thresholds folder:\n<%s>."), folder);
   wxArrayString thresholds;
-  if (!folder.empty() && wxDirExists(folder))
-    wxDir::GetAllFiles(folder, &thresholds, "*", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+  if (!folder.empty()) thresholds = twListSupportFolder(folder, wxString(), TFolderLinks::OwnAndRoots);
   table->SetThresholdFiles(thresholds);
 
   grid->SetTable(table, true, wxGrid::wxGridSelectRows);

@@ -2,11 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -14,14 +15,43 @@ namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
 
-// The file a save replaces: the target of a symbolic link, else the path
-// itself (also when it does not exist yet).
-std::string RealTarget(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (!resolved) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a symbolic link in the folder can only be the process's own or
+// root's: the folder is ours or root's, and no group or other user may
+// write in it.
+bool OnlyTrustedWriteIn(const std::string& folder) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return false;
+  return (info.st_uid == geteuid() || info.st_uid == 0) && !(info.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// The text of the symbolic link at path; false when path is no link.
+bool ReadLink(const std::string& path, std::string* text) {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+  if (length <= 0 || size_t(length) >= buffer.size()) return false;
+  text->assign(buffer.data(), size_t(length));
+  return true;
+}
+
+// Links leading to links: as many as the system itself follows on a path.
+constexpr int kMostLinksFollowed = 40;
+
+// The file a save replaces: the target of a symbolic link where only the
+// process's user or root can have made the link, hop by hop; else the path
+// itself (a link there is then replaced; also when nothing is there yet).
+std::string FileToReplace(const std::string& path) {
+  std::string current = path;
+  std::string text;
+  for (int links = 0; links < kMostLinksFollowed; ++links) {
+    if (!OnlyTrustedWriteIn(FolderOf(current)) || !ReadLink(current, &text)) return current;
+    current = text[0] == '/' ? text : FolderOf(current) + "/" + text;
+  }
+  return current;
 }
 
 // The longest file name the file systems take, in bytes.
@@ -79,11 +109,6 @@ bool TakeOverAttributes(int fd, const struct stat& old) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A folder its group shares: set-group-id and writable by the group, as the
 // install makes the support folder's Queues, Calibration and Thresholds.
 bool IsSharedFolder(const std::string& folder) {
@@ -120,9 +145,11 @@ int Fail(const std::string& temporaryPath, int fd, int error) {
 
 int twReplaceFile(const std::string& path, const void* data, size_t size) {
   if (path.empty()) return ENOENT;
-  const std::string target = RealTarget(path);
+  const std::string target = FileToReplace(path);
+  // A link that stays in place is replaced: nothing of what it leads to is
+  // taken over or written.
   struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists = lstat(target.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
 
   std::string temporaryPath;

@@ -9,7 +9,12 @@
 
 // Writes data to a new file in the folder of the file that path names,
 // flushes it to disk and renames it over that file.
-// - A symbolic link is followed: its target is replaced, the link stays.
+// - A symbolic link is followed, its target replaced and the link kept,
+//   only in a folder that is the process's user's or root's and that no
+//   group or other user may write: there nobody else can have made it. In
+//   any other folder (the shared queue and calibration folders, /tmp) the
+//   link itself is replaced by the file, and what it leads to is neither
+//   written nor looked at.
 // - An existing file keeps its permissions, and its owner and group where
 //   the process may set them.
 // - In a folder its group shares (set-group-id and group-writable, as the

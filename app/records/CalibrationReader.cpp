@@ -84,7 +84,7 @@ bool CCalibrationReader::LoadFile(const wxString& path, TCurveValueRefusal* refu
   TCurveValueRefusal firstRefused;
   if (refusal) *refusal = firstRefused;
   wxXmlDocument document;
-  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return false;  // the toolkit logs why
+  if (!xmlhelpers::LoadDocument(document, path)) return false;  // logged
 
   // Read aside: nothing of a file with an unusable value is taken.
   TCurvePoint points[TCurvePoint::kCount];

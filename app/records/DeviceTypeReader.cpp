@@ -73,7 +73,7 @@ int CDeviceTypeReader::LoadFile(const wxString& path) {
   m_devices.Clear();
   m_state = -1;
   wxXmlDocument document;
-  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return 0;  // the toolkit logs why
+  if (!xmlhelpers::LoadDocument(document, path)) return 0;  // logged
   const wxXmlNode* root = document.GetRoot();
   if (NameIs(root, "RipDevices"))
     ForEachElement(root, [this](const wxXmlNode* child) {

@@ -69,7 +69,7 @@ int CMediaSizeReader::LoadFile(const wxString& path) {
   m_sizes.Clear();
   m_validations.Clear();
   wxXmlDocument document;
-  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return -1;  // the toolkit logs why
+  if (!xmlhelpers::LoadDocument(document, path)) return -1;  // logged
   if (document.GetRoot()->GetName() != "PrinterMediaSizes") return 0;
 
   const wxString unitName = m_unit == kUnitMm ? "Mm" : "Inch";

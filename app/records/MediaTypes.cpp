@@ -14,7 +14,7 @@ CMediaTypes::CMediaTypes() { m_types.DeleteContents(true); }
 int CMediaTypes::LoadFile(const wxString& path) {
   m_types.Clear();
   wxXmlDocument document;
-  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return -1;  // the toolkit logs why
+  if (!xmlhelpers::LoadDocument(document, path)) return -1;  // logged
   if (document.GetRoot()->GetName() != "MediaTypes") return 0;
   xmlhelpers::ForEachElement(document.GetRoot(), [this](const wxXmlNode* element) {
     if (element->GetName() != "Media") return;

@@ -1,7 +1,6 @@
 #include "QueueDocument.h"
 
 #include <climits>
-#include <memory>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -13,11 +12,11 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
-#include <wx/wfstream.h>
 
 #include "AtomicFile.h"
 #include "CNumbers.h"
 #include "IniSections.h"
+#include "SupportFiles.h"
 
 WX_DEFINE_LIST(CQueueDocumentList);
 
@@ -281,7 +280,6 @@ void WriteCurve(QueueFileWriter& file, const TCurvePoint (&curve)[TQueueSettings
   }
 }
 
-// The file's bytes as a stream; an empty stream when the file does not exist.
 // The text of a queue file for its reader or writer. A section that
 // repeats the name of an earlier one is left out, so the first holds;
 // path names the file in the log, none when empty.
@@ -295,9 +293,14 @@ wxString QueueFileText(wxInputStream& stream, const wxString& path) {
   return text;
 }
 
-std::unique_ptr<wxInputStream> OpenQueueFile(const wxString& path) {
-  if (!wxFileName::FileExists(path)) return std::make_unique<wxMemoryInputStream>("", 0);
-  return std::make_unique<wxFileInputStream>(path);
+// The text of the file a save replaces, so that what the queue does not
+// write stays; none when it cannot be read as a queue file (a link that
+// another user made is replaced by the save, never read).
+wxString PreviousQueueFileText(const wxString& path) {
+  const TSupportFileRead previous = twReadSupportFile(std::string(path.fn_str()));
+  if (previous.status != TSupportFileStatus::Read) return wxString();
+  wxMemoryInputStream stream(previous.bytes.data(), previous.bytes.size());
+  return QueueFileText(stream, wxString());
 }
 
 }  // namespace
@@ -308,9 +311,12 @@ CQueueDocument::~CQueueDocument() { delete m_data; }
 
 bool CQueueDocument::LoadQueue(const wxString& path) {
   m_modified = false;
-  if (!wxFileName::FileExists(path)) return false;
-  wxFileInputStream stream(path);
-  if (!stream.IsOk()) return false;  // the stream has logged why
+  const TSupportFileRead read = twReadSupportFile(std::string(path.fn_str()));
+  if (read.status != TSupportFileStatus::Read) {
+    if (read.status != TSupportFileStatus::Missing) twLogSupportFileProblem(path, read);
+    return false;
+  }
+  wxMemoryInputStream stream(read.bytes.data(), read.bytes.size());
   const QueueFileReader file(QueueFileText(stream, path));
 
   m_path = path;
@@ -324,8 +330,7 @@ bool CQueueDocument::LoadQueue(const wxString& path) {
 }
 
 bool CQueueDocument::Save() {
-  std::unique_ptr<wxInputStream> previous = OpenQueueFile(m_path);
-  QueueFileWriter file(previous->IsOk() ? QueueFileText(*previous, wxString()) : wxString());
+  QueueFileWriter file(PreviousQueueFileText(m_path));
   file.RemoveAllGroups();
   file.Text("/Queue/Description", m_name);
   WriteSeparations(file, m_data->m_separations);

@@ -18,8 +18,9 @@ class CQueueDocument : public wxObject {
   CQueueDocument(const CQueueDocument&) = delete;
   CQueueDocument& operator=(const CQueueDocument&) = delete;
 
-  // Reads the queue file at path. False, with the modified flag cleared and
-  // nothing else changed, when there is no readable file there.
+  // Reads the queue file at path as twReadSupportFile reads it. False, with
+  // the modified flag cleared and nothing else changed, when there is no
+  // readable file there; why is logged unless nothing is there at all.
   bool LoadQueue(const wxString& path);
   // Writes the queue to its path through a temporary file renamed over the
   // old one. False, with nothing changed, when the file cannot be written.

@@ -17,7 +17,7 @@ CRecommendedAngles::CRecommendedAngles() { m_angles.DeleteContents(true); }
 int CRecommendedAngles::LoadFile(const wxString& path, int lpi, int wts) {
   m_angles.Clear();
   wxXmlDocument document;
-  if (!document.Load(path, "UTF-8") || !document.GetRoot()) return -1;  // the toolkit logs why
+  if (!xmlhelpers::LoadDocument(document, path)) return -1;  // logged
   if (document.GetRoot()->GetName() != "RecommendedAngles") return 0;
   ForEachElement(document.GetRoot(), [&](const wxXmlNode* condition) {
     if (condition->GetName() != "Condition") return;

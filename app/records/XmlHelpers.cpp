@@ -1,8 +1,12 @@
 #include "XmlHelpers.h"
 
 #include <climits>
+#include <string>
 
+#include <wx/mstream.h>
 #include <wx/wxcrt.h>
+
+#include "SupportFiles.h"
 
 namespace xmlhelpers {
 
@@ -28,6 +32,13 @@ bool ReadDigits(const wxString& text, size_t* pos, bool negative, int* value) {
 }
 
 }  // namespace
+
+bool LoadDocument(wxXmlDocument& document, const wxString& path) {
+  std::string bytes;
+  if (!twLoadSupportFile(path, &bytes)) return false;
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
+  return document.Load(stream, "UTF-8") && document.GetRoot();
+}
 
 int StrictInt(const wxString& text) {
   size_t pos = 0;

@@ -26,6 +26,12 @@ inline wxXmlNode* FirstChildNamed(const wxXmlNode* parent, const wxString& name)
   return nullptr;
 }
 
+// Parses the description file at path (read as twLoadSupportFile reads
+// it: a file too large, not a file, or behind another user's link is
+// logged and not parsed). False when there is no document with a root
+// element; the toolkit logs why a parse fails.
+bool LoadDocument(wxXmlDocument& document, const wxString& path);
+
 // An optional sign and decimal digits, nothing else, within int range;
 // any other text gives 0.
 int StrictInt(const wxString& text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -67,26 +68,56 @@ protected:
   std::string m_queues;
 };
 
-TEST_F(QueueListTest, LoadsEveryQueueFileBelowTheFolderInNameOrder) {
+TEST_F(QueueListTest, LoadsTheQueueFilesOfTheFolderItselfInNameOrder) {
   WriteQueue("Plates.ini", 101);
   WriteQueue("Film.ini", 102);
-  WriteQueue("More/Deep.ini", 103);
   WriteQueue(".Hidden.ini", 104);
   WriteFile(m_queues + "notes.txt", "not a queue");
-  // A queue file that cannot be read is reported and skipped.
-  ASSERT_EQ(0, symlink((m_queues + "gone").c_str(), (m_queues + "Broken.ini").c_str()));
+  // A queue file that cannot be read (by anybody but root) is reported
+  // and skipped.
+  WriteFile(m_queues + "Unreadable.ini", "[Queue]\n");
+  ASSERT_EQ(0, chmod((m_queues + "Unreadable.ini").c_str(), 0));
+  const bool unreadable = geteuid() != 0;
 
   LogLines log;
   CQueueList list;
-  EXPECT_EQ(5u, list.Load(Queues()));
-  EXPECT_EQ((std::vector<wxString>{".Hidden", "Film", "Deep", "Plates"}), Names(list));
-  EXPECT_EQ((std::vector<wxString>{QueueFile(".Hidden.ini"), QueueFile("Film.ini"),
-                                   QueueFile("More/Deep.ini"), QueueFile("Plates.ini")}),
-            Keys(list));
-  EXPECT_TRUE(log.Has("Unable to load the queue:\n<" + QueueFile("Broken.ini") + ">."));
+  EXPECT_EQ(4u, list.Load(Queues())) << "found, loaded or not";
+  std::vector<wxString> names = {".Hidden", "Film", "Plates"};
+  if (!unreadable) names.push_back("Unreadable");
+  EXPECT_EQ(names, Names(list));
+  EXPECT_EQ(QueueFile(".Hidden.ini"), Keys(list).front());
+  EXPECT_EQ(unreadable, log.Has("Unable to load the queue:\n<" + QueueFile("Unreadable.ini") + ">."));
   ASSERT_NE(nullptr, list.Current());
   EXPECT_EQ(wxString(".Hidden"), list.CurrentName()) << "the first queue loaded is current";
   EXPECT_EQ(Queues(), list.GetFolder());
+}
+
+// What another member of the shared group may plant in the queue folder:
+// a folder whose queue would override one of the same name, links (two
+// that lead back to the folder made a recursive walk endless), a sparse
+// file of a gigabyte. Each is passed over with a line in the log.
+TEST_F(QueueListTest, PassesOverFoldersLinksAndGiantsWithALineEach) {
+  WriteQueue("Default.ini", 101);
+  WriteQueue("A/Default.ini", 666);
+  ASSERT_EQ(0, symlink(".", (m_queues + "a").c_str()));
+  ASSERT_EQ(0, symlink(".", (m_queues + "b").c_str()));
+  ASSERT_EQ(0, symlink((m_queues + "Default.ini").c_str(), (m_queues + "Linked.ini").c_str()));
+  ASSERT_EQ(0, symlink((m_queues + "gone").c_str(), (m_queues + "Broken.ini").c_str()));
+  WriteFile(m_queues + "Big.ini", "");
+  ASSERT_EQ(0, truncate((m_queues + "Big.ini").c_str(), off_t(1) << 30));
+
+  LogLines log;
+  CQueueList list;
+  EXPECT_EQ(1u, list.Load(Queues()));
+  EXPECT_EQ((std::vector<wxString>{QueueFile("Default.ini")}), Keys(list));
+  EXPECT_EQ(101, list.Current()->GetFrequencyLPI());
+  EXPECT_TRUE(log.Has("The folder <" + QueueFile("A") + "> is not read: only the files directly in its parent folder are."));
+  for (const char* link : {"Linked.ini", "Broken.ini"})
+    EXPECT_TRUE(log.Has("The file <" + QueueFile(link) + "> is skipped: it is a symbolic link, and only files are read here."))
+        << link;
+  EXPECT_TRUE(log.Has("The file <" + QueueFile("Big.ini") +
+                      "> is skipped: it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)."));
+  EXPECT_EQ(4u, log.lines.size()) << "a, b: not named like queues, passed over without a word";
 }
 
 TEST_F(QueueListTest, AnEmptyOrMissingFolderLoadsNothing) {
@@ -256,10 +287,19 @@ TEST_F(QueueListTest, ARenameThatCannotWriteKeepsEverythingAndAFailedDeleteIsRep
 }
 
 TEST_F(QueueListTest, RenameAndDeleteTakeTheDocumentItselfNotAQueueOfTheSameName) {
-  // Two files of one name in two folders load as two queues "Same".
+  // Two files of one name, one in a folder loaded before the queues
+  // folder, make two queues "Same".
+  const std::string earlier = m_folder.Path() + "/Earlier/";
   WriteQueue("Same.ini", 101);
-  WriteQueue("Sub/Same.ini", 102);
+  wxFileName::Mkdir(wxString::FromUTF8(earlier), 0755, wxPATH_MKDIR_FULL);
+  {
+    CQueueDocument queue;
+    queue.CreateNewQueue();
+    queue.SetFrequencyLPI(102);
+    ASSERT_TRUE(queue.SaveAs(wxString::FromUTF8(earlier + "Same.ini")));
+  }
   CQueueList list;
+  list.Load(wxString::FromUTF8(earlier));
   list.Load(Queues());
   ASSERT_EQ(2u, list.Count());
   CQueueDocument* first = list.First();
@@ -269,14 +309,14 @@ TEST_F(QueueListTest, RenameAndDeleteTakeTheDocumentItselfNotAQueueOfTheSameName
   EXPECT_EQ(first, list.First());
   EXPECT_EQ(second, list.Documents()->GetLast()->GetData());
   EXPECT_EQ(wxString("Same"), first->GetName());
-  EXPECT_EQ(102, Frequency(QueueFile("Other.ini")));
-  EXPECT_TRUE(wxFileName::FileExists(QueueFile("Same.ini")));
-  EXPECT_FALSE(wxFileName::FileExists(QueueFile("Sub/Same.ini")));
+  EXPECT_EQ(101, Frequency(QueueFile("Other.ini")));
+  EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(earlier + "Same.ini")));
+  EXPECT_FALSE(wxFileName::FileExists(QueueFile("Same.ini")));
 
   ASSERT_TRUE(list.Delete(second));
   EXPECT_EQ((std::vector<wxString>{"Same"}), Names(list));
   EXPECT_EQ(first, list.First());
-  EXPECT_TRUE(wxFileName::FileExists(QueueFile("Same.ini")));
+  EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(earlier + "Same.ini")));
 }
 
 TEST_F(QueueListTest, DeleteTakesTheFileFirstAndHandsCurrentToTheFirstQueue) {

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "AtomicFile.h"
+#include "CalibrationReader.h"
+#include "QueueDocument.h"
 #include "SharedFolderCheck.h"
 #include "TestUsers.h"
 
@@ -66,6 +68,18 @@ struct SharedFile {
   const char* kind;
   const char* name;
 };
+
+// Saves as the writer does, as this process's user (root when the members
+// can be made).
+bool SaveHere(const std::string& kind, const std::string& path) {
+  if (kind == "queue") {
+    CQueueDocument queue;
+    queue.CreateNewQueue();
+    return queue.SaveAs(wxString::FromUTF8(path));
+  }
+  CCalibrationReader curve;
+  return curve.SaveFile(wxString::FromUTF8(path));
+}
 
 TEST_F(SharedFolderTest, EveryMemberOfTheGroupMaySaveAgainWhatAnotherSaved) {
   std::string why;
@@ -129,6 +143,97 @@ TEST_F(SharedFolderTest, AFileNamedNearTheNameLimitCanBeSaved) {
     EXPECT_EQ(1, std::distance(fs::directory_iterator(base_), {})) << "no temporary file is left";
     fs::remove(path);
   }
+}
+
+// What one member plants in the shared folder for another: a link to a
+// file of the victim's own, under the name of a queue or a curve.
+class PlantedLinkTest : public SharedFolderTest {
+ protected:
+  bool MakeVictimsFile(std::string* why) {
+    if (!MakeMembers(why)) return false;
+    const std::string home = base_ + "/victim";
+    fs::create_directory(home);
+    EXPECT_EQ(0, chown(home.c_str(), first_->uid, first_->gid));
+    EXPECT_EQ(0, chmod(home.c_str(), 0700));
+    important_ = home + "/important.txt";
+    std::ofstream(important_) << kImportant;
+    EXPECT_EQ(0, chown(important_.c_str(), first_->uid, first_->gid));
+    EXPECT_EQ(0, chmod(important_.c_str(), 0600));
+    return true;
+  }
+  // The link at path, made by the second member.
+  void PlantLink(const std::string& target, const std::string& path) {
+    fs::remove(path);
+    const RunResult run = RunAsUser(*second_, {"/bin/ln", "-s", target, path});
+    ASSERT_EQ(0, run.status) << run.output;
+  }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static constexpr const char* kImportant = "the victim's own";
+  std::string important_;
+};
+
+TEST_F(PlantedLinkTest, AMembersLinkNeverLeadsAnotherMembersSaveIntoTheirFile) {
+  std::string why;
+  if (!MakeVictimsFile(&why)) GTEST_SKIP() << why;
+  for (const SharedFile& file : {SharedFile{"queue", "Shop.ini"}, SharedFile{"curve", "Shop.xml"}}) {
+    const std::string path = folder_ + "/" + file.name;
+    // The victim saves, and so does root (a RIP run as root).
+    for (const bool asRoot : {false, true}) {
+      PlantLink(important_, path);
+      if (asRoot) {
+        ASSERT_TRUE(SaveHere(file.kind, path)) << file.name;
+      } else {
+        const RunResult run = RunAsUser(*first_, {SHARED_FOLDER_WRITER, file.kind, path});
+        ASSERT_EQ(0, run.status) << file.name << ": " << run.output;
+      }
+      EXPECT_EQ(kImportant, Text(important_)) << file.name << (asRoot ? " saved by root" : "");
+      struct stat info;
+      ASSERT_EQ(0, stat(important_.c_str(), &info));
+      EXPECT_EQ(first_->uid, info.st_uid);
+      EXPECT_EQ(0600u, info.st_mode & 07777);
+      ASSERT_EQ(0, lstat(path.c_str(), &info));
+      EXPECT_TRUE(S_ISREG(info.st_mode)) << file.name << ": the link itself is replaced";
+      EXPECT_EQ(asRoot ? 0 : first_->uid, info.st_uid) << file.name;
+    }
+  }
+}
+
+TEST_F(PlantedLinkTest, AMembersLinkIsNeitherLoadedNorListedByAnother) {
+  std::string why;
+  if (!MakeVictimsFile(&why)) GTEST_SKIP() << why;
+  for (const SharedFile& file : {SharedFile{"queue", "Mine.ini"}, SharedFile{"curve", "Mine.xml"}}) {
+    const std::string own = base_ + "/victim/" + file.name;
+    ASSERT_EQ(0, RunAsUser(*first_, {SHARED_FOLDER_WRITER, file.kind, own}).status);
+    const std::string theirs = folder_ + "/Theirs-" + file.name;
+    const std::string linked = folder_ + "/Own-" + file.name;
+    const std::string roots = folder_ + "/Roots-" + file.name;
+    PlantLink(own, theirs);
+    ASSERT_EQ(0, RunAsUser(*first_, {"/bin/ln", "-s", own, linked}).status);
+    ASSERT_EQ(0, symlink(own.c_str(), roots.c_str()));
+
+    const std::string load = std::string("load-") + file.kind;
+    const RunResult refused = RunAsUser(*first_, {SHARED_FOLDER_WRITER, load, theirs});
+    EXPECT_EQ(1, refused.status) << file.name;
+    EXPECT_NE(std::string::npos, refused.output.find("The file <" + theirs + "> is skipped: <" + theirs +
+                                                     "> is a symbolic link made by the user " + second_->name + "."))
+        << refused.output;
+    for (const std::string& path : {linked, roots}) {
+      const RunResult loaded = RunAsUser(*first_, {SHARED_FOLDER_WRITER, load, path});
+      EXPECT_EQ(0, loaded.status) << path << ": " << loaded.output;
+    }
+  }
+  const RunResult listed = RunAsUser(*first_, {SHARED_FOLDER_WRITER, "list", folder_});
+  EXPECT_EQ(0, listed.status);
+  for (const char* name : {"Own-Mine.ini", "Own-Mine.xml", "Roots-Mine.ini", "Roots-Mine.xml"})
+    EXPECT_NE(std::string::npos, listed.output.find(folder_ + "/" + name + "\n")) << listed.output;
+  EXPECT_EQ(std::string::npos, listed.output.find(folder_ + "/Theirs-Mine.ini\n")) << listed.output;
+  EXPECT_NE(std::string::npos, listed.output.find("<" + folder_ + "/Theirs-Mine.ini> is a symbolic link made by the user " +
+                                                  second_->name))
+      << listed.output;
 }
 
 TEST(SharedQueueFolderWarning, NamesTheFolderTheReasonAndTheGroup) {

@@ -1,5 +1,14 @@
 // Bad input met by an unattended application: it goes on, and says so in
 // its log, instead of stopping behind a box that waits for a click.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,9 +19,13 @@
 #include "AppTestSupport.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
+#include "RipFrame.h"
+#include "SharedFolderCheck.h"
+#include "TestUsers.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using apptest::Env;
 
 apptest::ScenarioRegistration badInputScenario("BadInput", apptest::Scenario{
@@ -41,6 +54,72 @@ TEST(BadInput, AQueueFileWithRepeatedSectionsStartsWithItsFirstOnes) {
   ASSERT_EQ(queue->GetInksCount(), 1);
   EXPECT_EQ(queue->GetSeparations()->Item(0)->GetData()->m_name, "First");
   EXPECT_EQ(Count(LogText(), "repeats an earlier one and is not read"), 2u) << LogText();
+}
+
+// ---- what one member of the shared group plants for every other --------------------
+
+// Another member's work in the shared queue folder, for everybody's next
+// start: two links back to the folder (a recursive read never ended), a
+// queue in a folder of its own that would override the one its owner keeps
+// read-only, a sparse queue file of a gigabyte (read whole, it took the
+// memory), and a link under a queue's name to a file of the RIP's user.
+std::string g_plantedBy;
+
+void PlantInTheQueueFolder(guitest::TestEnvironment& env) {
+  const std::string queues = env.support() + "Queues";
+  guitest::WriteFile(env.home() + "/important.txt", "the RIP user's own");
+  const std::string plant = "cd '" + queues + "' && ln -s . a && ln -s . b && mkdir A && "
+                            "printf '[Queue]\\nDescription=test\\n[PrintParameters]\\nNegate=1\\nMirror=1\\n' "
+                            "> A/Default.ini && truncate -s 1G Big.ini && ln -s '" + env.home() +
+                            "/important.txt' Shop.ini";
+  std::string why;
+  const std::optional<TestUser> member = DesktopTestUser(&why);
+  const struct group* shared = getgrnam(twSharedGroupName().utf8_str());
+  if (member && shared) {
+    // The shared folder as the install makes it, reachable for the member.
+    for (const std::string& folder : {fs::path(env.support()).parent_path().parent_path().string(), env.support()})
+      chmod(folder.c_str(), 0755);
+    chown(queues.c_str(), 0, shared->gr_gid);
+    chmod(queues.c_str(), 02775);
+    const RunResult run = RunAsUser(*member, {"/bin/sh", "-c", plant});
+    if (run.status != 0) throw std::runtime_error("planting failed: " + run.output);
+    g_plantedBy = member->name;
+  } else {
+    if (std::system(plant.c_str()) != 0) throw std::runtime_error("planting failed");
+    g_plantedBy = "the test's own user (" + why + ")";
+  }
+}
+
+apptest::ScenarioRegistration plantedQueuesScenario("PlantedQueues", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteQueue(env.support(), "Default.ini");
+      apptest::WriteSettings(env.home(), "[DEBUG]\nEnablePrinterScanThread=0\n");
+      PlantInTheQueueFolder(env);
+    },
+    nullptr});
+
+// The test runs once start-up has ended with the window shown.
+TEST(PlantedQueues, TheRipStartsWithTheQueuesOfTheFolderItselfAndNamesWhatItPassedOver) {
+  SCOPED_TRACE("planted by " + g_plantedBy);
+  EXPECT_TRUE(apptest::MainFrame().IsShown());
+  const std::string queues = Env().support() + "Queues/";
+  CQueueDocumentList* list = wxGetApp().GetQueuesDocumentsList();
+  ASSERT_EQ(list->GetCount(), 1u);
+  const CQueueDocument* queue = list->GetFirst()->GetData();
+  EXPECT_EQ(queue->GetPath(), queues + "Default.ini");
+  EXPECT_FALSE(queue->GetNegate());
+  EXPECT_FALSE(queue->GetMirror());
+  EXPECT_EQ(guitest::ReadFile(Env().home() + "/important.txt"), "the RIP user's own");
+
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  for (const std::string& line :
+       {"The folder <" + queues + "A> is not read: only the files directly in its parent folder are.",
+        "The file <" + queues + "Big.ini> is skipped: it holds 1073741824 bytes, more than such a file ever holds (at most "
+        "4194304).",
+        "The file <" + queues + "Shop.ini> is skipped: it is a symbolic link, and only files are read here."})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 // Routes an assertion as the toolkit's own handler does, to the

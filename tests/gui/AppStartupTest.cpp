@@ -183,7 +183,8 @@ ScenarioRegistration lastQueue("LastQueue", Scenario{
     [](guitest::TestEnvironment& env) {
       apptest::WriteQueue(env.support(), "Alpha.ini");
       apptest::WriteQueue(env.support(), "Beta.ini");
-      apptest::WriteQueue(env.support(), "more/Gamma.ini");
+      apptest::WriteQueue(env.support(), "Gamma.ini");
+      apptest::WriteQueue(env.support(), "more/Delta.ini");  // not a queue: only the folder's own files are
       apptest::WriteSettings(env.home(), "[Main]\nLastQueue=Gamma\n");
       guitest::WriteFile(env.home() + "/Varnix.log", std::string(kLogLimit + 1, 'x'));
     },
@@ -191,7 +192,7 @@ ScenarioRegistration lastQueue("LastQueue", Scenario{
       return Check(StoredSetting(env.home(), "/Main/LastQueue") == "Beta", "LastQueue Beta");
     }});
 
-TEST(LastQueue, LoadsEveryQueueFileAndSelectsTheLastUsedOne) {
+TEST(LastQueue, LoadsTheQueueFilesOfTheFolderAndSelectsTheLastUsedOne) {
   CQueueDocumentList* queues = wxGetApp().GetQueuesDocumentsList();
   ASSERT_EQ(3u, queues->GetCount());
   EXPECT_FALSE(guitest::FileExists(Env().support() + "Queues/Default.ini"));

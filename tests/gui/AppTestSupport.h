@@ -46,7 +46,7 @@ struct ScenarioRegistration {
 void WriteSettings(const std::string& home, const std::string& iniText);
 
 // A queue file with the given name in the support folder's Queues folder
-// (or a subfolder of it).
+// (or a subfolder of it, which is made).
 void WriteQueue(const std::string& support, const std::string& relativePath);
 
 // The running application's main window; throws when it is gone.

@@ -257,8 +257,11 @@ TEST_F(QueueEditor, RenameTakesOutTheItemOfTheRenamedQueueNotAnotherOfTheSameNam
 }
 
 TEST_F(QueueEditor, ARenameWhoseOldFileStaysIsReported) {
+  // The old file lies in a folder loaded before the queues folder, so that
+  // that folder can be frozen while the new file is written.
   WriteQueue("Alpha");
   WriteQueue("Old", nullptr, "kept");
+  m_queues.Load(wxString::FromUTF8(QueuesDir() + "/kept"));
   LoadQueues("Old");
   Open();
   if (!Freeze(QueuesDir() + "/kept")) GTEST_SKIP() << "cannot make a folder read-only here";

@@ -1,6 +1,8 @@
 // The separation grid's parts on their own (table, attributes, renderers)
 // and the "Ink Settings" page of the editor over real queue files:
 // screening style, frequency, adding, removing and editing separations.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <wx/button.h>
@@ -211,6 +213,21 @@ TEST_F(InkSettings, TheGridShowsTheCopysSeparations) {
   EXPECT_EQ(0, Find<wxChoice>(ID_XQ_CHOICE_DEVICE)->GetSelection());
   EXPECT_EQ("133", Frequency()->GetValue());
   EXPECT_TRUE(grid->IsReadOnly(3, kSepColName));  // Black
+}
+
+// Threshold files are the files of the thresholds folder itself: two links
+// back to the folder once kept the editor from ever opening.
+TEST_F(InkSettings, TheThresholdFilesAreTheFilesOfTheFolderItself) {
+  const std::string thresholds = m_env->support() + "Thresholds/";
+  for (const char* name : {"A.thr", "B.thr", "sub/C.thr"}) guitest::WriteFile(thresholds + name, "threshold");
+  ASSERT_EQ(0, symlink(".", (thresholds + "a").c_str()));
+  ASSERT_EQ(0, symlink(".", (thresholds + "b").c_str()));
+  OpenOn();
+  auto* table = dynamic_cast<CSeparationTable*>(grid->GetTable());
+  ASSERT_NE(nullptr, table);
+  EXPECT_EQ("choice:A.thr,B.thr", table->GetTypeName(0, kSepColThreshold));
+  EXPECT_TRUE(m_log->Contains("The folder <" + thresholds + "sub> is not read"));
+  EXPECT_TRUE(m_log->Contains("The file <" + thresholds + "a> is skipped: it is not a regular file."));
 }
 
 TEST_F(InkSettings, AddingRemovingAndEditingSeparationsReachTheSavedFile) {
