@@ -1,21 +1,29 @@
 // The queue files of the support folder: the regular files named
 // "<queue>.ini" directly in its "Queues" folder, where the application
-// writes them. Links, folders and other files there are not the RIP's
-// queues and are left alone. Plain C++ without the toolkit.
+// writes them. The members of the group of queue editors may also put
+// links and folders there. Plain C++ without the toolkit.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace varnix::removal {
 
-// The Queues folder of a support folder (ending in "/").
+// The Queues folder of a support folder (without a trailing "/").
 std::string QueuesFolder(const std::string& supportFolder);
 
 // The names of the queue files in the Queues folder, sorted; empty when
 // the folder is missing (or reached through a link made by somebody else).
 std::vector<std::string> QueueFileNames(const std::string& supportFolder);
 
-// Deletes every queue file. The names of those that stay.
+// Deletes what the application ever took for a queue: every "*.ini" file
+// or link in the Queues folder and in the folders below it (a link itself,
+// never what it leads to; no link is followed into a folder; folders
+// nested deeper than a bound are not entered), then every folder below it
+// left empty. The Queues folder itself stays. What is left in it, a line
+// each, "<path>: <why>", in name order: other files, folders too deep to
+// enter, whatever could not be removed, and the Queues folder itself when
+// it cannot be opened safely. Empty when nothing is left (or there is no
+// Queues folder).
 std::vector<std::string> RemoveQueueFiles(const std::string& supportFolder);
 
 }  // namespace varnix::removal

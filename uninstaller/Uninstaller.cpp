@@ -189,8 +189,14 @@ bool CUninstaller::RemoveQueueFiles(CleanOutcome* outcome) {
   const LaunchResult result = Start(program, {program}, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
   NoteNotStarted(result, program, outcome);
-  for (const std::string& name : varnix::removal::QueueFileNames(m_places.support))
-    outcome->notRemoved.Add(Text(varnix::removal::QueuesFolder(m_places.support) + "/" + name));
+  if (result.Succeeded()) return true;
+  // What rmqueues left in the folder, with its reasons; the queue files
+  // still there when it said nothing (when it did not run, say).
+  const size_t named = outcome->notRemoved.size();
+  AddReasons(result, outcome);
+  if (outcome->notRemoved.size() == named)
+    for (const std::string& name : varnix::removal::QueueFileNames(m_places.support))
+      outcome->notRemoved.Add(Text(varnix::removal::QueuesFolder(m_places.support) + "/" + name));
   return true;
 }
 

@@ -2,13 +2,30 @@
 //
 // Removes the queues: the queue files in the support folder's "Queues"
 // folder, which the users of the group of queue editors may write, so the
-// uninstaller starts it as root (through pkexec). The folder itself belongs
-// to the installed program and stays. The argument is not used.
+// uninstaller starts it as root (through pkexec). What the application
+// ever took for a queue goes, also from the folders that members made
+// below it; links are removed themselves, never followed. The folder
+// itself belongs to the installed program and stays. The argument is not
+// used.
 //
-// Exit status: 0 when no queue file is left, 1 otherwise.
+// Each thing left in the folder is named on standard error with the reason,
+// a line each ("rmqueues: <path>: <why>").
+// Exit status: 0 when the Queues folder is empty (or missing), 1 otherwise.
+#include <cstdio>
+
 #include "QueueFiles.h"
 #include "SupportFolder.h"
 
+namespace {
+// A folder that a member filled to make the list long is named no further.
+constexpr size_t kLinesWritten = 100;
+}  // namespace
+
 int main() {
-  return varnix::removal::RemoveQueueFiles(varnix::SupportFolder()).empty() ? 0 : 1;
+  const std::vector<std::string> left = varnix::removal::RemoveQueueFiles(varnix::SupportFolder());
+  for (size_t i = 0; i < left.size() && i < kLinesWritten; ++i)
+    std::fprintf(stderr, "rmqueues: %s\n", left[i].c_str());
+  if (left.size() > kLinesWritten)
+    std::fprintf(stderr, "rmqueues: ... and %zu more things left in the queue folder\n", left.size() - kLinesWritten);
+  return left.empty() ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // in a scratch folder: rmprog removes exactly what the manifest lists and
 // the folders the install made, never through a link somebody else
 // planted, and only by a list it may trust; rmqueues removes the queue
-// files and nothing else.
+// files, never through a link, and names what it left.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -272,28 +272,63 @@ TEST_F(RemovalPrograms, RmprogKeepsWhatItCannotRemoveSafelyAndFinishesLater) {
   EXPECT_TRUE(fs::exists(manifest));
 }
 
-TEST_F(RemovalPrograms, RmqueuesRemovesTheQueueFilesOnly) {
-  const std::string queues = install.Support() + "Queues/";
-  fs::create_directories(queues + "Old Plates.ini");  // a folder, not a queue file
-  WriteText(queues + "Default.ini", "[Queue]\n");
-  WriteText(queues + "Offset Plates.ini", "[Queue]\n");
-  WriteText(queues + "notes.txt", "the user's");
-  const std::string outside = scratch.File("outside.ini");
-  WriteText(outside, "not a queue of ours");
-  fs::create_symlink(outside, queues + "Linked.ini");
+// Whatever the application ever took for a queue goes, also from folders a
+// member of the group made below the queue folder, and links go themselves;
+// nothing behind a link is touched, and whatever stays is named.
+TEST_F(RemovalPrograms, RmqueuesRemovesWhatWasEverAQueueAndNamesWhatItLeft) {
+  const std::string queues = install.Support() + "Queues";
+  fs::create_directories(queues + "/Old Plates.ini");  // an empty folder
+  fs::create_directories(queues + "/A");
+  fs::create_directories(queues + "/B");
+  WriteText(queues + "/Default.ini", "[Queue]\n");
+  WriteText(queues + "/Offset Plates.ini", "[Queue]\n");
+  WriteText(queues + "/notes.txt", "the user's");
+  WriteText(queues + "/A/Default.ini", "[PrintParameters]\nNegate=1\n");
+  WriteText(queues + "/B/x.ini", "[Queue]\n");
+  WriteText(queues + "/B/notes.txt", "a member's");
+  const std::string outside = scratch.File("outside");
+  fs::create_directories(outside);
+  WriteText(outside + "/y.ini", "not a queue of ours");
+  fs::create_symlink(outside + "/y.ini", queues + "/Linked.ini");
+  fs::create_symlink(outside, queues + "/C");
+  std::string deep = queues;
+  for (int level = 0; level < 17; ++level) deep += "/d";
+  fs::create_directories(deep);
+  WriteText(deep + "/Deep.ini", "[Queue]\n");
   WriteText(install.Support() + "Data.ini", "beside the Queues folder");
 
   const ChildResult result = install.Run(RMQUEUES_PROGRAM);
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(result.output, "");
-  EXPECT_EQ(tooltest::NamesIn(queues), (std::vector<std::string>{"Linked.ini", "Old Plates.ini", "notes.txt"}));
-  EXPECT_EQ(ReadText(outside), "not a queue of ours");
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.errors, "rmqueues: " + queues + "/B/notes.txt: not a queue file, left in place\n"
+                           "rmqueues: " + queues + "/C: not a queue file, left in place\n"
+                           "rmqueues: " + deep + ": a folder nested too deep, not entered\n"
+                           "rmqueues: " + queues + "/notes.txt: not a queue file, left in place\n");
+  EXPECT_EQ(tooltest::NamesIn(queues), (std::vector<std::string>{"B", "C", "d", "notes.txt"}));
+  EXPECT_EQ(tooltest::NamesIn(queues + "/B"), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(ReadText(outside + "/y.ini"), "not a queue of ours");
   EXPECT_TRUE(fs::exists(install.Support() + "Data.ini"));
 
-  // Nothing to do, or no Queues folder at all: no failure.
-  EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
+  // Once only queues are left, or there is no Queues folder at all: no failure.
   fs::remove_all(queues);
   EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
+  fs::create_directories(queues);
+  WriteText(queues + "/Default.ini", "[Queue]\n");
+  const ChildResult clean = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(clean.status, 0) << clean.output;
+  EXPECT_EQ(clean.output, "");
+  EXPECT_TRUE(tooltest::NamesIn(queues).empty());
+}
+
+TEST_F(RemovalPrograms, RmqueuesEntersNoQueueFolderThatIsALink) {
+  const std::string outside = scratch.File("elsewhere");
+  fs::create_directories(outside);
+  WriteText(outside + "/Default.ini", "not a queue of ours");
+  fs::create_directories(install.Support());
+  fs::create_symlink(outside, install.Support() + "Queues");
+  const ChildResult result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "rmqueues: " + install.Support() + "Queues: a symbolic link on the way, not followed\n");
+  EXPECT_EQ(ReadText(outside + "/Default.ini"), "not a queue of ours");
 }
 
 }  // namespace

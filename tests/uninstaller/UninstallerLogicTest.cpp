@@ -234,6 +234,17 @@ TEST_F(UninstallerLogicTest, WhatTheRemovalProgramsLeftIsNamed) {
   for (const std::string& file : world.InstalledFiles()) expected.push_back(file);
   EXPECT_EQ(Lines(outcome.notRemoved), expected);
 
+  // What rmqueues says it left is named in its words, in place of a
+  // listing of the queue files.
+  launcher.Queue(RecordingLauncher::Finished(
+      1, "rmqueues: " + world.Support() + "Queues/A/notes.txt: not a queue file, left in place\n"
+         "rmqueues: " + world.Support() + "Queues/C: not a queue file, left in place\n"));
+  outcome = Remove(Ticks(false, true, false, false));
+  EXPECT_EQ(Lines(outcome.notRemoved),
+            (std::vector<std::string>{
+                "rmqueues: " + world.Support() + "Queues/A/notes.txt: not a queue file, left in place",
+                "rmqueues: " + world.Support() + "Queues/C: not a queue file, left in place"}));
+
   // A long list is cut short.
   std::string manifest = ReadText(world.Support() + "install_manifest.txt");
   for (int i = 0; i < 9; ++i) {
