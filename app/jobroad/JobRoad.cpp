@@ -72,7 +72,8 @@ wxArrayString CJobRoad::RasterFiles(const wxString& folder) {
   wxArrayString files;
   if (wxFileName::DirExists(folder)) {
     wxLogNull quiet;  // an unreadable folder just adds nothing
-    wxDir::GetAllFiles(folder, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    // No link is followed: two links back to the folder made the walk endless.
+    wxDir::GetAllFiles(folder, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
   }
   files.Sort();
   return files;

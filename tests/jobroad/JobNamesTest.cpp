@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "JobNames.h"
+#include "JobRoad.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -165,6 +166,22 @@ TEST(PrintFileName, TakesPrtThenNumbersFromThePageName) {
   // A page without an extension gets one.
   EXPECT_EQ(wxString::FromUTF8(folder.path() + "/page.prt"),
             twChoosePrintFileName(wxString::FromUTF8(folder.path() + "/page")));
+}
+
+// The separations listed below a job folder (or the whole jobs folder at
+// start-up): no link into a folder is followed, so two links back to the
+// folder do not make the walk endless.
+TEST(RasterFiles, AreTheSeparationsBelowTheFolderWithoutFollowingALink) {
+  jobroad_test::ScratchFolder scratch;
+  const std::filesystem::path job = std::filesystem::path(scratch.path()) / "doc.ps[Default]";
+  std::filesystem::create_directories(job / "Page 1");
+  std::ofstream(job / "Page 1" / "Cyan.tif") << "tif";
+  std::ofstream(job / "Page 1" / "notes.txt") << "not a separation";
+  std::filesystem::create_directory_symlink(".", job / "a");
+  std::filesystem::create_directory_symlink(".", job / "b");
+  const wxArrayString files = CJobRoad::RasterFiles(wxString::FromUTF8(job.string()));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], wxString::FromUTF8((job / "Page 1" / "Cyan.tif").string()));
 }
 
 }  // namespace
