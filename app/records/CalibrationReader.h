@@ -28,9 +28,10 @@ class CCalibrationReader : public wxObject {
   TCurvePoint* GetCalibrationItem(int index);
 
   // Reads the control points of a curve file. False, with the curve left as
-  // it was, when the file is missing or not XML, or when the output value
-  // of a point is no number or lies outside 0 to 100 percent (the first
-  // such point is named in refusal).
+  // it was, when the file is missing, not XML or not to be read
+  // (xmlhelpers::LoadDocument), or when the output value of a point is no
+  // number or lies outside 0 to 100 percent (the first such point is named
+  // in refusal).
   bool LoadFile(const wxString& path, TCurveValueRefusal* refusal = nullptr);
   // Writes the control points through a temporary file renamed over path;
   // false when the file cannot be written. Each value is written so that

@@ -57,7 +57,8 @@ class CMediaSizeReader : public wxObject {
   CMediaSizeReader(const CMediaSizeReader&) = delete;
   CMediaSizeReader& operator=(const CMediaSizeReader&) = delete;
 
-  // The number of media sizes read; -1 when the file is missing or not XML.
+  // The number of media sizes read; -1 when the file is missing, not XML
+  // or not to be read (xmlhelpers::LoadDocument).
   int LoadFile(const wxString& path);
   CMediaSize* GetMediaItem(int position) const;
   int GetMediaCount() const { return int(m_sizes.GetCount()); }

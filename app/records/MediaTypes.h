@@ -20,7 +20,8 @@ class CMediaTypes : public wxObject {
   CMediaTypes(const CMediaTypes&) = delete;
   CMediaTypes& operator=(const CMediaTypes&) = delete;
 
-  // The number of media types read; -1 when the file is missing or not XML.
+  // The number of media types read; -1 when the file is missing, not XML
+  // or not to be read (xmlhelpers::LoadDocument).
   int LoadFile(const wxString& path);
   CMediaTypeData* GetItem(int position) const;
   int GetCount() const { return int(m_types.GetCount()); }

@@ -21,7 +21,8 @@ class CRecommendedAngles : public wxObject {
   CRecommendedAngles& operator=(const CRecommendedAngles&) = delete;
 
   // Reads the angles of every condition for lpi and wts, in file order; -1
-  // when the file is missing or not XML.
+  // when the file is missing, not XML or not to be read
+  // (xmlhelpers::LoadDocument).
   int LoadFile(const wxString& path, int lpi, int wts);
   int GetCount() const { return int(m_angles.GetCount()); }
   CRecommendedAngleData* GetItem(int position) const;
