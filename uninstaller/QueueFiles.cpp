@@ -65,9 +65,9 @@ std::vector<std::string> SortedNames(int folder) {
 
 std::string Left(const std::string& path, const std::string& why) { return path + ": " + why; }
 
-// Removes the queue files below the open folder (shown as path), the
-// folders that this leaves empty, and notes what stays in left. True
-// when the folder is empty afterwards.
+// Removes the queue files below the open folder (shown as path) and the
+// folders that this leaves empty; notes in left what may still hold a
+// queue file. True when the folder is empty afterwards.
 bool EmptyOfQueues(int folder, const std::string& path, int depth, std::vector<std::string>* left) {
   bool empty = true;
   for (const std::string& name : SortedNames(folder)) {
@@ -101,8 +101,7 @@ bool EmptyOfQueues(int folder, const std::string& path, int depth, std::vector<s
       continue;
     }
     if (!HasQueueExtension(name) || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
-      left->push_back(Left(entryPath, "not a queue file, left in place"));
-      empty = false;
+      empty = false;  // not a queue: not ours to remove
       continue;
     }
     if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {

@@ -19,11 +19,11 @@ std::vector<std::string> QueueFileNames(const std::string& supportFolder);
 // or link in the Queues folder and in the folders below it (a link itself,
 // never what it leads to; no link is followed into a folder; folders
 // nested deeper than a bound are not entered), then every folder below it
-// left empty. The Queues folder itself stays. What is left in it, a line
-// each, "<path>: <why>", in name order: other files, folders too deep to
-// enter, whatever could not be removed, and the Queues folder itself when
-// it cannot be opened safely. Empty when nothing is left (or there is no
-// Queues folder).
+// left empty. Other files, and the folders that hold them, stay, as does
+// the Queues folder itself. What may still hold a queue file, a line each,
+// "<path>: <why>", in name order: what could not be removed, folders too
+// deep to enter, and the Queues folder itself when it cannot be opened
+// safely. Empty when every queue file went (or there is no Queues folder).
 std::vector<std::string> RemoveQueueFiles(const std::string& supportFolder);
 
 }  // namespace varnix::removal

@@ -8,9 +8,11 @@
 // itself belongs to the installed program and stays. The argument is not
 // used.
 //
-// Each thing left in the folder is named on standard error with the reason,
-// a line each ("rmqueues: <path>: <why>").
-// Exit status: 0 when the Queues folder is empty (or missing), 1 otherwise.
+// Other files stay. Whatever may still hold a queue file (what could not be
+// removed, a folder too deep to enter, a Queues folder that is a link) is
+// named on standard error with the reason, a line each ("rmqueues: <path>:
+// <why>").
+// Exit status: 0 when no queue file is left, 1 otherwise.
 #include <cstdio>
 
 #include "QueueFiles.h"
@@ -26,6 +28,6 @@ int main() {
   for (size_t i = 0; i < left.size() && i < kLinesWritten; ++i)
     std::fprintf(stderr, "rmqueues: %s\n", left[i].c_str());
   if (left.size() > kLinesWritten)
-    std::fprintf(stderr, "rmqueues: ... and %zu more things left in the queue folder\n", left.size() - kLinesWritten);
+    std::fprintf(stderr, "rmqueues: ... and %zu more left in the queue folder\n", left.size() - kLinesWritten);
   return left.empty() ? 0 : 1;
 }

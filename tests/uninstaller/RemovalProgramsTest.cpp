@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FrozenFolder.h"
 #include "ToolTestSupport.h"
 
 namespace {
@@ -274,7 +275,8 @@ TEST_F(RemovalPrograms, RmprogKeepsWhatItCannotRemoveSafelyAndFinishesLater) {
 
 // Whatever the application ever took for a queue goes, also from folders a
 // member of the group made below the queue folder, and links go themselves;
-// nothing behind a link is touched, and whatever stays is named.
+// nothing behind a link is touched, other files stay, and what may still
+// hold a queue is named.
 TEST_F(RemovalPrograms, RmqueuesRemovesWhatWasEverAQueueAndNamesWhatItLeft) {
   const std::string queues = install.Support() + "Queues";
   fs::create_directories(queues + "/Old Plates.ini");  // an empty folder
@@ -299,24 +301,33 @@ TEST_F(RemovalPrograms, RmqueuesRemovesWhatWasEverAQueueAndNamesWhatItLeft) {
 
   const ChildResult result = install.Run(RMQUEUES_PROGRAM);
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_EQ(result.errors, "rmqueues: " + queues + "/B/notes.txt: not a queue file, left in place\n"
-                           "rmqueues: " + queues + "/C: not a queue file, left in place\n"
-                           "rmqueues: " + deep + ": a folder nested too deep, not entered\n"
-                           "rmqueues: " + queues + "/notes.txt: not a queue file, left in place\n");
+  EXPECT_EQ(result.errors, "rmqueues: " + deep + ": a folder nested too deep, not entered\n");
   EXPECT_EQ(tooltest::NamesIn(queues), (std::vector<std::string>{"B", "C", "d", "notes.txt"}));
   EXPECT_EQ(tooltest::NamesIn(queues + "/B"), std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(ReadText(outside + "/y.ini"), "not a queue of ours");
   EXPECT_TRUE(fs::exists(install.Support() + "Data.ini"));
 
-  // Once only queues are left, or there is no Queues folder at all: no failure.
-  fs::remove_all(queues);
-  EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
-  fs::create_directories(queues);
-  WriteText(queues + "/Default.ini", "[Queue]\n");
+  // Without the folder too deep, or without a Queues folder at all: no failure.
+  fs::remove_all(queues + "/d");
   const ChildResult clean = install.Run(RMQUEUES_PROGRAM);
   EXPECT_EQ(clean.status, 0) << clean.output;
   EXPECT_EQ(clean.output, "");
-  EXPECT_TRUE(tooltest::NamesIn(queues).empty());
+  EXPECT_EQ(tooltest::NamesIn(queues), (std::vector<std::string>{"B", "C", "notes.txt"}));
+  fs::remove_all(queues);
+  EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
+}
+
+TEST_F(RemovalPrograms, RmqueuesNamesAQueueFileItCouldNotRemove) {
+  const std::string kept = install.Support() + "Queues/Kept";
+  fs::create_directories(kept);
+  WriteText(kept + "/Old.ini", "[Queue]\n");
+  WriteText(install.Support() + "Queues/Default.ini", "[Queue]\n");
+  const FrozenFolder frozen(kept);
+  if (!frozen.Frozen()) GTEST_SKIP() << "cannot freeze a folder here";
+  const ChildResult result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "rmqueues: " + kept + "/Old.ini: Operation not permitted\n");
+  EXPECT_EQ(tooltest::NamesIn(install.Support() + "Queues"), std::vector<std::string>{"Kept"});
 }
 
 TEST_F(RemovalPrograms, RmqueuesEntersNoQueueFolderThatIsALink) {

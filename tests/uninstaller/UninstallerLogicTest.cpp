@@ -237,13 +237,13 @@ TEST_F(UninstallerLogicTest, WhatTheRemovalProgramsLeftIsNamed) {
   // What rmqueues says it left is named in its words, in place of a
   // listing of the queue files.
   launcher.Queue(RecordingLauncher::Finished(
-      1, "rmqueues: " + world.Support() + "Queues/A/notes.txt: not a queue file, left in place\n"
-         "rmqueues: " + world.Support() + "Queues/C: not a queue file, left in place\n"));
+      1, "rmqueues: " + world.Support() + "Queues/A/Old.ini: Operation not permitted\n"
+         "rmqueues: " + world.Support() + "Queues/d/d: a folder nested too deep, not entered\n"));
   outcome = Remove(Ticks(false, true, false, false));
   EXPECT_EQ(Lines(outcome.notRemoved),
             (std::vector<std::string>{
-                "rmqueues: " + world.Support() + "Queues/A/notes.txt: not a queue file, left in place",
-                "rmqueues: " + world.Support() + "Queues/C: not a queue file, left in place"}));
+                "rmqueues: " + world.Support() + "Queues/A/Old.ini: Operation not permitted",
+                "rmqueues: " + world.Support() + "Queues/d/d: a folder nested too deep, not entered"}));
 
   // A long list is cut short.
   std::string manifest = ReadText(world.Support() + "install_manifest.txt");
