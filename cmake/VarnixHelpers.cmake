@@ -32,12 +32,48 @@ endif()
 
 set(VARNIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# Registers a test program that opens windows. It runs on an X server of
-# its own, on a display no other test can take (scripts/private-display.sh),
-# with its own HOME and support folder set up by the test itself.
+# Every test is named "<folder>.<name>" after its folder below tests/, so
+# that `ctest -R <folder>` runs exactly that folder's tests; the test
+# layout.test_names_carry_their_folder holds every name to that. The
+# helpers below add the prefix: a test folder registers its tests through
+# them, never with add_test or gtest_discover_tests directly.
+
+# The folder below tests/ of the calling CMakeLists.txt.
+function(varnix_test_folder out)
+  file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/.*" "" folder "${relative}")
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# One test: varnix_add_test(<name> COMMAND <command> [argument ...]
+#                           [PROPERTIES <property> <value> ...])
+function(varnix_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND;PROPERTIES")
+  varnix_test_folder(folder)
+  add_test(NAME ${folder}.${name} COMMAND ${arg_COMMAND})
+  if(arg_PROPERTIES)
+    set_tests_properties(${folder}.${name} PROPERTIES ${arg_PROPERTIES})
+  endif()
+endfunction()
+
+# Each test of a Google Test program, as "<folder>.<Suite>.<Test>" (PREFIX
+# puts a part of its own after the folder); the other arguments are
+# gtest_discover_tests' own.
+function(varnix_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PREFIX" "")
+  varnix_test_folder(folder)
+  gtest_discover_tests(${target} TEST_PREFIX "${folder}.${arg_PREFIX}" ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+
+# A test program that opens windows: varnix_add_gui_test(<name> <target>
+# [argument ...] [PROPERTIES ...]). It runs on an X server of its own, on a
+# display no other test can take (scripts/private-display.sh), with its own
+# HOME and support folder set up by the test itself.
 function(varnix_add_gui_test name target)
-  add_test(NAME ${name}
-           COMMAND "${PROJECT_SOURCE_DIR}/scripts/private-display.sh" -- $<TARGET_FILE:${target}> ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
+  varnix_add_test(${name}
+    COMMAND "${PROJECT_SOURCE_DIR}/scripts/private-display.sh" -- $<TARGET_FILE:${target}> ${arg_UNPARSED_ARGUMENTS}
+    PROPERTIES ${arg_PROPERTIES})
 endfunction()
 
 # Makes a PDF document of the support folder from our own PostScript source

@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DeviceCase{-1, 0, "-sDEVICE=tiffsep1k", "-dMaxBitmap=50000000"}),
     [](const auto& info) {
         const int device = info.param.device;
-        return "device_" + (device < 0 ? "m" + std::to_string(-device) : std::to_string(device)) +
-               "_mode_" + std::to_string(info.param.screening_mode);
+        return "Device" + (device < 0 ? "m" + std::to_string(-device) : std::to_string(device)) +
+               "_mode" + std::to_string(info.param.screening_mode);
     });
 
 TEST(ArgumentVector, HoldsItsArgumentsInOrder) {

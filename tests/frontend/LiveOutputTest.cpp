@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, LiveDevice,
                                          DeviceCase{1, "Pages/Page_0001.tif"},
                                          DeviceCase{2, "Pages/Page_0001.tif"},
                                          DeviceCase{5, "Pages/Page_0001.tif"}),
-                         [](const auto& info) { return "device" + std::to_string(info.param.device); });
+                         [](const auto& info) { return "Device" + std::to_string(info.param.device); });
 
 TEST_F(LiveOutput, ResolutionSetsTheRasterSize) {
     params_.resolution_x = 144;

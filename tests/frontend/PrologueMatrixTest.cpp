@@ -78,7 +78,7 @@ TEST_P(PrologueMatrix, RunsWithoutError) {
 
 std::string CaseName(const testing::TestParamInfo<MatrixCase>& info) {
     const auto [device, override_screening, mode, rotation, mirror, curve] = info.param;
-    return "device" + std::to_string(device) + (override_screening ? "_override" : "_jobscreens") + "_mode" +
+    return "Device" + std::to_string(device) + (override_screening ? "_override" : "_jobscreens") + "_mode" +
            std::to_string(mode) + "_rotation" + std::to_string(rotation) + (mirror ? "_mirror" : "") +
            (curve ? "_curve" : "");
 }
