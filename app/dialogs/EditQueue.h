@@ -314,6 +314,8 @@ class CEditQueue : public wxDialog {
 
   // Print Parameters helpers.
   void RefreshResolutionAxis(wxChoice* choice, wxComboBox* combo, int device, bool horizontal);
+  // Why a line feed is refused; "%d" and "%d" take the control's range.
+  static wxString LineFeedRefusal();
 
   // Calibration helpers.
   void CurvePointBoxClicked(wxCommandEvent& event);

@@ -23,6 +23,7 @@
 
 #include "DeviceTypeReader.h"
 #include "EditQueue.h"
+#include "TypedSpin.h"
 #include "Ticket.h"
 
 namespace {
@@ -150,7 +151,8 @@ wxScrolledWindow* CEditQueue::CreatePrintPage(wxWindow* parent) {
   m_mediaSizer->Add(new wxStaticText(page, wxID_STATIC, _("Line Feed Adjustment:")), 0,
                     wxALIGN_CENTER_VERTICAL | wxALL, 5);
   m_spinLineFeed = new wxSpinCtrl(page, ID_XQ_SPINCTRL_LINEFEED, "0", wxDefaultPosition,
-                                  wxDefaultSize, wxSP_ARROW_KEYS, -127, 127, 0, "wxSpinCtrl");
+                                  wxDefaultSize, wxSP_ARROW_KEYS, CQueueEditorForm::kLineFeedMin,
+                                  CQueueEditorForm::kLineFeedMax, 0, "wxSpinCtrl");
   if (ShowToolTips())
     m_spinLineFeed->SetToolTip(
         _("Corrects driving amount of the LF motor mechanism when changing line."));
@@ -390,9 +392,16 @@ void CEditQueue::OnXqSpinctrlLinefeedUpdated(wxSpinEvent& event) {
   if (Copy()) Copy()->SetPrintMediaLineFeed(event.GetPosition());
 }
 
-// A typed number: the control's value, which it keeps within its range.
+// A typed number outside the range is refused where it is typed.
 void CEditQueue::OnXqSpinctrlLinefeedTextUpdated(wxCommandEvent& /*event*/) {
-  if (Copy()) Copy()->SetPrintMediaLineFeed(m_spinLineFeed->GetValue());
+  if (!Copy()) return;
+  if (const auto typed = ReadTypedSpin(*m_spinLineFeed, Copy()->GetPrintMediaLineFeed(),
+                                       LineFeedRefusal(), _("Edit Queue..."), this))
+    Copy()->SetPrintMediaLineFeed(*typed);
+}
+
+wxString CEditQueue::LineFeedRefusal() {
+  return _("Line Feed Adjustment must be a whole number between %d and %d.");
 }
 
 void CEditQueue::OnXqChoiceMediatypeUpdate(wxUpdateUIEvent& event) { event.Skip(); }

@@ -30,6 +30,7 @@
 #include "QueueList.h"
 #include "SeparationGrid.h"
 #include "SmallControls.h"
+#include "TypedSpin.h"
 
 namespace {
 
@@ -164,7 +165,11 @@ void CEditQueue::InitDialogControls() {
   }
   m_choiceMediaType->SetSelection(mediaTypeItem);
 
+  // A line feed beyond the control's range (a hand-edited file) is shown
+  // at the end of the range, and the copy takes what is shown.
   m_spinLineFeed->SetValue(copy.GetPrintMediaLineFeed());
+  if (m_spinLineFeed->GetValue() != copy.GetPrintMediaLineFeed())
+    Copy()->SetPrintMediaLineFeed(m_spinLineFeed->GetValue());
 
   // Setting the texts runs the fields' handlers, which store the shown
   // values back into the copy (changes below 0.001 inch are none).
@@ -212,7 +217,12 @@ wxString CEditQueue::CheckTypedFields() const {
     texts.frequency = m_comboFrequency->GetValue();
   if (m_comboResX && m_comboResX->IsShown()) texts.resolutionX = m_comboResX->GetValue();
   if (m_comboResY && m_comboResY->IsShown()) texts.resolutionY = m_comboResY->GetValue();
-  return CQueueEditorForm::CheckTypedTexts(texts);
+  wxString message = CQueueEditorForm::CheckTypedTexts(texts);
+  if (m_spinLineFeed && m_spinLineFeed->IsShown()) {
+    const wxString lineFeed = CheckTypedSpin(*m_spinLineFeed, LineFeedRefusal());
+    if (!lineFeed.empty()) message += lineFeed + "\n\n";
+  }
+  return message;
 }
 
 bool CEditQueue::ValidateSettings() {

@@ -22,6 +22,7 @@
 #include "CTarnBox.h"
 #include "ImageNames.h"
 #include "SettingsForm.h"
+#include "TypedSpin.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CEditSettings, wxDialog);
 
@@ -172,6 +173,7 @@ void CEditSettings::LoadValues() {
   m_jobsFolder->ChangeValue(initial.jobsFolder);
   m_logFile->ChangeValue(initial.logFilename);
   m_logSize->SetValue(initial.logSizeKb);
+  m_logSizeKb = initial.logSizeKb;
   m_units->SetSelection(initial.unitsItem);
 }
 
@@ -232,10 +234,23 @@ void CEditSettings::OnXsButtonBrowseLogClick(wxCommandEvent& /*event*/) {
 
 void CEditSettings::OnXsButtonBrowseLogUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
-void CEditSettings::OnXsSpinctrlLogSizeUpdated(wxSpinEvent& /*event*/) { m_modified = true; }
+void CEditSettings::OnXsSpinctrlLogSizeUpdated(wxSpinEvent& event) {
+  m_logSizeKb = event.GetPosition();
+  m_modified = true;
+}
 void CEditSettings::OnXsSpinctrlLogSizeUp(wxSpinEvent& event) { event.Skip(); }
 void CEditSettings::OnXsSpinctrlLogSizeDown(wxSpinEvent& event) { event.Skip(); }
-void CEditSettings::OnXsSpinctrlLogSizeTextUpdated(wxCommandEvent& /*event*/) { m_modified = true; }
+// A typed size outside the range is refused where it is typed.
+void CEditSettings::OnXsSpinctrlLogSizeTextUpdated(wxCommandEvent& /*event*/) {
+  m_modified = true;
+  if (const auto typed =
+          ReadTypedSpin(*m_logSize, m_logSizeKb, LogSizeRefusal(), _("Varnix RIP"), this))
+    m_logSizeKb = *typed;
+}
+
+wxString CEditSettings::LogSizeRefusal() {
+  return _("Max log file size must be a whole number between %d and %d kB.");
+}
 void CEditSettings::OnXsSpinctrlLogSizeUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
 void CEditSettings::OnXsChoiceUnitsSelected(wxCommandEvent& /*event*/) { m_modified = true; }
@@ -253,10 +268,16 @@ void CEditSettings::OnXsChoiceUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 void CEditSettings::OnOkUpdate(wxUpdateUIEvent& event) { event.Enable(m_modified); }
 
 void CEditSettings::OnOkClick(wxCommandEvent& /*event*/) {
+  // A size field left without a number stores nothing that it shows.
+  const wxString sizeRefusal = CheckTypedSpin(*m_logSize, LogSizeRefusal());
+  if (!sizeRefusal.empty()) {
+    wxMessageBox(sizeRefusal, _("Varnix RIP"), wxOK | wxICON_ERROR, this);
+    return;
+  }
   TSettingsEntries entries;
   entries.jobsFolder = m_jobsFolder->GetValue();
   entries.logFilename = m_logFile->GetValue();
-  entries.logSizeKb = m_logSize->GetValue();
+  entries.logSizeKb = m_logSizeKb;
   entries.unitsItem = m_units->GetSelection();
   entries.languageItem = m_language->GetSelection();
   const TSettingsAccepted accepted = m_form->Accept(entries);

@@ -63,6 +63,8 @@ class CEditSettings : public wxDialog {
                          const wxSize& fieldSize, int buttonId);
   void LoadValues();
   void FillLanguages();
+  // Why a log size is refused; "%d" and "%d" take the control's range.
+  static wxString LogSizeRefusal();
 
   void OnCloseWindow(wxCloseEvent& event);
   void OnXsComboboxTempUpdated(wxCommandEvent& event);
@@ -97,4 +99,6 @@ class CEditSettings : public wxDialog {
   wxChoice* m_language = nullptr;
   wxChoice* m_theme = nullptr;
   bool m_modified = false;
+  // The log size the field stands for: what a refused typed size gives way to.
+  int m_logSizeKb = 0;
 };

@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -109,6 +111,18 @@ void SpinTo(wxWindow& dialog, int id, int value) {
   changed.SetPosition(value);
   changed.SetEventObject(spin);
   spin->ProcessWindowEvent(changed);
+}
+
+void TypeIntoSpin(wxWindow& dialog, int id, const wxString& text) {
+  auto* spin = Control<wxSpinCtrl>(dialog, id);
+  if (!spin) return;
+  // The toolkit's own setter of the text sends nothing; the platform's
+  // entry sends what typing sends. Reached at run time: its headers are
+  // not the toolkit's.
+  using SetText = void (*)(void* entry, const char* text);
+  static const auto setText = reinterpret_cast<SetText>(dlsym(RTLD_DEFAULT, "gtk_entry_set_text"));
+  ASSERT_NE(nullptr, setText) << "no GTK entry to type into";
+  setText(spin->GetHandle(), text.utf8_str());
 }
 
 int MessageBoxAnswerer::Enter(wxDialog* dialog) {

@@ -25,6 +25,9 @@ void Click(wxWindow& dialog, int id);
 void Choose(wxWindow& dialog, int id, int item);
 void Type(wxWindow& dialog, int id, const wxString& text);
 void SpinTo(wxWindow& dialog, int id, int value);
+// Types text into a spin control's field as the keyboard does: the field's
+// text changes and tells its handlers; the control's value is left to them.
+void TypeIntoSpin(wxWindow& dialog, int id, const wxString& text);
 // Whether the control is enabled after the dialog's update rules ran.
 bool IsEnabled(wxWindow& dialog, int id);
 

@@ -169,6 +169,42 @@ TEST_F(SettingsDialogTest, EveryEditEnablesOkButTheTheme) {
   }
 }
 
+TEST_F(SettingsDialogTest, ATypedLogSizeOutsideItsRangeIsRefusedWithItsLimits) {
+  const wxString refusal = "Max log file size must be a whole number between 0 and 1024 kB.";
+  // Each text typed in turn: refused on the spot (the field shows the size
+  // it stands for again), or taken.
+  const struct {
+    const char* typed;
+    bool refused;
+    const char* shown;
+  } cases[] = {{"2000", true, "10"}, {"1025", true, "10"}, {"-5", true, "10"},
+               {"1024", false, "1024"}, {"99999", true, "1024"}, {"512", false, "512"}};
+  auto dialog = Open();
+  dialogtest::MessageBoxAnswerer boxes;
+  EXPECT_EQ(wxID_OK, RunModal(*dialog, [&](wxDialog& d) {
+              auto* size = dynamic_cast<wxSpinCtrl*>(d.FindWindow(ID_XS_SPINCTRL_LOGSIZE));
+              ASSERT_NE(nullptr, size);
+              for (const auto& c : cases) {
+                boxes.messages.clear();
+                dialogtest::TypeIntoSpin(d, ID_XS_SPINCTRL_LOGSIZE, c.typed);
+                EXPECT_EQ(c.refused ? std::vector<wxString>{refusal} : std::vector<wxString>{},
+                          boxes.messages)
+                    << c.typed;
+                EXPECT_EQ(c.shown, size->GetTextValue()) << c.typed;
+              }
+              // Left without a number, the field is refused when OK stores.
+              boxes.messages.clear();
+              dialogtest::TypeIntoSpin(d, ID_XS_SPINCTRL_LOGSIZE, "");
+              EXPECT_TRUE(boxes.messages.empty()) << "still typing";
+              Click(d, wxID_OK);
+              EXPECT_EQ(std::vector<wxString>{refusal}, boxes.messages);
+              EXPECT_TRUE(d.IsModal());
+              dialogtest::TypeIntoSpin(d, ID_XS_SPINCTRL_LOGSIZE, "512");
+              Click(d, wxID_OK);
+            }));
+  EXPECT_EQ(512 * 1024, settings.GetLogFilenameLength());
+}
+
 TEST_F(SettingsDialogTest, OkWritesTheChangedValuesAndCancelNothing) {
   auto dialog = Open();
   const auto edit = [&](wxDialog& d) {

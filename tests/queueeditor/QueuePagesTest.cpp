@@ -20,6 +20,7 @@
 #include <wx/artprov.h>
 
 #include "CalibrationReader.h"
+#include "DialogDriver.h"
 #include "EditorTestSupport.h"
 #include "SmallWindows.h"
 #include "TarnArt.h"
@@ -583,6 +584,83 @@ TEST_F(QueuePages, ATypedResolutionIsShownAsTheQueueHasItAndStoredAsTyped) {
   EXPECT_EQ((std::vector<int>{1, 12, 125, 1250}), stored);
   Save();
   EXPECT_EQ(1250, Reread(QueuePath("Plates"))->GetResolutionX());
+}
+
+TEST_F(QueuePages, ANumberOutsideItsFieldsRangeIsRefusedWithItsLimits) {
+  // Each number field of the editor with a number it cannot hold: refused
+  // where it is typed (the field shows the stored value again), or shown
+  // as typed, stored, and refused with the limits before the queue is
+  // stored.
+  const struct {
+    const char* field;
+    int id;
+    const char* typed;
+    const char* refusedAtOnce;  // empty: taken as typed
+    const char* shown;
+    const char* refusedBeforeStoring;
+  } cases[] = {
+      {"line feed", ID_XQ_SPINCTRL_LINEFEED, "999",
+       "Line Feed Adjustment must be a whole number between -127 and 127.", "5", ""},
+      {"line feed", ID_XQ_SPINCTRL_LINEFEED, "-128",
+       "Line Feed Adjustment must be a whole number between -127 and 127.", "5", ""},
+      {"value Y", ID_XQ_TEXTCTRL_CURVE_VALUEY, "250", "Value Y must be between 0 and 100.", "25.00", ""},
+      {"frequency", ID_XQ_COMBOBOX_FREQ, "500", "", "500", "Frequency value must be between 50 and 175.\n\n"},
+      {"resolution W", ID_XQ_COMBOBOX_RESX, "5000", "", "5000",
+       "Resolution W value must be between 300 and 2400.\n\n"},
+      {"resolution H", ID_XQ_COMBOBOX_RESY, "100", "", "100",
+       "Resolution H value must be between 300 and 2400.\n\n"},
+      {"media width", ID_XQ_TEXTCTRL_MEDIAW, "20", "", "20",
+       "Media Width value must be between 4.00 inch(es) and 12.60 inch(es).\n\n"},
+      {"media height", ID_XQ_TEXTCTRL_MEDIAH, "2", "", "2",
+       "Media Height value must be between 4.00 inch(es) and 20.00 inch(es).\n\n"},
+      {"offset W", ID_XQ_TEXTCTRL_OFFSETW, "-3", "", "-3",
+       "Offset W value must be between -1.00 inch(es) and 1.00 inch(es).\n\n"},
+      {"offset H", ID_XQ_TEXTCTRL_OFFSETH, "11", "", "11",
+       "Offset H value must be between -1.00 inch(es) and 10.00 inch(es).\n\n"},
+  };
+  WriteDevices(kResolutionDevices);
+  Model(kVarnix100);
+  for (const auto& c : cases) {
+    const std::string name = std::string("Plates") + std::to_string(&c - cases);
+    WriteQueue(name, [](CQueueDocument& q) {
+      q.SetDevice(2);  // frequency and resolutions typed
+      q.SetMediaType(0);
+      q.SetMediaSizeX(10);
+      q.SetMediaSizeY(14);  // no listed size
+      q.SetPrintMediaLineFeed(5);
+    });
+    LoadQueues(wxString::FromUTF8(name));
+    Open();
+    const std::string before = FileText(QueuePath(name));
+    Choose(ID_XQ_CHOICE_CURVE_VALUEX, 5);  // 25 %
+    dialogtest::MessageBoxAnswerer boxes;
+    if (c.id == ID_XQ_SPINCTRL_LINEFEED)
+      dialogtest::TypeIntoSpin(*m_editor, c.id, c.typed);
+    else
+      Find<wxTextEntry>(c.id)->SetValue(c.typed);
+    EXPECT_EQ(*c.refusedAtOnce ? std::vector<wxString>{c.refusedAtOnce} : std::vector<wxString>{},
+              boxes.messages)
+        << c.field;
+    const wxString shown = c.id == ID_XQ_SPINCTRL_LINEFEED
+                               ? Find<wxSpinCtrl>(c.id)->GetTextValue()
+                               : Find<wxTextEntry>(c.id)->GetValue();
+    EXPECT_EQ(c.shown, shown) << c.field;
+
+    boxes.messages.clear();
+    Copy().SetModified(true);
+    Click(ID_XQ_BUTTON_OK);
+    if (*c.refusedBeforeStoring) {
+      EXPECT_EQ(std::vector<wxString>{c.refusedBeforeStoring}, boxes.messages) << c.field;
+      EXPECT_EQ(before, FileText(QueuePath(name))) << c.field;
+    } else {
+      EXPECT_TRUE(boxes.messages.empty()) << c.field;
+      // What is stored is what the field showed.
+      const auto saved = Reread(QueuePath(name));
+      EXPECT_EQ(5, saved->GetPrintMediaLineFeed()) << c.field;
+      EXPECT_FALSE(saved->IsCurveControlPoint(5)) << c.field;
+    }
+    CloseEditor();
+  }
 }
 
 TEST_F(QueuePages, ATrappingStyleShowsTheTrappingGroupsAndTakesTheCalibrationPageAway) {
