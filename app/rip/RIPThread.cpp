@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "MediaSizeReader.h"
 #include "RipAppCore.h"
 #include "RipParams.h"
 #include "SpoolFolder.h"
@@ -12,6 +13,13 @@ namespace {
 // The rasteriser's C callbacks carry no user data: each thread finds its own
 // CRIPThread here.
 thread_local CRIPThread* t_current = nullptr;
+
+// A page size given in points, in the user's measure unit.
+wxString PageSizeText(double width, double height, int units) {
+  if (units == kUnitMm)
+    return wxString::Format(_("%.0f x %.0f mm"), width * 25.4 / 72, height * 25.4 / 72);
+  return wxString::Format(_("%.2f x %.2f in"), width / 72, height / 72);
+}
 
 wxString FromInterpreter(const char* line) {
   wxString text(line, wxConvLibc);
@@ -39,6 +47,11 @@ int PROCESS_endpage_cb(int page) {
 
 int PROCESS_outline_cb(int line) {
   if (t_current) t_current->OnOutline(line);
+  return 0;
+}
+
+int PROCESS_page_refused_cb(int width, int height) {
+  if (t_current) t_current->OnPageRefused(width, height);
   return 0;
 }
 
@@ -107,6 +120,11 @@ void CRIPThread::OnOutline(int line) {
   if (!IsCancelled()) JobControl(JOB_RIP_PAGE_PROGRESS + percent);
 }
 
+void CRIPThread::OnPageRefused(int width, int height) {
+  m_refusedWidth = width;
+  m_refusedHeight = height;
+}
+
 void CRIPThread::OnEndPage(int page) {
   LogOut(wxString::Format(_("End of Page #%d"), page + 1));
   m_pagePercent = 0;
@@ -138,6 +156,13 @@ wxThread::ExitCode CRIPThread::Entry() {
   if (IsCancelled()) {
     LogOut(_("Ripping aborted!"));
     JobControl(JOB_RIP_CANCELLED);
+  } else if (m_refusedWidth > 0) {
+    // Whatever the job made of the refusal, its page was not rasterised.
+    const int units = app.GetMeasureUnits();
+    LogOut(wxString::Format(_("Ripping error: the job's page of %s is larger than the largest media of the printer, %s!"),
+                            PageSizeText(m_refusedWidth, m_refusedHeight, units),
+                            PageSizeText(m_pageLimitWidth, m_pageLimitHeight, units)));
+    JobControl(JOB_RIP_FAILED);
   } else if (result != 0) {
     LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
     JobControl(JOB_RIP_FAILED);
@@ -163,15 +188,19 @@ int CRIPThread::Rasterise() {
   if (!ReadMediaMargins(mediaSizes, app.GetMeasureUnits(), m_queue.GetMediaType(), margins))
     LogOut(wxString::Format("Unable to load file: %s", mediaSizes));
 
-  CRipParams params(m_queue, devices, margins);
+  TPageLimit limit;
+  ReadPageLimit(mediaSizes, app.GetPrinterModel_Safe(), limit);
+  CRipParams params(m_queue, devices, margins, limit);
   rip_params* record = params.Get();
+  m_pageLimitWidth = record->max_page_width;
+  m_pageLimitHeight = record->max_page_height;
   devices.CheckDevice_Val(record->device);  // the lookups give their failure results without a word
   LogOut(wxString::Format(_("Device: %s; Frequency:  %g lpi (%d)."),
                           devices.GetDeviceName_Val(record->device), record->frequency_lpi,
                           record->screen_code));
 
   process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
-                                PROCESS_outline_cb, PROCESS_check_interrupts};
+                                PROCESS_outline_cb,     PROCESS_check_interrupts, PROCESS_page_refused_cb};
   stdio_callbacks streams = {IO_orvo_stdin, IO_orvo_stdout, IO_orvo_stderr};
   // A spooled job is read through its ripping folder held open: a link put
   // in place of that folder meanwhile leads nowhere.

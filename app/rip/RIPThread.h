@@ -16,8 +16,9 @@
 // the ticket as client data: 15560 status text, 15561 log line, 15562
 // job-control code (-13 started, 2000+ read progress, 4000+ page progress,
 // then -12 done, -11 cancelled or -14 failed, and always -15 at the end).
-// A run that ends well without a single page counts as failed; a job
-// aborted before its turn ends as cancelled without starting.
+// A run that ends well without a single page counts as failed, and so does
+// a job whose page was refused as larger than the printer's largest media;
+// a job aborted before its turn ends as cancelled without starting.
 // The thread never touches a window.
 class CRIPThread : public CJobThread {
 public:
@@ -44,6 +45,9 @@ public:
   void OnStartPage(int page, int width, int height);
   void OnOutline(int line);
   void OnEndPage(int page);
+  // The job asked for a page larger than the printer's largest media
+  // (sizes in points): the job fails, naming both sizes.
+  void OnPageRefused(int width, int height);
 
 protected:
   ExitCode Entry() override;
@@ -65,4 +69,8 @@ private:
   int m_readPercent = -1;
   int m_line = -1;
   int m_pagePercent = -1;
+  int m_refusedWidth = 0;
+  int m_refusedHeight = 0;
+  double m_pageLimitWidth = 0;
+  double m_pageLimitHeight = 0;
 };

@@ -1,5 +1,6 @@
 #include "RipParams.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/intl.h>
@@ -32,6 +33,24 @@ bool ReadMediaMargins(const wxString& mediaSizesFile, int units, int mediaType,
   return true;
 }
 
+bool ReadPageLimit(const wxString& mediaSizesFile, int printerModel, TPageLimit& limit) {
+  limit = TPageLimit{};
+  CMediaSizeReader reader(kUnitInch);
+  if (reader.LoadFile(mediaSizesFile) <= 0) return false;
+  TMediaLimits shown, inches;
+  if ((printerModel > 0 && reader.GetLimits(printerModel, &shown, &inches)) ||
+      reader.GetWidestLimits(&shown, &inches)) {
+    limit = {inches.maxWidth, inches.maxHeight};
+  } else {
+    for (int i = 0; i < reader.GetMediaCount(); ++i) {
+      const TMediaLengths& media = reader.GetMediaItem(i)->m_inches;
+      limit.width = std::max(limit.width, media.width);
+      limit.height = std::max(limit.height, media.height);
+    }
+  }
+  return limit.width > 0 && limit.height > 0;
+}
+
 std::string CRipParams::InkName(const wxString& name) {
   if (name.empty()) return std::string();
   for (const char* process : {"Cyan", "Magenta", "Yellow", "Black"})
@@ -47,7 +66,7 @@ std::string CRipParams::InkName(const wxString& name) {
 }
 
 CRipParams::CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& devices,
-                       const TMediaMargins& margins) {
+                       const TMediaMargins& margins, const TPageLimit& limit) {
   rip_params& p = m_params;
   p.device = queue.GetDevice();
   p.resolution_x = queue.GetResolutionX();
@@ -72,6 +91,11 @@ CRipParams::CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& dev
   p.center_y = (positioning == 1 || positioning == 3) ? 1 : 0;
   p.offset_x = p.center_x ? 0.0 : queue.GetPositioningOffsetX() * 72.0;
   p.offset_y = p.center_y ? 0.0 : queue.GetPositioningOffsetY() * 72.0;
+
+  if (limit.width > 0 && limit.height > 0) {
+    p.max_page_width = std::max(limit.width, queue.GetMediaSizeX()) * 72.0;
+    p.max_page_height = std::max(limit.height, queue.GetMediaSizeY()) * 72.0;
+  }
 
   FillInks(queue);
 }

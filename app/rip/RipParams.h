@@ -18,6 +18,19 @@ struct TMediaMargins {
   double bottom = 0;
 };
 
+// The largest page a job may ask for, in inches; 0 for no limit.
+struct TPageLimit {
+  double width = 0;
+  double height = 0;
+};
+
+// The largest media of the printer model (its maximum media size in the
+// media-size file); for a model the file does not describe, or none (0),
+// the largest of every model, and without any model limits the largest
+// media size listed. False, with no limit, when the file cannot be loaded
+// or gives no size.
+bool ReadPageLimit(const wxString& mediaSizesFile, int printerModel, TPageLimit& limit);
+
 // Reads the margins of the media size whose id is mediaType from the
 // media-size file. False when the file cannot be loaded or lists no size;
 // zero margins when no entry has that id.
@@ -29,8 +42,10 @@ bool ReadMediaMargins(const wxString& mediaSizesFile, int units, int mediaType,
 // run takes.
 class CRipParams {
 public:
+  // The page limit is never below the queue's own media size, so that
+  // the queue's page always passes.
   CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& devices,
-             const TMediaMargins& margins);
+             const TMediaMargins& margins, const TPageLimit& limit = TPageLimit{});
   CRipParams(const CRipParams&) = delete;
   CRipParams& operator=(const CRipParams&) = delete;
 

@@ -95,16 +95,24 @@ typedef struct rip_params {
     int32_t center_x;              /* not read */
     int32_t center_y;              /* not read */
     rip_ink *inks;                 /* NULL when the queue has no inks */
+    double max_page_width;         /* the largest page the printer takes, */
+    double max_page_height;        /* either way round; 0: no limit */
 } rip_params;
 
-/* Progress reports; any entry may be NULL. Results of the first four are
- * ignored. A nonzero result of check_interrupts stops the run (-6). */
+/* Progress reports; any entry may be NULL. Results of all but
+ * check_interrupts are ignored. page_refused_cb: the job asked for a page of
+ * width x height points, larger than max_page_width x max_page_height; the
+ * page is refused before anything of it is laid out (the job then usually
+ * ends with the interpreter's error). A nonzero result of check_interrupts stops the run (-6); the
+ * interpreter's report of that stop (its error and stacks) is not passed to
+ * the stdio callbacks. */
 typedef struct process_callbacks {
     int (*interpreter_cb)(long position);
     int (*startpage_cb)(int page, int width, int height);
     int (*endpage_cb)(int page);
     int (*outline_cb)(int line);
     int (*check_interrupts)(void);
+    int (*page_refused_cb)(int width, int height);
 } process_callbacks;
 
 /* The interpreter's standard streams; any entry may be NULL, in which case

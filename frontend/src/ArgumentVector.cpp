@@ -17,6 +17,8 @@ ArgumentVector::ArgumentVector(const rip_params& params, const std::string& prol
                  "-dNumRenderingThreads=" + std::to_string(rendering_threads),
                  DeviceArgument(params),
                  ResolutionArgument(params),
+                 "-dMaxPageWidth=" + PageLimit(params.max_page_width),
+                 "-dMaxPageHeight=" + PageLimit(params.max_page_height),
                  "-sOutputFile=" + output_file,
                  std::string("-sOutputFolder=") + output_folder,
                  "-sScreenFrequency=" + std::to_string(params.screen_code),
@@ -46,6 +48,10 @@ std::string ArgumentVector::DeviceArgument(const rip_params& params) {
 
 std::string ArgumentVector::ResolutionArgument(const rip_params& params) {
     return "-r" + FixedDecimal(params.resolution_x, 2) + "x" + FixedDecimal(params.resolution_y, 2);
+}
+
+std::string ArgumentVector::PageLimit(double points) {
+    return FixedDecimal(points > 0 ? points : 0, 2);
 }
 
 std::string ArgumentVector::JobFileArgument(const char* job_file) {

@@ -29,6 +29,9 @@ public:
     static std::string BitmapLimit(const rip_params& params);
     static std::string DeviceArgument(const rip_params& params);
     static std::string ResolutionArgument(const rip_params& params);
+    // A side of the largest page in points, as the devices take it; 0 (no
+    // limit) for none or a value below 0.
+    static std::string PageLimit(double points);
     // A job file name that the interpreter takes as a file, never as a
     // switch ("-..."), an argument file ("@...") or with its leading blanks
     // dropped.

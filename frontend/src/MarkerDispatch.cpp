@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace orvogs {
@@ -18,7 +19,11 @@ struct Marker {
     void (*report)(const process_callbacks& callbacks, const long* numbers);
 };
 
-int AsInt(long value) { return static_cast<int>(value); }
+// Numbers beyond an int (a refused page may be any size) stay at its ends.
+int AsInt(long value) {
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
+}
 
 const Marker kMarkers[] = {
     {kReadPositionTag, 1,
@@ -40,6 +45,11 @@ const Marker kMarkers[] = {
      [](const process_callbacks& cb, const long* n) {
          if (cb.endpage_cb)
              cb.endpage_cb(AsInt(n[0]));
+     }},
+    {kPageRefusedTag, 2,
+     [](const process_callbacks& cb, const long* n) {
+         if (cb.page_refused_cb)
+             cb.page_refused_cb(AsInt(n[0]), AsInt(n[1]));
      }},
 };
 

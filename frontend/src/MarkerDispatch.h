@@ -9,6 +9,7 @@ constexpr char kReadPositionTag[] = "%%OTWGSFPS: ";
 constexpr char kBeginPageTag[] = "%%TWORVOBEGINPAGE: ";
 constexpr char kOutlineTag[] = "%%TWORVOOUTLINE: ";
 constexpr char kEndPageTag[] = "%%TWORVOENDPAGE: ";
+constexpr char kPageRefusedTag[] = "%%TWORVOPAGEREFUSED: ";
 
 // When the chunk starts with a marker tag, calls the matching callback (if
 // there is one) with the numbers after the tag and returns true: the chunk

@@ -1,5 +1,6 @@
 #include "StreamCallbacks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +17,8 @@ stdio_callbacks* stdiof = nullptr;
 std::thread::id interpreter_thread;
 LineCollector stdout_lines;
 LineCollector stderr_lines;
+// Set once the caller's check_interrupts has asked this run to stop.
+std::atomic<bool> stop_asked{false};
 
 void WriteThrough(FILE* stream, const char* data, int length) {
     std::fwrite(data, 1, static_cast<size_t>(length), stream);
@@ -29,6 +32,7 @@ void SetStdioCallbacks(stdio_callbacks* stdio) { stdiof = stdio; }
 void SetProcessCallbacks(process_callbacks* callbacks) {
     callb = callbacks;
     interpreter_thread = std::this_thread::get_id();
+    stop_asked = false;
 }
 
 void ClearLineBuffers() {
@@ -43,7 +47,12 @@ int gsdll_stdin(void*, char* buffer, int length) {
     return count < 0 ? -1 : static_cast<int>(count);
 }
 
+// What the interpreter writes once a stop was asked for is its report of
+// the interrupt it was made to raise (error name, stacks, addresses): the
+// caller asked for the stop and says so itself.
 int gsdll_stdout(void*, const char* data, int length) {
+    if (stop_asked)
+        return length;
     if (stdiof && stdiof->stdout_cb)
         stdout_lines.Feed(data, length, stdiof->stdout_cb);
     else
@@ -52,7 +61,7 @@ int gsdll_stdout(void*, const char* data, int length) {
 }
 
 int gsdll_stderr(void*, const char* data, int length) {
-    if (DispatchMarker(data, length, callb))
+    if (stop_asked || DispatchMarker(data, length, callb))
         return length;
     if (stdiof && stdiof->stderr_cb)
         stderr_lines.Feed(data, length, stdiof->stderr_cb);
@@ -63,12 +72,18 @@ int gsdll_stderr(void*, const char* data, int length) {
 
 // Any stop request is passed on as a positive value: the interpreter turns
 // that into its interrupt error everywhere it polls, while a negative value
-// would surface as that number from its drawing loops.
+// would surface as that number from its drawing loops. The rendering
+// threads learn of a stop from the interpreter's thread, which alone asks
+// the caller.
 int poll_fn(void*) {
+    if (stop_asked)
+        return 1;
     if (std::this_thread::get_id() != interpreter_thread)
         return 0;
-    if (callb && callb->check_interrupts && callb->check_interrupts() != 0)
+    if (callb && callb->check_interrupts && callb->check_interrupts() != 0) {
+        stop_asked = true;
         return 1;
+    }
     return 0;
 }
 

@@ -16,9 +16,10 @@ void ClearLineBuffers();
 // Installed with gsapi_set_stdio and gsapi_set_poll. Each output routine
 // takes the whole chunk and returns its length. The interpreter also polls
 // from its rendering threads; poll_fn asks the caller's check_interrupts
-// only on the thread that runs the interpreter (the caller's), and answers
-// 0 elsewhere: the rendering threads finish their bands, and the stop takes
-// effect when the page's next band is written.
+// only on the thread that runs the interpreter (the caller's); once that
+// asked to stop, every thread is answered "stop", so the rendering threads
+// leave their bands too. From then on the interpreter's output (its report
+// of the interrupt) is not passed on.
 int gsdll_stdin(void* handle, char* buffer, int length);
 int gsdll_stdout(void* handle, const char* data, int length);
 int gsdll_stderr(void* handle, const char* data, int length);

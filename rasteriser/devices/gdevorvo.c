@@ -126,6 +126,101 @@ orvo_put_output_folder_param(gx_device *dev, gs_param_list *plist,
     return 0;
 }
 
+/* ---------------- The largest page ---------------- */
+
+int
+orvo_get_page_limit_params(gs_param_list *plist, const orvo_page_limit *limit)
+{
+    float width = limit->width, height = limit->height;
+    int code;
+
+    if ((code = param_write_float(plist, "MaxPageWidth", &width)) < 0 ||
+        (code = param_write_float(plist, "MaxPageHeight", &height)) < 0)
+        return code;
+    return 0;
+}
+
+/* A limit value: taken only before a job runs, like the output folder. */
+static int
+put_limit_value(gx_device *dev, gs_param_list *plist, const char *name, float *value)
+{
+    float requested = *value;
+    int code = param_read_float(plist, name, &requested);
+
+    if (code == 1 || (code == 0 && requested == *value))
+        return 0;
+    if (code < 0)
+        return refuse_param(plist, name, code);
+    if (gs_is_path_control_active(dev->memory)) {
+        emprintf1(dev->memory, "**** %s refused: the job may not change it.\n", name);
+        return refuse_param(plist, name, gs_note_error(gs_error_invalidaccess));
+    }
+    if (requested < 0)
+        return refuse_param(plist, name, gs_note_error(gs_error_rangecheck));
+    *value = requested;
+    return 0;
+}
+
+/* The page size in points that the parameters ask for; false when they
+   leave it as it is. */
+static bool
+requested_page_size(gx_device *dev, gs_param_list *plist, float size[2])
+{
+    gs_param_float_array media;
+    gs_param_float_array resolution;
+    gs_param_int_array pixels;
+    const float *dpi = dev->HWResolution;
+
+    if (param_read_float_array(plist, ".MediaSize", &media) == 0 && media.size == 2) {
+        size[0] = media.data[0], size[1] = media.data[1];
+        return true;
+    }
+    if (param_read_float_array(plist, "PageSize", &media) == 0 && media.size == 2) {
+        size[0] = media.data[0], size[1] = media.data[1];
+        return true;
+    }
+    if (param_read_int_array(plist, "HWSize", &pixels) != 0 || pixels.size != 2)
+        return false;
+    if (param_read_float_array(plist, "HWResolution", &resolution) == 0 &&
+        resolution.size == 2 && resolution.data[0] > 0 && resolution.data[1] > 0)
+        dpi = resolution.data;
+    size[0] = pixels.data[0] * 72.0 / dpi[0];
+    size[1] = pixels.data[1] * 72.0 / dpi[1];
+    return true;
+}
+
+/* Whether a page fits the limit one way round or the other; half a point
+   is left for the rounding of sizes given in other units. */
+static bool
+page_fits(const orvo_page_limit *limit, const float size[2])
+{
+    const double slack = 0.5;
+    double w = limit->width + slack, h = limit->height + slack;
+
+    if (limit->width <= 0 || limit->height <= 0)
+        return true;
+    return (size[0] <= w && size[1] <= h) || (size[0] <= h && size[1] <= w);
+}
+
+int
+orvo_put_page_limit_params(gx_device *dev, gs_param_list *plist, orvo_page_limit *limit)
+{
+    float size[2];
+    int code;
+
+    if ((code = put_limit_value(dev, plist, "MaxPageWidth", &limit->width)) < 0 ||
+        (code = put_limit_value(dev, plist, "MaxPageHeight", &limit->height)) < 0)
+        return code;
+    /* The interpreter's own default page while it starts is not the job's,
+       and a request that keeps the current size (every page-device request
+       repeats it) changes nothing. */
+    if (!gs_is_path_control_active(dev->memory) || !requested_page_size(dev, plist, size) ||
+        (size[0] == dev->MediaSize[0] && size[1] == dev->MediaSize[1]) || page_fits(limit, size))
+        return 0;
+    orvo_report_page_refused(dev, size[0], size[1]);
+    return refuse_param(plist, "PageSize", gs_note_error(gs_error_rangecheck));
+}
+
 int
 orvo_put_bool_param(gs_param_list *plist, const char *name, bool *value)
 {
@@ -706,6 +801,7 @@ typedef struct band_output_s {
     encoded_strips *strips;     /* one for each file */
     int max_loose_rows;
     byte *loose;                /* head then tail lines, max_loose_rows a file */
+    bool stopped;               /* left unfinished: a stop was asked for */
 } band_output;
 
 /* The page being written, with the lines of the strip being gathered. */
@@ -811,9 +907,17 @@ encode_band(const page_writer *w, band_output *band, gx_device *bdev, int bdev_r
         band->strips[f].count = 0;
         tifs[f] = NULL;
     }
+    band->stopped = false;
     if (band->strip_rows > 0)
         code = begin_strips(page, band->strips, band->strip_rows, tifs);
     for (row = 0; row < band->rows && code >= 0; row++) {
+        /* A stop leaves the band unfinished, without an error of its own:
+           on a rendering thread an error would end the page as an unknown
+           error, while the band's writing reports the interrupt. */
+        if (gp_check_interrupts(page->pdev->memory) != 0) {
+            band->stopped = true;
+            break;
+        }
         code = page->make_lines(page, bdev, bdev_row + row, band->first_row + row,
                                 band->scratch, band->lines, band->inked);
         if (code < 0)
@@ -825,6 +929,10 @@ encode_band(const page_writer *w, band_output *band, gx_device *bdev, int bdev_r
         for (f = 0; f < page->num_files; f++)
             memcpy(loose_line(band, w, f, row < band->head_rows ? row : row - band->strip_rows),
                    band->lines[f], w->line_bytes);
+    }
+    if (band->stopped) {
+        end_strips(page, band->strips, tifs, gs_error_interrupt);     /* only closes */
+        return 0;
     }
     return end_strips(page, band->strips, tifs, code);
 }
@@ -884,6 +992,8 @@ output_band(void *arg, gx_device *dev, void *buffer)
     int strips_begin = band->first_row + band->head_rows;
     int f, y, code;
 
+    if (band->stopped)
+        return_error(gs_error_interrupt);
     if ((code = gather_lines(w, band, 0, band->head_rows, band->first_row)) < 0 ||
         (code = write_strips(page, band->strips, strips_begin / page->rows_per_strip)) < 0 ||
         (code = gather_lines(w, band, band->head_rows, band->tail_rows,
@@ -1005,4 +1115,10 @@ void
 orvo_report_page_end(const gx_device *dev, int page)
 {
     errprintf(dev->memory, "%%%%TWORVOENDPAGE: %d\n", page);
+}
+
+void
+orvo_report_page_refused(const gx_device *dev, double width, double height)
+{
+    errprintf(dev->memory, "%%%%TWORVOPAGEREFUSED: %.0f %.0f\n", width, height);
 }

@@ -38,6 +38,14 @@ typedef struct orvo_output_settings_s {
     orvo_sep_rule rules[ORVO_MAX_SEP_RULES];
 } orvo_output_settings;
 
+/* The largest page the device takes, in points (1/72 inch), either way
+   round; 0 for no limit. Set on the command line (MaxPageWidth,
+   MaxPageHeight) and fixed once a job runs. */
+typedef struct orvo_page_limit_s {
+    float width;
+    float height;
+} orvo_page_limit;
+
 /* ---- Device parameters ---- */
 
 /* Writes the fixed reported values of OutputFolder, SeparationsOutput,
@@ -60,6 +68,19 @@ int orvo_put_bool_param(gs_param_list *plist, const char *name, bool *value);
 int orvo_get_separation_rules_param(gs_param_list *plist);
 int orvo_put_separation_rules_param(gx_device *dev, gs_param_list *plist,
                                     orvo_output_settings *settings);
+
+/* Reports MaxPageWidth and MaxPageHeight. */
+int orvo_get_page_limit_params(gs_param_list *plist, const orvo_page_limit *limit);
+/* Reads MaxPageWidth and MaxPageHeight while no job runs (a job's values
+   are refused); once one runs, refuses a new page size (PageSize,
+   .MediaSize, or HWSize at the new or current resolution) that exceeds the
+   limit:
+   before the device is resized, so that no such page is ever laid out or
+   rendered.
+   A refused page is reported with the %%TWORVOPAGEREFUSED marker and
+   gs_error_rangecheck is returned. Call before the base put_params. */
+int orvo_put_page_limit_params(gx_device *dev, gs_param_list *plist,
+                               orvo_page_limit *limit);
 
 /* The output mode of a separation: ORVO_MODE_ALWAYS when override
    screening is off, else the first rule with the exact name, else the
@@ -162,5 +183,7 @@ void orvo_report_page_begin(const gx_device *dev, int page, int width,
 void orvo_report_line_written(const gx_device *dev, int y,
                               int rows_per_strip, int height);
 void orvo_report_page_end(const gx_device *dev, int page);
+/* A page of width x height points refused for its size. */
+void orvo_report_page_refused(const gx_device *dev, double width, double height);
 
 #endif /* gdevorvo_INCLUDED */

@@ -113,6 +113,7 @@ typedef struct tiffsep1g_device_s {
     gx_prn_device_common;
     gx_fax_device_common;
     orvo_output_settings output;
+    orvo_page_limit page_limit;
 } tiffsep1g_device;
 
 static dev_proc_get_params(tiffsep1g_get_params);
@@ -150,7 +151,8 @@ tiffsep1g_get_params(gx_device *pdev, gs_param_list *plist)
 {
     int code = gdev_fax_get_params(pdev, plist);
 
-    if (code < 0)
+    if (code < 0 ||
+        (code = orvo_get_page_limit_params(plist, &((tiffsep1g_device *)pdev)->page_limit)) < 0)
         return code;
     return orvo_get_output_params(plist);
 }
@@ -161,7 +163,7 @@ tiffsep1g_put_params(gx_device *pdev, gs_param_list *plist)
     tiffsep1g_device *gdev = (tiffsep1g_device *)pdev;
     int code = orvo_put_output_params(pdev, plist, &gdev->output);
 
-    if (code < 0)
+    if (code < 0 || (code = orvo_put_page_limit_params(pdev, plist, &gdev->page_limit)) < 0)
         return code;
     return gdev_fax_put_params(pdev, plist);
 }
@@ -188,6 +190,7 @@ typedef struct tiffsep1k_device_s {
     char output_folder[ORVO_PATH_SIZE];
     bool negative_print;
     int screen_frequency;
+    orvo_page_limit page_limit;
 } tiffsep1k_device;
 
 static dev_proc_get_params(tiffsep1k_get_params);
@@ -226,7 +229,8 @@ tiffsep1k_get_params(gx_device *pdev, gs_param_list *plist)
     if (code < 0)
         return code;
     if ((code = orvo_get_output_folder_param(plist)) < 0 ||
-        (code = orvo_get_bool_param(plist, "NegativePrint", false)) < 0)
+        (code = orvo_get_bool_param(plist, "NegativePrint", false)) < 0 ||
+        (code = orvo_get_page_limit_params(plist, &((tiffsep1k_device *)pdev)->page_limit)) < 0)
         return code;
     param_string_from_string(frequency, "3");
     return param_write_string(plist, "ScreenFrequency", &frequency);
@@ -273,7 +277,8 @@ tiffsep1k_put_params(gx_device *pdev, gs_param_list *plist)
 
     if ((code = orvo_put_output_folder_param(pdev, plist, kdev->output_folder)) < 0 ||
         (code = orvo_put_bool_param(plist, "NegativePrint", &kdev->negative_print)) < 0 ||
-        (code = put_screen_frequency_param(plist, &kdev->screen_frequency)) < 0)
+        (code = put_screen_frequency_param(plist, &kdev->screen_frequency)) < 0 ||
+        (code = orvo_put_page_limit_params(pdev, plist, &kdev->page_limit)) < 0)
         return code;
     return gdev_prn_put_params(pdev, plist);
 }

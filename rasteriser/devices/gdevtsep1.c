@@ -41,6 +41,7 @@ typedef struct tiffsep1_device_s {
     bool warning_given;         /* the "too many spot colours" notice */
     orvo_output_settings output;
     orvo_tiff sep_files[GX_DEVICE_COLOR_MAX_COMPONENTS];
+    orvo_page_limit page_limit;
 } tiffsep1_device;
 
 static dev_proc_open_device(tiffsep1_prn_open);
@@ -325,7 +326,8 @@ tiffsep1_get_params(gx_device *pdev, gs_param_list *plist)
     code = devn_get_params(pdev, plist, &tfdev->devn_params, &tfdev->equiv_cmyk_colors);
     if (code < 0)
         return code;
-    if ((code = param_write_int(plist, "MaxSpots", &tfdev->max_spots)) < 0)
+    if ((code = param_write_int(plist, "MaxSpots", &tfdev->max_spots)) < 0 ||
+        (code = orvo_get_page_limit_params(plist, &tfdev->page_limit)) < 0)
         return code;
     return orvo_get_output_params(plist);
 }
@@ -337,7 +339,7 @@ tiffsep1_put_params(gx_device *pdev, gs_param_list *plist)
     int max_spots = tfdev->max_spots;
     int code = orvo_put_output_params(pdev, plist, &tfdev->output);
 
-    if (code < 0)
+    if (code < 0 || (code = orvo_put_page_limit_params(pdev, plist, &tfdev->page_limit)) < 0)
         return code;
     switch (code = param_read_int(plist, "MaxSpots", &max_spots)) {
         case 0:

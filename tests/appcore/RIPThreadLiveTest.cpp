@@ -304,6 +304,85 @@ TEST_F(RIPThreadLiveTest, CancelDuringTheRunGivesCancelled) {
   EXPECT_TRUE(Log().Contains("Ripping aborted!")) << Log();
 }
 
+// Large plates for the long pages below: 14 x 22 inches.
+const char* const kLargePlates = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<PrinterMediaSizes>
+  <Media Id="3" PrinterId="0" Code="0">
+    <Inch Name="Large" Width="14" Height="22"/>
+    <Mm Name="Large" Width="355.6" Height="558.8"/>
+  </Media>
+</PrinterMediaSizes>
+)xml";
+
+// Pages of 14 x 22 inches at 2400 dpi, each with a cyan tint and black
+// lines all over: every page takes a while to render and write.
+std::string LongRenderingJob(int pages) {
+  std::string job = "%!PS\n<< /PageSize [1008 1584] >> setpagedevice\n";
+  for (int page = 0; page < pages; ++page)
+    job += "0.3 0 0 0 setcmykcolor 0 0 1008 1584 rectfill\n"
+           "0 0 0 1 setcmykcolor 0.2 setlinewidth\n"
+           "0 2 1584 { dup 0 exch moveto 1008 exch 1008 add lineto stroke } for\n"
+           "showpage\n";
+  return job;
+}
+
+struct AbortCase {
+  const char* title;
+  bool rendering;  // aborted while a page is written, else while interpreting
+};
+
+void PrintTo(const AbortCase& c, std::ostream* out) { *out << c.title; }
+
+class AbortTest : public RIPThreadLiveTest, public ::testing::WithParamInterface<AbortCase> {};
+
+// The user's stop ends the job as cancelled, with one line in the log: the
+// interpreter's report of the interrupt it was made to raise is not logged.
+TEST_P(AbortTest, EndsTheJobWithOneLogLine) {
+  queue.SetDevice(0);
+  std::ofstream(folder.File("LargePlates.xml")) << kLargePlates;
+  core.SetMediaSizesFilename(wxString::FromUTF8(folder.File("LargePlates.xml")));
+  queue.SetMediaSizeX(14);
+  queue.SetMediaSizeY(22);
+  queue.SetResolutionX(2400);
+  queue.SetResolutionY(2400);
+  const bool rendering = GetParam().rendering;
+  CTicket* ticket = Submit(WriteJob("long.ps", rendering ? LongRenderingJob(20) : "%!PS\n{ 1 pop } loop\n"),
+                           "long.ps[Q]");
+  // Stopped once a page is being written, or once the job has been read.
+  const auto underWay = [&] {
+    for (int code : JobCodes())
+      if (rendering ? code > JOB_RIP_PAGE_PROGRESS
+                    : code >= JOB_RIP_READ_PROGRESS && code < JOB_RIP_PAGE_PROGRESS)
+        return true;
+    return Codes(JOB_RIP_THREAD_ENDED) > 0;
+  };
+  while (!underWay()) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_EQ(Codes(JOB_RIP_THREAD_ENDED), 0u) << "the job ended before the stop\n" << Log();
+  const size_t linesBefore = sink.reports.size();
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_TRUE(core.AbortTicket_RIP(ticket));
+  ASSERT_TRUE(WaitForEnd(1, 300s)) << Log();
+  RecordProperty("seconds_from_abort_to_end",
+                 std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count()));
+
+  const std::vector<int> codes = JobCodes();
+  EXPECT_EQ(codes[codes.size() - 2], JOB_RIP_CANCELLED);
+  EXPECT_EQ(codes.back(), JOB_RIP_THREAD_ENDED);
+  std::vector<std::string> linesAfter;
+  for (size_t i = linesBefore; i < sink.reports.size(); ++i)
+    if (sink.reports[i].id == ID_RIP_LOG_OUT && !sink.reports[i].text.StartsWith("End of Page"))
+      linesAfter.push_back(sink.reports[i].text.utf8_string());
+  EXPECT_EQ(linesAfter, std::vector<std::string>{"Ripping aborted!"});
+  EXPECT_FALSE(Log().Contains("Unexpected interpreter error")) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheJob, AbortTest,
+                         ::testing::Values(AbortCase{"Interprets", false}, AbortCase{"Renders", true}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
 TEST_F(RIPThreadLiveTest, FailingJobsGiveFailed) {
   queue.SetDevice(0);
   Submit(WriteJob("bad.ps", "%!PS\n1 0 0 0 setcmykcolor\nno_such_operator\nshowpage\n"), "bad.ps[Q]");
@@ -317,6 +396,7 @@ TEST_F(RIPThreadLiveTest, FailingJobsGiveFailed) {
       << Log();
   EXPECT_TRUE(Log().Contains("Ripping error (code")) << Log();
   EXPECT_TRUE(Log().Contains("no_such_operator")) << "the interpreter's own report reaches the log";
+  EXPECT_TRUE(Log().Contains("Operand stack:")) << "with its stacks, for a real error";
 }
 
 TEST_F(RIPThreadLiveTest, JobCancelledBeforeItsTurnEndsCancelledWithoutStarting) {
@@ -352,6 +432,35 @@ TEST_F(RIPThreadLiveTest, WithoutDeviceDescriptionsNothingRunsAndTheJobFails) {
   EXPECT_EQ(JobCodes(), std::vector<int>({JOB_RIP_FAILED, JOB_RIP_THREAD_ENDED}));
   EXPECT_TRUE(Log().Contains("Ripping error: no device descriptions are loaded!")) << Log();
   EXPECT_TRUE(TiffsIn("job.ps[Q]").empty());
+}
+
+// The media file gives no model limits: its largest plate, 1 x 1.5 inches,
+// is the largest page. A job asking for 100,000 points square is refused
+// before anything of it is rendered, in the user's unit.
+TEST_F(RIPThreadLiveTest, APageLargerThanTheLargestMediaIsRefusedWithBothSizes) {
+  const struct {
+    int units;
+    const char* line;
+  } cases[] = {
+      {1, "Ripping error: the job's page of 35278 x 35278 mm is larger than the largest media of the "
+          "printer, 25 x 38 mm!"},
+      {0, "Ripping error: the job's page of 1388.89 x 1388.89 in is larger than the largest media of "
+          "the printer, 1.00 x 1.50 in!"},
+  };
+  queue.SetDevice(0);
+  for (const auto& c : cases) {
+    sink.reports.clear();
+    core.SetMeasureUnits(c.units);
+    const std::string name = "big" + std::to_string(c.units) + ".ps";
+    Submit(WriteJob(name, "<< /PageSize [100000 100000] >> setpagedevice 0 0 100000 100000 rectfill showpage"),
+           name + "[Q]");
+    ASSERT_TRUE(WaitForEnd(1)) << Log();
+    EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << Log();
+    EXPECT_TRUE(Log().Contains(wxString::FromUTF8(c.line))) << Log();
+    EXPECT_FALSE(Log().Contains("Ripping done!")) << Log();
+    EXPECT_FALSE(Log().Contains("Start of Page")) << Log();
+    EXPECT_TRUE(TiffsIn(name + "[Q]").empty());
+  }
 }
 
 // A PDF that the interpreter ends well without a page is no job done.

@@ -150,6 +150,61 @@ TEST_F(RipParamsTest, QueueWithoutInksOrControlPoints) {
   EXPECT_EQ(params.Get()->inks, nullptr);
 }
 
+// Two models with their limits, and plates without limits of their own.
+const char* const kModelLimits = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<PrinterMediaSizes>
+  <Media Id="3" PrinterId="0" Code="0">
+    <Inch Name="Small" Width="1" Height="1.5"/>
+    <Mm Name="Small" Width="25.4" Height="38.1"/>
+  </Media>
+  <MediaValidation Id="100" PrinterId="100" Code="0">
+    <Inch Name="A" MaxWidth="12.6" MinWidth="4" MaxHeight="20" MinHeight="4"/>
+    <Mm Name="A" MaxWidth="320.04" MinWidth="101.6" MaxHeight="508" MinHeight="101.6"/>
+  </MediaValidation>
+  <MediaValidation Id="200" PrinterId="200" Code="0">
+    <Inch Name="B" MaxWidth="14" MinWidth="4" MaxHeight="22" MinHeight="4"/>
+    <Mm Name="B" MaxWidth="355.6" MinWidth="101.6" MaxHeight="558.8" MinHeight="101.6"/>
+  </MediaValidation>
+</PrinterMediaSizes>
+)xml";
+
+TEST_F(RipParamsTest, PageLimitIsTheLargestMediaOfThePrinterModel) {
+  std::ofstream(folder.File("Limits.xml")) << kModelLimits;
+  const wxString limits = wxString::FromUTF8(folder.File("Limits.xml"));
+  const wxString plates = wxString::FromUTF8(folder.File("MediaSizes.xml"));
+  const struct {
+    const char* title;
+    wxString file;
+    int model;
+    bool read;
+    double width, height;
+  } cases[] = {
+      {"the connected model's", limits, 100, true, 12.6, 20},
+      {"another model's", limits, 200, true, 14, 22},
+      {"no model: the largest of all", limits, 0, true, 14, 22},
+      {"a model without limits: the largest of all", limits, 7, true, 14, 22},
+      {"no limits at all: the largest plate", plates, 100, true, 1, 1.5},
+      {"no file: none", wxString::FromUTF8(folder.File("none.xml")), 100, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TPageLimit limit{1, 1};
+    EXPECT_EQ(ReadPageLimit(c.file, c.model, limit), c.read) << c.title;
+    EXPECT_DOUBLE_EQ(limit.width, c.width) << c.title;
+    EXPECT_DOUBLE_EQ(limit.height, c.height) << c.title;
+  }
+}
+
+TEST_F(RipParamsTest, PageLimitInPointsNeverBelowTheQueuesMedia) {
+  EXPECT_EQ(CRipParams(queue, devices, TMediaMargins{}).Get()->max_page_width, 0) << "no limit";
+  CRipParams wide(queue, devices, TMediaMargins{}, TPageLimit{14, 22});
+  EXPECT_DOUBLE_EQ(wide.Get()->max_page_width, 14 * 72);
+  EXPECT_DOUBLE_EQ(wide.Get()->max_page_height, 22 * 72);
+  // The queue's plate is 10 x 12 inches.
+  CRipParams narrow(queue, devices, TMediaMargins{}, TPageLimit{8, 20});
+  EXPECT_DOUBLE_EQ(narrow.Get()->max_page_width, 10 * 72);
+  EXPECT_DOUBLE_EQ(narrow.Get()->max_page_height, 20 * 72);
+}
+
 TEST(RipInkName, ProcessNamesLongNamesAndOthers) {
   EXPECT_EQ(CRipParams::InkName(""), "");
   EXPECT_EQ(CRipParams::InkName("Cyan"), "Cyan");

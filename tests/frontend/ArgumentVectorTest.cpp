@@ -1,6 +1,7 @@
 // The interpreter's command line: device, band-buffer limit, rendering
 // threads, resolution and the order of the arguments.
 #include <clocale>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,24 @@ TEST(ArgumentVector, HoldsItsArgumentsInOrder) {
         "-dBATCH",        "-dNOPAUSE",
         "-dMaxBitmap=50000000", "-dNumRenderingThreads=6",
         "-sDEVICE=tiffsep1", "-r1200.00x600.00",
+        "-dMaxPageWidth=0.00", "-dMaxPageHeight=0.00",
         "-sOutputFile=/tmp/orvogs-a1b2c3/lll", "-sOutputFolder=/jobs/a.ps[Default]",
         "-sScreenFrequency=3", "-c",
         "<< >> pop ",     "-f",
         "/jobs/in/a.ps"};
     EXPECT_EQ(arguments.Arguments(), expected);
-    ASSERT_EQ(arguments.Argc(), 15);
-    for (int i = 0; i < 15; ++i)
+    ASSERT_EQ(arguments.Argc(), 17);
+    for (int i = 0; i < 17; ++i)
         EXPECT_STREQ(arguments.Argv()[i], expected[i].c_str());
-    EXPECT_EQ(arguments.Argv()[15], nullptr);
+    EXPECT_EQ(arguments.Argv()[17], nullptr);
+}
+
+TEST(ArgumentVector, PageLimitInPointsAndZeroForNone) {
+    EXPECT_EQ(ArgumentVector::PageLimit(1008), "1008.00");
+    EXPECT_EQ(ArgumentVector::PageLimit(907.2), "907.20");
+    EXPECT_EQ(ArgumentVector::PageLimit(0), "0.00");
+    EXPECT_EQ(ArgumentVector::PageLimit(-5), "0.00");
+    EXPECT_EQ(ArgumentVector::PageLimit(std::nan("")), "0.00");
 }
 
 struct ThreadsCase {

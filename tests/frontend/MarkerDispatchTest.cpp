@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"LargeReadPosition", {"%%OTWGSFPS: 5000000000\n"}, {"read 5000000000"}, {}},
         MarkerCase{"Outline", {"%%TWORVOOUTLINE: 40\n"}, {"outline 40"}, {}},
         MarkerCase{"EndPage", {"%%TWORVOENDPAGE: 3\n"}, {"end 3"}, {}},
+        MarkerCase{"PageRefused", {"%%TWORVOPAGEREFUSED: 100000 7200\n"}, {"refused 100000 7200"}, {}},
+        MarkerCase{"PageRefusedBeyondAnInt", {"%%TWORVOPAGEREFUSED: 99999999999 1\n"},
+                   {"refused 2147483647 1"}, {}},
         MarkerCase{"WithoutLineFeed", {"%%TWORVOENDPAGE: 4"}, {"end 4"}, {}},
         MarkerCase{"MissingNumbersCountAsZero", {"%%TWORVOBEGINPAGE: 7\n"}, {"begin 7 0 0"}, {}},
         MarkerCase{"UnreadableNumberCountsAsZero", {"%%OTWGSFPS: abc\n"}, {"read 0"}, {}},
@@ -168,30 +171,61 @@ TEST_F(MarkerTest, StdinComesFromTheCallbackOrTheProcess) {
     EXPECT_EQ(std::string(buffer, 12), "from process");
 }
 
+// A stop asked for holds for the rest of the run; the next run starts
+// without it.
 TEST_F(MarkerTest, PollAsksToStopOnlyWhenTheCallbackDoes) {
     EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
     Record().stop_requested = true;
     EXPECT_GT(orvogs::poll_fn(nullptr), 0);
     EXPECT_EQ(Record().polls, 2);
+    Record().stop_requested = false;
+    EXPECT_GT(orvogs::poll_fn(nullptr), 0);
 
+    orvogs::SetProcessCallbacks(&callbacks_);
+    EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
     callbacks_.check_interrupts = []() { return -3; };
     EXPECT_GT(orvogs::poll_fn(nullptr), 0);
+
     callbacks_.check_interrupts = nullptr;
+    orvogs::SetProcessCallbacks(&callbacks_);
     EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
     orvogs::SetProcessCallbacks(nullptr);
     EXPECT_EQ(orvogs::poll_fn(nullptr), 0);
 }
 
 // The interpreter's rendering threads poll too: the caller's callback is
-// asked only on the thread that runs the interpreter.
+// asked only on the thread that runs the interpreter, and once that asked
+// to stop, the rendering threads are told to stop as well.
 TEST_F(MarkerTest, PollFromAnotherThreadLeavesTheCallbackAlone) {
     Record().stop_requested = true;
-    int answer = -1;
-    std::thread([&answer]() { answer = orvogs::poll_fn(nullptr); }).join();
-    EXPECT_EQ(answer, 0);
+    const auto pollElsewhere = [] {
+        int answer = -1;
+        std::thread([&answer]() { answer = orvogs::poll_fn(nullptr); }).join();
+        return answer;
+    };
+    EXPECT_EQ(pollElsewhere(), 0);
     EXPECT_EQ(Record().polls, 0);
     EXPECT_GT(orvogs::poll_fn(nullptr), 0);
     EXPECT_EQ(Record().polls, 1);
+    EXPECT_GT(pollElsewhere(), 0);
+    EXPECT_EQ(Record().polls, 1);
+}
+
+// What the interpreter writes after a stop is its report of the interrupt
+// it raised; the caller asked for the stop and reports it itself. Before
+// the stop everything passes.
+TEST_F(MarkerTest, OutputAfterAStopIsNotPassedOn) {
+    const std::string before = "Error: /undefined in x\n";
+    orvogs::gsdll_stdout(nullptr, before.data(), static_cast<int>(before.size()));
+    SendStderr("warning\n");
+    Record().stop_requested = true;
+    EXPECT_GT(orvogs::poll_fn(nullptr), 0);
+    const std::string dump = "\nUnexpected interpreter error -6.\nOperand stack:\n0x5591: 0x03 file\n";
+    EXPECT_EQ(orvogs::gsdll_stdout(nullptr, dump.data(), static_cast<int>(dump.size())),
+              static_cast<int>(dump.size()));
+    SendStderr(dump);
+    EXPECT_EQ(Record().stdout_lines, Strings{"Error: /undefined in x"});
+    EXPECT_EQ(Record().stderr_lines, Strings{"warning"});
 }
 
 }  // namespace

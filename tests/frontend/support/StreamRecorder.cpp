@@ -78,6 +78,10 @@ process_callbacks RecordingCallbacks() {
         AddEvent("outline " + std::to_string(line));
         return 0;
     };
+    callbacks.page_refused_cb = [](int width, int height) {
+        AddEvent("refused " + std::to_string(width) + " " + std::to_string(height));
+        return 0;
+    };
     callbacks.check_interrupts = []() {
         NoteThread();
         ++record.polls;

@@ -14,7 +14,7 @@ struct StreamRecord {
     std::vector<std::string> stdout_lines;
     std::vector<std::string> stderr_lines;
     // Progress reports in arrival order: "read 0", "begin 0 72 100",
-    // "outline 10", "end 0".
+    // "outline 10", "end 0", "refused 7200 7200".
     std::vector<std::string> events;
     std::string stdin_text;          // handed out by the stdin callback
     bool stop_on_page_start = false; // a page start sets stop_requested

@@ -1,0 +1,82 @@
+// The largest page: a job's page beyond the printer's largest media is
+// refused before any of it is laid out, however the job asks for it; pages
+// within it (either way round) run as before.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LiveJob.h"
+
+using varnix_test::EventsOfKind;
+using varnix_test::LiveJobTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+std::string PageJob(const std::string& request) {
+    return "%!PS\n" + request + "\n1 0 0 0 setcmykcolor 0 0 50 50 rectfill showpage\n";
+}
+
+struct LimitCase {
+    const char* title;
+    std::string job;  // PostScript, or a PDF when it starts with %PDF
+    Strings refused;  // the refusal reports, none when the page runs
+    Strings begun;    // the pages begun
+};
+
+class LivePageLimit : public LiveJobTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LivePageLimit, RefusesPagesBeyondTheLargestMedia) {
+    const LimitCase& c = GetParam();
+    params_.max_page_width = 200;
+    params_.max_page_height = 300;
+    const bool pdf = c.job.rfind("%PDF", 0) == 0;
+    const int result = Run(WriteFile(pdf ? "job.pdf" : "job.ps", c.job));
+    Strings refused = EventsOfKind("refused");
+    refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
+    EXPECT_EQ(c.refused, refused) << Transcript();
+    EXPECT_EQ(c.begun, EventsOfKind("begin")) << Transcript();
+    if (c.refused.empty()) {
+        EXPECT_EQ(0, result) << Transcript();
+        return;
+    }
+    EXPECT_NE(0, result) << Transcript();
+    EXPECT_FALSE(fs::exists(OutputFolder() + "/Page_0001")) << "nothing of the page was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LivePageLimit,
+    testing::Values(
+        LimitCase{"PageSize", PageJob("<< /PageSize [100000 100000] >> setpagedevice"),
+                  {"refused 100000 100000"}, {}},
+        LimitCase{"WiderThanTheMedia", PageJob("<< /PageSize [201 300] >> setpagedevice"),
+                  {"refused 201 300"}, {}},
+        // The page size that every request repeats wins over a size in pixels.
+        LimitCase{"SizeInPixels", PageJob("<< /HWSize [7200 7200] >> setpagedevice"), {},
+                  {"begin 0 100 150"}},
+        LimitCase{"AfterRaisingTheLimit",
+                  PageJob("{ << /MaxPageWidth 1e6 /MaxPageHeight 1e6 >> setpagedevice } stopped pop "
+                          "<< /PageSize [2000 2000] >> setpagedevice"),
+                  {"refused 2000 2000"}, {}},
+        LimitCase{"PdfMediaBox", varnix_test::MakePdf(2000, 3000, {"1 0 0 0 k 0 0 50 50 re f"}),
+                  {"refused 2000 3000"}, {}},
+        LimitCase{"TheLargestMedia", PageJob("<< /PageSize [200 300] >> setpagedevice"), {},
+                  {"begin 0 200 300"}},
+        LimitCase{"TheLargestMediaTurned", PageJob("<< /PageSize [300 200] >> setpagedevice"), {},
+                  {"begin 0 300 200"}},
+        LimitCase{"TheQueuesOwnPage", PageJob(""), {}, {"begin 0 100 150"}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// Without a limit (0) the page size is the job's.
+TEST_F(LiveJobTest, WithoutALimitEveryPageRuns) {
+    ASSERT_EQ(0, Run(WriteFile("big.ps", PageJob("<< /PageSize [2000 2000] >> setpagedevice"))))
+        << Transcript();
+    EXPECT_EQ(Strings{"begin 0 2000 2000"}, EventsOfKind("begin"));
+    EXPECT_TRUE(EventsOfKind("refused").empty());
+}
+
+}  // namespace
