@@ -1,6 +1,7 @@
 // The largest page: a job's page beyond the printer's largest media is
 // refused before any of it is laid out, however the job asks for it; pages
 // within it (either way round) run as before.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ TEST_P(LivePageLimit, RefusesPagesBeyondTheLargestMedia) {
     params_.max_page_height = 300;
     const bool pdf = c.job.rfind("%PDF", 0) == 0;
     const int result = Run(WriteFile(pdf ? "job.pdf" : "job.ps", c.job));
+    // The page device asks again after a refusal: the same report twice.
     Strings refused = EventsOfKind("refused");
     refused.erase(std::unique(refused.begin(), refused.end()), refused.end());
     EXPECT_EQ(c.refused, refused) << Transcript();
@@ -70,6 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"begin 0 300 200"}},
         LimitCase{"TheQueuesOwnPage", PageJob(""), {}, {"begin 0 100 150"}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+class LivePageLimitDevice : public LiveJobTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LivePageLimitDevice, RefusesTheLargePage) {
+    params_.device = GetParam();
+    params_.max_page_width = 200;
+    params_.max_page_height = 300;
+    EXPECT_NE(0, Run(WriteFile("big.ps", PageJob("<< /PageSize [100000 100000] >> setpagedevice"))));
+    const Strings refused = EventsOfKind("refused");
+    ASSERT_FALSE(refused.empty()) << Transcript();
+    EXPECT_EQ("refused 100000 100000", refused.back());
+    EXPECT_TRUE(EventsOfKind("begin").empty()) << Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LivePageLimitDevice, testing::Values(0, 1, 2),
+                         [](const auto& info) { return "device" + std::to_string(info.param); });
 
 // Without a limit (0) the page size is the job's.
 TEST_F(LiveJobTest, WithoutALimitEveryPageRuns) {
