@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TheQueuesOwnPage", PageJob(""), {}, {"begin 0 100 150"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
-class LivePageLimitDevice : public LiveJobTest, public testing::WithParamInterface<int> {};
+class LivePageLimitOutput : public LiveJobTest, public testing::WithParamInterface<int> {};
 
-TEST_P(LivePageLimitDevice, RefusesTheLargePage) {
+TEST_P(LivePageLimitOutput, RefusesTheLargePage) {
     params_.device = GetParam();
     params_.max_page_width = 200;
     params_.max_page_height = 300;
@@ -86,8 +86,12 @@ TEST_P(LivePageLimitDevice, RefusesTheLargePage) {
     EXPECT_TRUE(EventsOfKind("begin").empty()) << Transcript();
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LivePageLimitDevice, testing::Values(0, 1, 2),
-                         [](const auto& info) { return "device" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Outputs, LivePageLimitOutput,
+                         testing::Values(RIP_DEVICE_SEPARATIONS, RIP_DEVICE_GRAY, RIP_DEVICE_GRAY_THRESHOLD),
+                         [](const auto& info) {
+                             const char* const names[] = {"Separations", "Gray", "GrayThreshold"};
+                             return std::string(names[info.param]);
+                         });
 
 // Without a limit (0) the page size is the job's.
 TEST_F(LiveJobTest, WithoutALimitEveryPageRuns) {
