@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TheQueuesOwnPage", PageJob(""), {}, {"begin 0 100 150"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+std::string OutputName(int device) {
+    const char* const names[] = {"Separations", "Gray", "GrayThreshold"};
+    return names[device];
+}
+
 class LivePageLimitOutput : public LiveJobTest, public testing::WithParamInterface<int> {};
 
 TEST_P(LivePageLimitOutput, RefusesTheLargePage) {
@@ -88,10 +93,7 @@ TEST_P(LivePageLimitOutput, RefusesTheLargePage) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LivePageLimitOutput,
                          testing::Values(RIP_DEVICE_SEPARATIONS, RIP_DEVICE_GRAY, RIP_DEVICE_GRAY_THRESHOLD),
-                         [](const auto& info) {
-                             const char* const names[] = {"Separations", "Gray", "GrayThreshold"};
-                             return std::string(names[info.param]);
-                         });
+                         [](const auto& info) { return OutputName(info.param); });
 
 // Without a limit (0) the page size is the job's.
 TEST_F(LiveJobTest, WithoutALimitEveryPageRuns) {
