@@ -543,7 +543,7 @@ TEST(QueueFile, LoadingNothingReadableChangesNothingButTheFlag) {
   ASSERT_TRUE(doc.SaveAs(folder.File("kept.ini")));
   doc.SetDevice(1);
   wxFileName::Mkdir(folder.File("folder.ini"));
-  for (const wxString& path : {folder.File("missing.ini"), folder.File("folder.ini"), wxString()}) {
+  for (const wxString& path : {wxString(folder.File("missing.ini")), wxString(folder.File("folder.ini")), wxString()}) {
     doc.SetModified(true);
     EXPECT_FALSE(doc.LoadQueue(path)) << path;
     EXPECT_FALSE(doc.IsModified());
@@ -565,7 +565,8 @@ TEST(QueueFile, AFailedSaveReportsFalseAndLosesNothing) {
   folder.Write("plainfile", "x");
   wxFileName::Mkdir(folder.File("dir.ini"));
   for (const wxString& target :
-       {folder.File("no/such/folder/q.ini"), folder.File("plainfile/q.ini"), folder.File("dir.ini"), wxString()}) {
+       {wxString(folder.File("no/such/folder/q.ini")), wxString(folder.File("plainfile/q.ini")),
+        wxString(folder.File("dir.ini")), wxString()}) {
     LogCapture log;
     EXPECT_FALSE(doc.SaveAs(target)) << target;
     EXPECT_FALSE(log.errors.empty()) << target;
@@ -610,7 +611,7 @@ class FileRightsOfAnotherUser {
 
 TEST(QueueFile, UnreadableFilesAndUnwritableFoldersAreReported) {
   ScratchFolder folder;
-  ASSERT_EQ(chmod(folder.Path().fn_str(), 0755), 0);  // another user may enter it
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);  // another user may enter it
   const wxString locked = folder.Write("locked.ini", "[Separations]\nCount=1\n");
   ASSERT_EQ(chmod(locked.fn_str(), 0), 0);
   const wxString readOnly = folder.File("readonly");

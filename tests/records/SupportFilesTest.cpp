@@ -48,8 +48,8 @@ bool SomebodyElseCanBeOwner() { return geteuid() == 0; }
 TEST(SupportFileRead, ReadsARegularFileAndTellsWhyNotOtherwise) {
   ScratchFolder folder;
   const wxString plain = folder.Write("Plain.ini", "[Queue]\n");
-  ASSERT_EQ(mkdir(folder.File("Folder.ini").fn_str(), 0755), 0);
-  ASSERT_EQ(mkfifo(folder.File("Pipe.ini").fn_str(), 0644), 0);  // nobody writes: a blocking open would hang
+  ASSERT_EQ(mkdir(folder.File("Folder.ini").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(folder.File("Pipe.ini").c_str(), 0644), 0);  // nobody writes: a blocking open would hang
   MakeSparse(folder.File("Big.ini"), off_t(1) << 30);
   MakeSparse(folder.File("AtTheLimit.ini"), off_t(kMaxSupportFileBytes));
   MakeSparse(folder.File("OneMore.ini"), off_t(kMaxSupportFileBytes) + 1);
@@ -223,7 +223,7 @@ TEST(AtomicSaveAndLinks, ALinkInAFolderOthersMayWriteIsReplacedNotWrittenThrough
   const wxString important = folder.Write("important.txt", "the victim's own");
   ASSERT_EQ(chmod(important.fn_str(), 0600), 0);
   for (const mode_t shared : {mode_t(02775), mode_t(0757), mode_t(01777)}) {
-    const wxString queues = folder.File(wxString::Format("Queues%o", unsigned(shared)));
+    const wxString queues = folder.File(wxString::Format("Queues%o", unsigned(shared)).ToStdString());
     ASSERT_EQ(mkdir(queues.fn_str(), 0755), 0);
     ASSERT_EQ(chmod(queues.fn_str(), shared), 0);
     const wxString link = queues + "/Shop.ini";
@@ -241,7 +241,7 @@ TEST(AtomicSaveAndLinks, ALinkInAFolderOthersMayWriteIsReplacedNotWrittenThrough
     // A link of one's own in a private folder that leads to such a link
     // ends there as well.
     ASSERT_EQ(symlink(important.fn_str(), (queues + "/Other.ini").fn_str()), 0);
-    const wxString mine = folder.File(wxString::Format("mine%o.ini", unsigned(shared)));
+    const wxString mine = folder.File(wxString::Format("mine%o.ini", unsigned(shared)).ToStdString());
     ASSERT_EQ(symlink((queues + "/Other.ini").fn_str(), mine.fn_str()), 0);
     ASSERT_EQ(twReplaceFile(Str(mine), "new", 3), 0);
     EXPECT_EQ(ReadFileBytes(important), "the victim's own");

@@ -1,28 +1,7 @@
 #include "TestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/records-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = wxString::FromUTF8(pattern.c_str());
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(m_path.fn_str().data()), ignored);
-}
-
-wxString ScratchFolder::Write(const wxString& name, const std::string& text) const {
-  const wxString path = File(name);
-  WriteFileBytes(path, text);
-  return path;
-}
 
 std::string ReadFileBytes(const wxString& path) {
   std::ifstream in(path.fn_str(), std::ios::binary);

@@ -1,5 +1,5 @@
-// Helpers shared by the record tests: scratch folders, fixture files,
-// captured log lines and a temporary numeric locale.
+// Helpers shared by the record tests: fixture files, captured log lines and
+// a temporary numeric locale.
 #pragma once
 
 #include <clocale>
@@ -10,24 +10,7 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
-// A fresh folder below the build's test scratch folder, removed with its
-// contents at the end of the test.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const wxString& Path() const { return m_path; }
-  // path of name inside the folder
-  wxString File(const wxString& name) const { return m_path + "/" + name; }
-  // Writes text (UTF-8) to name inside the folder and returns its path.
-  wxString Write(const wxString& name, const std::string& text) const;
-
- private:
-  wxString m_path;
-};
+#include "ScratchFolder.h"
 
 std::string ReadFileBytes(const wxString& path);
 void WriteFileBytes(const wxString& path, const std::string& bytes);
