@@ -89,12 +89,12 @@ TEST(JobFolderName, FitsTheFileSystemsNameLimit) {
 
 class JobFolderCreation : public ::testing::Test {
  protected:
-  wxString Jobs() const { return wxString::FromUTF8(folder.path() + "/jobs/"); }
+  wxString Jobs() const { return wxString::FromUTF8(folder.Path() + "/jobs/"); }
   wxString Make(const wxString& file, const wxString& queue = "Default") {
     wxString tried;
     return twMakeJobFolder(Jobs(), file, queue, &tried);
   }
-  jobroad_test::ScratchFolder folder;
+  ScratchFolder folder;
 };
 
 TEST_F(JobFolderCreation, SameNameTakesTheNextFreeNumber) {
@@ -107,12 +107,12 @@ TEST_F(JobFolderCreation, SameNameTakesTheNextFreeNumber) {
 }
 
 TEST_F(JobFolderCreation, AFileInTheWayIsPassedOverAndTheJobsFolderIsMade) {
-  std::filesystem::create_directories(folder.path() + "/jobs");
-  std::ofstream(folder.path() + "/jobs/a.ps[Q]") << "not a folder";
+  std::filesystem::create_directories(folder.Path() + "/jobs");
+  std::ofstream(folder.Path() + "/jobs/a.ps[Q]") << "not a folder";
   EXPECT_EQ(Jobs() + "a-1.ps[Q]", Make("a.ps", "Q"));
   // A jobs folder that does not exist yet is made with its parents.
   wxString tried;
-  const wxString deeper = wxString::FromUTF8(folder.path() + "/new/jobs");
+  const wxString deeper = wxString::FromUTF8(folder.Path() + "/new/jobs");
   EXPECT_EQ(deeper + "/x.ps[Q]", twMakeJobFolder(deeper, "x.ps", "Q", &tried));
 }
 
@@ -144,36 +144,36 @@ TEST_F(JobFolderCreation, AQueueNameThatLeavesNoRoomIsTheReason) {
 }
 
 TEST_F(JobFolderCreation, AFolderThatCannotBeMadeAnswersEmptyWithThePathTried) {
-  std::ofstream(folder.path() + "/plain-file") << "x";
+  std::ofstream(folder.Path() + "/plain-file") << "x";
   wxString tried, why;
-  EXPECT_TRUE(twMakeJobFolder(wxString::FromUTF8(folder.path() + "/plain-file"), "a.ps", "Q", &tried, &why)
+  EXPECT_TRUE(twMakeJobFolder(wxString::FromUTF8(folder.Path() + "/plain-file"), "a.ps", "Q", &tried, &why)
                   .empty());
-  EXPECT_EQ(wxString::FromUTF8(folder.path() + "/plain-file/a.ps[Q]"), tried);
+  EXPECT_EQ(wxString::FromUTF8(folder.Path() + "/plain-file/a.ps[Q]"), tried);
   EXPECT_EQ(wxString("Not a directory"), why);
 }
 
 TEST(PrintFileName, TakesPrtThenNumbersFromThePageName) {
-  jobroad_test::ScratchFolder folder;
-  const std::string page = folder.path() + "/01-Cyan.tif";
+  ScratchFolder folder;
+  const std::string page = folder.Path() + "/01-Cyan.tif";
   std::ofstream(page) << "tiff";
   const wxString first = twChoosePrintFileName(page);
-  EXPECT_EQ(wxString::FromUTF8(folder.path() + "/01-Cyan.prt"), first);
+  EXPECT_EQ(wxString::FromUTF8(folder.Path() + "/01-Cyan.prt"), first);
   std::ofstream(first.ToStdString()) << "p";
   const wxString second = twChoosePrintFileName(page);
-  EXPECT_EQ(wxString::FromUTF8(folder.path() + "/01-Cyan_1.prt"), second);
+  EXPECT_EQ(wxString::FromUTF8(folder.Path() + "/01-Cyan_1.prt"), second);
   std::ofstream(second.ToStdString()) << "p";
-  EXPECT_EQ(wxString::FromUTF8(folder.path() + "/01-Cyan_2.prt"), twChoosePrintFileName(page));
+  EXPECT_EQ(wxString::FromUTF8(folder.Path() + "/01-Cyan_2.prt"), twChoosePrintFileName(page));
   // A page without an extension gets one.
-  EXPECT_EQ(wxString::FromUTF8(folder.path() + "/page.prt"),
-            twChoosePrintFileName(wxString::FromUTF8(folder.path() + "/page")));
+  EXPECT_EQ(wxString::FromUTF8(folder.Path() + "/page.prt"),
+            twChoosePrintFileName(wxString::FromUTF8(folder.Path() + "/page")));
 }
 
 // The separations listed below a job folder (or the whole jobs folder at
 // start-up): no link into a folder is followed, so two links back to the
 // folder do not make the walk endless.
 TEST(RasterFiles, AreTheSeparationsBelowTheFolderWithoutFollowingALink) {
-  jobroad_test::ScratchFolder scratch;
-  const std::filesystem::path job = std::filesystem::path(scratch.path()) / "doc.ps[Default]";
+  ScratchFolder scratch;
+  const std::filesystem::path job = std::filesystem::path(scratch.Path()) / "doc.ps[Default]";
   std::filesystem::create_directories(job / "Page 1");
   std::ofstream(job / "Page 1" / "Cyan.tif") << "tif";
   std::ofstream(job / "Page 1" / "notes.txt") << "not a separation";

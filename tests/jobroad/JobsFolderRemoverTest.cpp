@@ -24,7 +24,7 @@ class JobsFolderRemoverTest : public ::testing::Test {
     fs::create_directories(Path("outside"));
     Write("outside/keep.txt");
   }
-  std::string Path(const std::string& relative) const { return folder.path() + "/" + relative; }
+  std::string Path(const std::string& relative) const { return folder.Path() + "/" + relative; }
   wxString W(const std::string& relative) const { return wxString::FromUTF8(Path(relative)); }
   void Write(const std::string& relative) {
     fs::create_directories(fs::path(Path(relative)).parent_path());
@@ -35,7 +35,7 @@ class JobsFolderRemoverTest : public ::testing::Test {
   }
   CJobsFolderRemover Remover() const { return CJobsFolderRemover(W("home/VarnixJobs/")); }
 
-  jobroad_test::ScratchFolder folder;
+  ScratchFolder folder;
 };
 
 TEST_F(JobsFolderRemoverTest, InsideMeansStrictlyBelowTheJobsFolder) {

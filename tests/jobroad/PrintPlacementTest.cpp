@@ -58,13 +58,13 @@ class PrintPlacementTest : public ::testing::Test {
     queue.SetPositioningOffsetY(0.25);
     queue.SetPrintMediaTypeId(3);
   }
-  wxString Sizes() const { return wxString::FromUTF8(folder.path() + "/MediaSizes.xml"); }
-  wxString Types() const { return wxString::FromUTF8(folder.path() + "/MediaTypes.xml"); }
+  wxString Sizes() const { return wxString::FromUTF8(folder.Path() + "/MediaSizes.xml"); }
+  wxString Types() const { return wxString::FromUTF8(folder.Path() + "/MediaTypes.xml"); }
   TPrintPlacement Bind(int productId = 0x6104, int units = 0) {
     return twPrintPlacement(queue, productId, units, Sizes(), Types());
   }
 
-  jobroad_test::ScratchFolder folder;
+  ScratchFolder folder;
   CQueueDocument queue;
 };
 
@@ -138,9 +138,9 @@ TEST_F(PrintPlacementTest, UnknownIdsGiveZeroQuietlyAndMissingFilesAreLogged) {
 
 TEST_F(PrintPlacementTest, ConversionOfAMissingPageFailsWithoutAPrintFile) {
   int start = -1, row = -1;
-  const wxString print = wxString::FromUTF8(folder.path() + "/x.prt");
+  const wxString print = wxString::FromUTF8(folder.Path() + "/x.prt");
   EXPECT_EQ(PLATEPRINT_ERR_TIFF_OPEN,
-            twConvertPage(wxString::FromUTF8(folder.path() + "/missing.tif"), print, Bind(),
+            twConvertPage(wxString::FromUTF8(folder.Path() + "/missing.tif"), print, Bind(),
                           &start, &row));
   EXPECT_FALSE(wxFileExists(print));
 }

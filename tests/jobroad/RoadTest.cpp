@@ -181,7 +181,7 @@ class RoadTest : public testing::Test {
     varnix::InstallAlertService(nullptr);
   }
 
-  std::string Path(const std::string& relative) const { return scratch.path() + "/" + relative; }
+  std::string Path(const std::string& relative) const { return scratch.Path() + "/" + relative; }
   std::string Jobs() const { return std::string(core->GetPathTempFiles().utf8_str()); }
   wxString JobsW(const std::string& relative) const {
     return core->GetPathTempFiles() + wxString::FromUTF8(relative);
@@ -252,7 +252,7 @@ class RoadTest : public testing::Test {
     return nullptr;
   }
 
-  jobroad_test::ScratchFolder scratch;
+  ScratchFolder scratch;
   LogLines log;
   std::unique_ptr<CRipAppCore> core;
   RecordingView view;
@@ -672,10 +672,17 @@ TEST_F(RoadTest, AJobWhoseThreadCannotStartLeavesNoFolder) {
   const wxString job = WriteJob("dropped.ps", EmptyPagePostScript());
   EXPECT_EXIT(
       {
-        if (!ThisThreadCannotStartThreads()) std::_Exit(2);
+        // The child runs the test from its start in a scratch folder of
+        // its own, which _Exit would leave behind.
+        auto leave = [this](int status) {
+          std::error_code ignored;
+          std::filesystem::remove_all(scratch.Path(), ignored);
+          std::_Exit(status);
+        };
+        if (!ThisThreadCannotStartThreads()) leave(2);
         Submit({job}, "Plates", 0);
-        if (core->GetTickets_RIP()->GetCount() != 0 || !view.rows.empty()) std::_Exit(3);
-        std::_Exit(Exists("dropped.ps[Plates]") ? 4 : 0);
+        if (core->GetTickets_RIP()->GetCount() != 0 || !view.rows.empty()) leave(3);
+        leave(Exists("dropped.ps[Plates]") ? 4 : 0);
       },
       testing::ExitedWithCode(0), "")
       << "2: no filter; 3: the thread started; 4: the folder stayed";
@@ -747,7 +754,7 @@ TEST_F(RoadTest, ALinkPutInPlaceOfTheRippingFolderLeadsTheRasterisingNowhere) {
   std::string why;
   const std::optional<TestUser> lp = EnsureTestUser("lp", {}, &why);
   if (!lp) GTEST_SKIP() << why;
-  chmod(scratch.path().c_str(), 0711);
+  chmod(scratch.Path().c_str(), 0711);
   const std::string spool = Path("spool");
   const std::string victim = Path("mine");
   ASSERT_EQ(mkdir(spool.c_str(), 02770), 0);

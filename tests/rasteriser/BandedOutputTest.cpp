@@ -76,14 +76,14 @@ std::string contents(const std::string& path)
 InterpreterRun richJobRun(const ScratchFolder& scratch, const std::string& folder,
                           const std::string& device, const std::vector<std::string>& options)
 {
-    fs::create_directories(scratch / "jobs");
+    fs::create_directories(scratch.File("jobs"));
     InterpreterRun run;
     run.device = device;
     run.resolution = "300";
-    run.workingFolder = scratch / "jobs";
+    run.workingFolder = scratch.File("jobs");
     run.outputFolder = folder;
     run.writablePaths = {folder + "/*"};
-    run.jobFile = scratch.write("job.ps", kRichJob);
+    run.jobFile = scratch.Write("job.ps", kRichJob);
     run.extraArgs = options;
     return run;
 }
@@ -102,13 +102,13 @@ void PrintTo(const BandCase& c, std::ostream* os)
 
 class BandedOutput : public ::testing::TestWithParam<BandCase> {
 protected:
-    ScratchFolder scratch;
+    ScratchHome scratch{"rasteriser"};
 
     // Runs the job into its own folder with that many rendering threads;
     // returns the folder.
     std::string render(const BandCase& c, int threads, InterpreterRun* done = nullptr)
     {
-        const std::string folder = scratch / ("jobs/threads" + std::to_string(threads));
+        const std::string folder = scratch.File("jobs/threads" + std::to_string(threads));
         std::vector<std::string> options = c.options;
         options.push_back("-dNumRenderingThreads=" + std::to_string(threads));
         InterpreterRun run = richJobRun(scratch, folder, c.device, options);
@@ -127,9 +127,9 @@ TEST_P(BandedOutput, ThreadsWriteTheFilesOfOneThread)
     const std::string one = render(c, 0, &single);
     const std::string four = render(c, 4, &several);
 
-    const auto files = ScratchFolder::filesBelow(one);
+    const auto files = FilesBelow(one);
     ASSERT_GE(files.size(), 2u);
-    EXPECT_EQ(ScratchFolder::filesBelow(four), files);
+    EXPECT_EQ(FilesBelow(four), files);
     for (const auto& file : files)
         EXPECT_EQ(withoutDateTime(contents(four + "/" + file)),
                   withoutDateTime(contents(one + "/" + file)))
@@ -173,8 +173,8 @@ TEST(BandedStrips, StripsDoNotFollowTheBands)
         {}};
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& c : cases) {
-        ScratchFolder scratch;
-        const std::string folder = scratch / "jobs/a.ps[Default]";
+        ScratchHome scratch{"rasteriser"};
+        const std::string folder = scratch.File("jobs/a.ps[Default]");
         std::vector<std::string> options = c;
         options.push_back("-dNumRenderingThreads=3");
         InterpreterRun run = richJobRun(scratch, folder, "tiffsep1", options);

@@ -50,25 +50,25 @@ std::string halfBlackJob(int pages)
 
 class GrayPageDevice : public ::testing::Test {
 protected:
-    ScratchFolder scratch;
-    std::string jobFolder = scratch / "jobs/a.pdf[Gray]";
+    ScratchHome scratch{"rasteriser"};
+    std::string jobFolder = scratch.File("jobs/a.pdf[Gray]");
 
     InterpreterRun job(const std::string& device, const std::string& postscript,
                        const std::string& prologue = "", const std::string& resolution = "1200x600")
     {
         InterpreterRun run;
-        fs::create_directories(scratch / "jobs");
+        fs::create_directories(scratch.File("jobs"));
         run.device = device;
         run.resolution = resolution;
-        run.workingFolder = scratch / "jobs";
+        run.workingFolder = scratch.File("jobs");
         run.outputFolder = jobFolder;
         run.writablePaths = {jobFolder + "/*"};
-        run.jobFile = scratch.write("a.ps", postscript);
+        run.jobFile = scratch.Write("a.ps", postscript);
         run.prologue = prologue;
         return run;
     }
 
-    Files outputFiles() const { return ScratchFolder::filesBelow(jobFolder); }
+    Files outputFiles() const { return FilesBelow(jobFolder); }
     TiffImage page(int number) const
     {
         char name[32];
@@ -220,9 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GrayPageDevice, PagesAreNumberedAndASecondRunReplacesThem)
 {
     // Left-overs of an earlier run, and a file of the job folder itself.
-    scratch.write("jobs/a.pdf[Gray]/Pages/Page_0007.tif", "old");
-    scratch.write("jobs/a.pdf[Gray]/Pages/old/x.tif", "old");
-    scratch.write("jobs/a.pdf[Gray]/notes.txt", "keep");
+    scratch.Write("jobs/a.pdf[Gray]/Pages/Page_0007.tif", "old");
+    scratch.Write("jobs/a.pdf[Gray]/Pages/old/x.tif", "old");
+    scratch.Write("jobs/a.pdf[Gray]/notes.txt", "keep");
 
     InterpreterRun first = job("tiffsep1g", halfBlackJob(3), "", "72");
     ASSERT_EQ(first.run(), 0) << first.err;
@@ -303,9 +303,9 @@ TEST_F(GrayPageDevice, ReportFixedParameterValues)
 
 TEST_F(GrayPageDevice, FolderThatCannotBeMadeFailsThePage)
 {
-    scratch.write("jobs/plain-file", "not a folder");
+    scratch.Write("jobs/plain-file", "not a folder");
     for (const char* device : {"tiffsep1g", "tiffsep1k"}) {
-        jobFolder = scratch / "jobs/plain-file/a.ps[Gray]";
+        jobFolder = scratch.File("jobs/plain-file/a.ps[Gray]");
         InterpreterRun run = job(device, halfBlackJob(1), "", "72");
         EXPECT_NE(run.run(), 0) << device;
         EXPECT_EQ(run.markerLines("%%TWORVOBEGINPAGE:").size(), 1u) << device;

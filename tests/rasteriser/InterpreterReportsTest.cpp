@@ -28,14 +28,14 @@ const std::string kReadPosition = "%%OTWGSFPS: ";
 
 class InterpreterReports : public ::testing::Test {
 protected:
-    ScratchFolder scratch;
+    ScratchHome scratch{"rasteriser"};
 
     InterpreterRun job(const std::string& postscript)
     {
         InterpreterRun run;
-        run.workingFolder = scratch.path().string();
-        run.outputFolder = scratch / "job";
-        run.jobFile = scratch.write("job.ps", postscript);
+        run.workingFolder = scratch.Path();
+        run.outputFolder = scratch.File("job");
+        run.jobFile = scratch.Write("job.ps", postscript);
         return run;
     }
 };
@@ -103,7 +103,7 @@ TEST_F(InterpreterReports, JobFileReadPositionsOneBufferApart)
 
 TEST_F(InterpreterReports, OtherFilesReportNoReadPositions)
 {
-    std::string other = scratch.write("other.ps", "%!PS\n" + padding(9000) + "/fromOther 1 def\n");
+    std::string other = scratch.Write("other.ps", "%!PS\n" + padding(9000) + "/fromOther 1 def\n");
     InterpreterRun run = job("%!PS\n(" + other + ") run\n" + padding(3000) +
                              "fromOther 1 eq { << /PageSize [50 20] >> setpagedevice showpage } if\n");
     run.readablePaths = {other};
@@ -117,7 +117,7 @@ TEST_F(InterpreterReports, PdfJobReportsWhereItReads)
     PdfPage page;
     page.content = "0 0 0 1 k 10 10 20 20 re f %" + std::string(5000, 'x');
     InterpreterRun run = job("");
-    run.jobFile = scratch.write("job.pdf", makePdf({page}));
+    run.jobFile = scratch.Write("job.pdf", makePdf({page}));
     ASSERT_EQ(run.run(), 0) << run.err;
     Numbers positions = run.markerNumbers(kReadPosition);
     ASSERT_FALSE(positions.empty());

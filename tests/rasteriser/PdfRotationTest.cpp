@@ -45,7 +45,7 @@ std::string rotatedPsPage(int rotate)
 
 class PdfRotation : public ::testing::TestWithParam<int> {
 protected:
-    ScratchFolder scratch;
+    ScratchHome scratch{"rasteriser"};
 
     // Renders the job under the orientation; returns the Black separation
     // of each page.
@@ -53,9 +53,9 @@ protected:
                                   const std::vector<std::string>& extraArgs = {})
     {
         InterpreterRun run;
-        run.workingFolder = scratch.path().string();
-        run.outputFolder = scratch / name;
-        run.jobFile = scratch.write(name + (job.rfind("%PDF", 0) == 0 ? ".pdf" : ".ps"), job);
+        run.workingFolder = scratch.Path();
+        run.outputFolder = scratch.File(name);
+        run.jobFile = scratch.Write(name + (job.rfind("%PDF", 0) == 0 ? ".pdf" : ".ps"), job);
         run.prologue = orientationPrologue(orientation);
         run.extraArgs = extraArgs;
         EXPECT_EQ(run.run(), 0) << run.err;

@@ -47,22 +47,22 @@ std::string rulesPrologue(bool override, const std::string& rules)
 
 class SeparationDevice : public ::testing::Test {
 protected:
-    ScratchFolder scratch;
-    std::string jobFolder = scratch / "jobs/a.ps[Default]";
+    ScratchHome scratch{"rasteriser"};
+    std::string jobFolder = scratch.File("jobs/a.ps[Default]");
 
     InterpreterRun job(const std::string& postscript, const std::string& prologue = "")
     {
         InterpreterRun run;
-        fs::create_directories(scratch / "jobs");
-        run.workingFolder = scratch / "jobs";
+        fs::create_directories(scratch.File("jobs"));
+        run.workingFolder = scratch.File("jobs");
         run.outputFolder = jobFolder;
         run.writablePaths = {jobFolder + "/*"};
-        run.jobFile = scratch.write("a.ps", postscript);
+        run.jobFile = scratch.Write("a.ps", postscript);
         run.prologue = prologue;
         return run;
     }
 
-    Files outputFiles() const { return ScratchFolder::filesBelow(jobFolder); }
+    Files outputFiles() const { return FilesBelow(jobFolder); }
     TiffImage separation(const std::string& name) const { return TiffImage(jobFolder + "/" + name); }
 };
 
@@ -215,7 +215,7 @@ TEST_F(SeparationDevice, PdfSpotColoursGetTheirOwnFiles)
                      "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.6 1 0] /N 1 >>] >> >>";
     page.content = "0 1 0 0 k 10 10 40 40 re f /Orange cs 1 scn 120 20 50 30 re f";
     InterpreterRun run = job("");
-    run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+    run.jobFile = scratch.Write("a.pdf", makePdf({page, page}));
     run.prologue = rulesPrologue(true, "(Other colors in job) (2)");
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Magenta.tif", "Page_0001/02-Orange.tif",
@@ -237,7 +237,7 @@ TEST_F(SeparationDevice, PdfPageWithTransparencyKeepsItsSpotColours)
     page.content = "0 1 0 0 k 10 10 40 40 re f /Orange cs 1 scn 120 20 50 30 re f "
                    "/Half gs 60 60 20 20 re f";
     InterpreterRun run = job("");
-    run.jobFile = scratch.write("a.pdf", makePdf({page}));
+    run.jobFile = scratch.Write("a.pdf", makePdf({page}));
     run.prologue = rulesPrologue(true, "(Other colors in job) (2)");
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(outputFiles(), (Files{"Page_0001/01-Magenta.tif", "Page_0001/02-Orange.tif"}));
@@ -296,7 +296,7 @@ TEST_F(SeparationDevice, SettingsOutliveTheJobsOwnPageRequests)
     page.content = "1 0 0 0 k 10 10 40 40 re f";
     InterpreterRun run = job("", "<</NegativePrint true>> setpagedevice " +
                                      rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
-    run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+    run.jobFile = scratch.Write("a.pdf", makePdf({page, page}));
     ASSERT_EQ(run.run(), 0) << run.err;
     ASSERT_EQ(outputFiles(), (Files{"Page_0001/01-Cyan.tif", "Page_0002/01-Cyan.tif"}));
     EXPECT_EQ(separation("Page_0002/01-Cyan.tif").countSet(), 200 * 100 - 40 * 40);
@@ -332,11 +332,11 @@ TEST_F(SeparationDevice, EachPageGetsItsOwnFolder)
 TEST_F(SeparationDevice, StalePageFolderIsEmptiedWithoutFollowingLinks)
 {
     std::string page = jobFolder + "/Page_0001";
-    scratch.write("jobs/a.ps[Default]/Page_0001/07-Old.tif", "old");
-    scratch.write("jobs/a.ps[Default]/Page_0001/sub/deeper/file", "old");
-    std::string outside = scratch.write("keep/precious.txt", "keep me");
-    fs::create_directory_symlink(scratch / "keep", page + "/link");
-    scratch.write("jobs/a.ps[Default]/Page_0002/untouched", "other page");
+    scratch.Write("jobs/a.ps[Default]/Page_0001/07-Old.tif", "old");
+    scratch.Write("jobs/a.ps[Default]/Page_0001/sub/deeper/file", "old");
+    std::string outside = scratch.Write("keep/precious.txt", "keep me");
+    fs::create_directory_symlink(scratch.File("keep"), page + "/link");
+    scratch.Write("jobs/a.ps[Default]/Page_0002/untouched", "other page");
 
     InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
     ASSERT_EQ(run.run(), 0) << run.err;
@@ -353,7 +353,7 @@ TEST_F(SeparationDevice, DummyOrEmptyOutputFolderKeepsTheFolder)
         EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"}) << value;
         fs::remove_all(jobFolder);
     }
-    EXPECT_FALSE(fs::exists(scratch / "jobs/DummyVRIPFolder"));
+    EXPECT_FALSE(fs::exists(scratch.File("jobs/DummyVRIPFolder")));
 }
 
 TEST_F(SeparationDevice, ReportsFixedParameterValues)
@@ -369,7 +369,7 @@ TEST_F(SeparationDevice, ReportsFixedParameterValues)
 
 TEST_F(SeparationDevice, PercentInTheFolderNameIsNoFormat)
 {
-    jobFolder = scratch / "jobs/50%off %d %s.ps[Default]";
+    jobFolder = scratch.File("jobs/50%off %d %s.ps[Default]");
     InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
     ASSERT_EQ(run.run(), 0) << run.err;
     EXPECT_EQ(outputFiles(), Files{"Page_0001/01-Cyan.tif"});
@@ -381,7 +381,7 @@ TEST_F(SeparationDevice, RelativeOutputFolderIsBelowTheWorkingFolder)
     InterpreterRun run = job(kInkJob, rulesPrologue(true, "(Cyan) (1) (Other colors in job) (0)"));
     run.outputFolder = "relative %d";
     ASSERT_EQ(run.run(), 0) << run.err;
-    EXPECT_EQ(ScratchFolder::filesBelow(scratch / "jobs/relative %d"), Files{"Page_0001/01-Cyan.tif"});
+    EXPECT_EQ(FilesBelow(scratch.File("jobs/relative %d")), Files{"Page_0001/01-Cyan.tif"});
 }
 
 TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
@@ -408,7 +408,7 @@ protected:
     Files writtenOutsideJobFolder() const
     {
         Files written;
-        for (const auto& f : ScratchFolder::filesBelow(scratch.path()))
+        for (const auto& f : FilesBelow(scratch.Path()))
             if (f != "a.ps" && f != "jobs/lll" && f.rfind("jobs/a.ps[Default]/", 0) != 0)
                 written.push_back(f);
         return written;
@@ -470,8 +470,8 @@ TEST_F(SeparationDeviceRefuses, FileNameOver4095Bytes)
 
 TEST_F(SeparationDeviceRefuses, PageFolderThatCannotBeCreated)
 {
-    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
-    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    scratch.Write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch.File("jobs/a.ps[Default]/blocker/inner");
     InterpreterRun run = job(kInkJob);
     EXPECT_EQ(run.run(), gs_error_Fatal);
     EXPECT_TRUE(says(run, "invalidfileaccess")) << run.out;
@@ -483,13 +483,13 @@ TEST_F(SeparationDeviceRefuses, PdfPageThatCannotBeWritten)
 {
     // The PDF interpreter carries on after errors in a page's content; a
     // page the device cannot write must end the job all the same.
-    scratch.write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
-    jobFolder = scratch / "jobs/a.ps[Default]/blocker/inner";
+    scratch.Write("jobs/a.ps[Default]/blocker", "a file where a folder should be");
+    jobFolder = scratch.File("jobs/a.ps[Default]/blocker/inner");
     PdfPage page;
     page.content = "0 0 0 1 k 10 10 20 20 re f";
     for (const char* interpreter : {"-dNEWPDF=true", "-dNEWPDF=false"}) {
         InterpreterRun run = job("");
-        run.jobFile = scratch.write("a.pdf", makePdf({page, page}));
+        run.jobFile = scratch.Write("a.pdf", makePdf({page, page}));
         run.extraArgs = {interpreter};
         EXPECT_EQ(run.run(), gs_error_Fatal) << interpreter << run.out;
         EXPECT_TRUE(says(run, "invalidfileaccess")) << interpreter << run.out;
@@ -512,7 +512,7 @@ TEST_F(SeparationDeviceRefuses, JobWithAPostScriptError)
 
 TEST_F(SeparationDeviceRefuses, OutputFolderTheJobMayNotWrite)
 {
-    std::string elsewhere = scratch / "elsewhere";
+    std::string elsewhere = scratch.File("elsewhere");
     for (const std::string& folder : {elsewhere, jobFolder + "/../../elsewhere", std::string("|touch x")}) {
         InterpreterRun run = job(kInkJob, "<</OutputFolder (" + folder + ")>> setpagedevice " + cyanOnly);
         ASSERT_EQ(run.run(), 0) << run.err;

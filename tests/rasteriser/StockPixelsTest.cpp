@@ -60,15 +60,15 @@ class StockPixels : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StockPixels, EverySeparationHasTheStockPixels)
 {
-    ScratchFolder scratch;
+    ScratchHome scratch{"rasteriser"};
     const std::string job = std::string(VARNIX_GS_EXAMPLES_DIR) + "/" + GetParam();
     ASSERT_TRUE(fs::exists(job)) << job;
 
-    const std::string ourFolder = scratch / "jobs/ours";
-    fs::create_directories(scratch / "jobs");
+    const std::string ourFolder = scratch.File("jobs/ours");
+    fs::create_directories(scratch.File("jobs"));
     InterpreterRun ours;
     ours.resolution = "300";
-    ours.workingFolder = scratch / "jobs";
+    ours.workingFolder = scratch.File("jobs");
     ours.outputFolder = ourFolder;
     ours.writablePaths = {ourFolder + "/*"};
     ours.jobFile = job;
@@ -76,7 +76,7 @@ TEST_P(StockPixels, EverySeparationHasTheStockPixels)
     ours.extraArgs.push_back("-dNumRenderingThreads=3");
     ASSERT_EQ(ours.run(), 0) << ours.err;
 
-    const fs::path stockFolder = scratch / "jobs/stock";
+    const fs::path stockFolder = scratch.File("jobs/stock");
     fs::create_directories(stockFolder);
     std::vector<std::string> stock = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=tiffsep1",
                                       "-r300"};

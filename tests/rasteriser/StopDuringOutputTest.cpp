@@ -44,16 +44,16 @@ class StopDuringOutput : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopDuringOutput, EndsTheRunAsStoppedSoonAndLeavesNoFileOfThePage)
 {
     const StopCase& c = GetParam();
-    ScratchFolder scratch;
-    const std::string folder = scratch / "jobs/big.ps[Default]";
-    fs::create_directories(scratch / "jobs");
+    ScratchHome scratch{"rasteriser"};
+    const std::string folder = scratch.File("jobs/big.ps[Default]");
+    fs::create_directories(scratch.File("jobs"));
     InterpreterRun run;
     run.device = c.device;
     run.resolution = c.resolution;
-    run.workingFolder = scratch / "jobs";
+    run.workingFolder = scratch.File("jobs");
     run.outputFolder = folder;
     run.writablePaths = {folder + "/*"};
-    run.jobFile = scratch.write("big.ps", kLargePageJob);
+    run.jobFile = scratch.Write("big.ps", kLargePageJob);
     run.extraArgs = {"-dNumRenderingThreads=" + std::to_string(c.threads)};
     // Stop once the page's first lines are out.
     bool asked = false;
@@ -73,7 +73,7 @@ TEST_P(StopDuringOutput, EndsTheRunAsStoppedSoonAndLeavesNoFileOfThePage)
                                              << " of " << pageLines << " lines";
     EXPECT_TRUE(run.markerLines("%%TWORVOENDPAGE").empty());
     EXPECT_TRUE(fs::is_directory(folder + "/" + c.pageFiles));
-    EXPECT_EQ(ScratchFolder::filesBelow(folder), std::vector<std::string>{});
+    EXPECT_EQ(FilesBelow(folder), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

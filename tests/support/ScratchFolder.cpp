@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,16 @@ std::string ScratchFolder::Write(const std::string& relative, const std::string&
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
   return path.string();
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    if (it->is_symlink() || it->is_regular_file()) files.push_back(fs::relative(it->path(), folder).string());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 ScratchHome::ScratchHome(const std::string& kind)

@@ -5,6 +5,7 @@
 // test killed on the way (a crash, ctest's timeout) leaves it too.
 #pragma once
 #include <string>
+#include <vector>
 
 // The build's test scratch folder.
 std::string TestScratchRoot();
@@ -35,6 +36,10 @@ class ScratchFolder {
   std::string m_path;
 };
 
+// Every regular file and symbolic link below a folder (none when there is no
+// such folder), relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder);
+
 // A scratch folder that is the user's home folder and the support folder
 // while it lives: HOME is <folder>/home, VARNIXRIP_SUPPORT_DIR
 // <folder>/support/, both made; the variables are set back when it goes.
@@ -49,6 +54,6 @@ class ScratchHome : public ScratchFolder {
   std::string Support() const { return File("support/"); }
 
  private:
+  std::string m_oldHome, m_oldSupport;  // before the flags, which fill them
   bool m_hadHome, m_hadSupport;
-  std::string m_oldHome, m_oldSupport;
 };
