@@ -87,6 +87,27 @@ int OpenFollowingTrustedLinks(const std::string& path, TSupportFileRead* outcome
   return -1;
 }
 
+// Opens path as OpenFollowingTrustedLinks does and checks the opened file:
+// a regular file of at most kMaxSupportFileBytes. -1 with the outcome
+// filled in otherwise.
+int OpenSupportFile(const std::string& path, TSupportFileRead* outcome) {
+  const int fd = OpenFollowingTrustedLinks(path, outcome);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    *outcome = Failed(TSupportFileStatus::Unreadable, errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    *outcome = Failed(TSupportFileStatus::NotAFile);
+  } else if (static_cast<unsigned long long>(info.st_size) > kMaxSupportFileBytes) {
+    *outcome = Failed(TSupportFileStatus::TooLarge);
+    outcome->size = static_cast<unsigned long long>(info.st_size);
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
 // At most kMaxSupportFileBytes + 1 bytes of the open file: one more than
 // the limit tells a file that grew past it.
 bool ReadBounded(int fd, std::string* bytes) {
@@ -131,14 +152,12 @@ bool IsListed(int folder, const wxString& path, const std::string& name, bool na
       wxLogMessage(_("The file <%s> is skipped: it is a symbolic link, and only files are read here."), path);
       return false;
     }
-    if (!IsTrustedOwner(info.st_uid)) {
-      problem.status = TSupportFileStatus::ForeignLink;
-      problem.linkOwner = info.st_uid;
-      problem.linkPath = std::string(path.utf8_str());
+    // Followed as a read follows it, and what it leads to checked alike.
+    const int fd = OpenSupportFile(std::string(path.fn_str()), &problem);
+    if (fd >= 0) close(fd);
+    if (fd < 0 && problem.status != TSupportFileStatus::Missing)  // a link that leads nowhere is passed over
       wxLogMessage("%s", twSupportFileProblem(path, problem));
-      return false;
-    }
-    if (fstatat(folder, name.c_str(), &info, 0) != 0) return false;  // a link that leads nowhere
+    return fd >= 0;
   }
   problem.size = static_cast<unsigned long long>(info.st_size);
   if (!S_ISREG(info.st_mode))
@@ -159,17 +178,9 @@ bool EndsWith(const std::string& name, const std::string& suffix) {
 
 TSupportFileRead twReadSupportFile(const std::string& path) {
   TSupportFileRead read;
-  const int fd = OpenFollowingTrustedLinks(path, &read);
+  const int fd = OpenSupportFile(path, &read);
   if (fd < 0) return read;
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    read = Failed(TSupportFileStatus::Unreadable, errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    read = Failed(TSupportFileStatus::NotAFile);
-  } else if (static_cast<unsigned long long>(info.st_size) > kMaxSupportFileBytes) {
-    read = Failed(TSupportFileStatus::TooLarge);
-    read.size = static_cast<unsigned long long>(info.st_size);
-  } else if (!ReadBounded(fd, &read.bytes)) {
+  if (!ReadBounded(fd, &read.bytes)) {
     read = Failed(TSupportFileStatus::Unreadable, errno);
   } else if (read.bytes.size() > kMaxSupportFileBytes) {
     read = Failed(TSupportFileStatus::TooLarge);

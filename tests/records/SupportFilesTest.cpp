@@ -176,7 +176,10 @@ TEST_F(SupportFolderListing, TakesTheFilesOfTheFolderItselfAndNothingThroughALin
   Link(".", At("a"), geteuid());
   Link(".", At("b.ini"), geteuid());
   Link(At("Plates.ini"), At("Mine.ini"), geteuid());
-  if (SomebodyElseCanBeOwner()) Link(At("Plates.ini"), At("Theirs.ini"), kSomebodyElse);
+  if (SomebodyElseCanBeOwner()) {
+    Link(At("Plates.ini"), At("Theirs.ini"), kSomebodyElse);
+    Link(At("Theirs.ini"), At("Chain.ini"), geteuid());  // one's own, but on to theirs
+  }
 
   EXPECT_EQ(Names(List(".ini", TFolderLinks::Skip)), (std::vector<std::string>{".Hidden.ini", "Plates.ini"}));
   EXPECT_TRUE(Logged("The folder <" + At("A") + "> is not read: only the files directly in its parent folder are."));
@@ -192,8 +195,10 @@ TEST_F(SupportFolderListing, TakesTheFilesOfTheFolderItselfAndNothingThroughALin
   EXPECT_EQ(Names(List("", TFolderLinks::OwnAndRoots)), expected);
   EXPECT_TRUE(Logged("The file <" + At("a") + "> is skipped: it is not a regular file."));
   if (SomebodyElseCanBeOwner()) {
-    EXPECT_TRUE(Logged("The file <" + At("Theirs.ini") + "> is skipped: <" + At("Theirs.ini") +
-                       "> is a symbolic link made by the user nobody."));
+    for (const char* link : {"Theirs.ini", "Chain.ini"})
+      EXPECT_TRUE(Logged("The file <" + At(link) + "> is skipped: <" + At("Theirs.ini") +
+                         "> is a symbolic link made by the user nobody."))
+          << link;
   }
 }
 
