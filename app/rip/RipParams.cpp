@@ -7,6 +7,8 @@
 
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
+#include "PrintSepertation.h"
+#include "ProcessInkNames.h"
 #include "QueueDocument.h"
 
 namespace {
@@ -51,11 +53,11 @@ bool ReadPageLimit(const wxString& mediaSizesFile, int printerModel, TPageLimit&
   return limit.width > 0 && limit.height > 0;
 }
 
-std::string CRipParams::InkName(const wxString& name) {
-  if (name.empty()) return std::string();
-  for (const char* process : {"Cyan", "Magenta", "Yellow", "Black"})
-    if (name == wxGetTranslation(process)) return process;
-  std::string bytes(name.utf8_str().data());
+std::string CRipParams::InkName(const CPrintSepertation& ink) {
+  if (ink.m_kind == kSepKindOtherColors || ink.m_name.empty()) return std::string();
+  const std::string process = CProcessInkNames::Shipped().Find(ink);
+  if (!process.empty()) return process;
+  std::string bytes(ink.m_name.utf8_str().data());
   if (bytes.size() > 255) {
     std::size_t cut = 255;
     // Never leave half a character behind.
@@ -110,7 +112,7 @@ void CRipParams::FillInks(const CQueueDocument& queue) {
   for (std::size_t i = 0; i < m_inks.size(); ++i) {
     const int position = static_cast<int>(i);
     rip_ink& ink = m_inks[i];
-    const std::string name = InkName(queue.GetInkNameStr(position));
+    const std::string name = InkName(*queue.GetSeparations()->Item(i)->GetData());
     std::memcpy(ink.name, name.c_str(), name.size() + 1);
     ink.angle = queue.GetInkAngle(position);
     ink.print_mode = queue.GetInkPrintType(position);

@@ -8,6 +8,7 @@
 #include "orvogs.h"
 
 class CQueueDocument;
+class CPrintSepertation;
 class CDeviceTypeReader;
 
 // Unprintable margins of a media size, in inches.
@@ -52,9 +53,10 @@ public:
   rip_params* Get() { return &m_params; }
 
   // The rasteriser's name for a queue ink: empty for the other-colours
-  // entry, the English process-ink name when the ink bears the translated
-  // one, else the name in UTF-8, cut to 255 bytes at a character boundary.
-  static std::string InkName(const wxString& name);
+  // entry, the English name of a process ink (whichever shipped language
+  // the queue was made in, see CProcessInkNames), else the name in UTF-8,
+  // cut to 255 bytes at a character boundary.
+  static std::string InkName(const CPrintSepertation& ink);
 
 private:
   void FillInks(const CQueueDocument& queue);

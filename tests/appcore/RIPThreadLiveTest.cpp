@@ -1,6 +1,7 @@
 // The rasterising thread against the real front-end library and
 // interpreter: real PostScript and PDF jobs under queues of each screening
 // style, read back with libtiff.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -12,10 +13,12 @@
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/translation.h>
 
 #include "DeviceTypeReader.h"
 #include "DescriptionFixtures.h"
 #include "MiniPdf.h"
+#include "PrintSepertation.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
 #include "TestFolder.h"
@@ -461,6 +464,74 @@ TEST_F(RIPThreadLiveTest, APageLargerThanTheLargestMediaIsRefusedWithBothSizes) 
     EXPECT_FALSE(Log().Contains("Start of Page")) << Log();
     EXPECT_TRUE(TiffsIn(name + "[Q]").empty());
   }
+}
+
+// Whether a 1-bit min-is-white TIFF has ink anywhere.
+bool HasInk(const std::string& path) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (!tiff) return false;
+  std::vector<unsigned char> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  uint32_t height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  bool inked = false;
+  for (uint32_t line = 0; line < height && !inked; ++line) {
+    TIFFReadScanline(tiff, row.data(), line, 0);
+    inked = std::any_of(row.begin(), row.end(), [](unsigned char byte) { return byte != 0; });
+  }
+  TIFFClose(tiff);
+  return inked;
+}
+
+// The program's translations in one language for the time of a scope.
+class Language {
+public:
+  explicit Language(const wxString& language) {
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(language);
+    translations->AddCatalog("VarnixRIP");
+    wxTranslations::Set(translations);
+  }
+  ~Language() { wxTranslations::Set(nullptr); }
+};
+
+// A queue made while the program ran in German stores its process inks
+// under the German words; rasterised in English it still gives all four
+// plates, each with its own ink. The queue prints its own inks only (the
+// other colours never), so an ink taken for a spot colour would lose its
+// plate.
+TEST_F(RIPThreadLiveTest, AQueueMadeInGermanGivesItsFourPlatesInEnglish) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(VARNIX_STAGE_SUPPORT_DIR "/Language");
+  const wxString file = wxString::FromUTF8(folder.File("German.ini"));
+  {
+    const Language german("de");
+    CQueueDocument made;
+    ASSERT_TRUE(made.CreateNewQueue());
+    ASSERT_EQ(wxString("Schwarz"), made.GetInkNameStr(3)) << "the German catalogue is loaded";
+    made.SetDevice(0);
+    made.SetMediaType(3);
+    made.SetMediaSizeX(1);
+    made.SetMediaSizeY(1.5);
+    made.GetSeparations()->Item(4)->GetData()->m_printType = kSepPrintNo;
+    ASSERT_TRUE(made.SaveAs(file));
+  }
+  const Language english("en");
+  ASSERT_TRUE(queue.LoadQueue(file));
+  ASSERT_EQ(wxString("Black"), wxGetTranslation("Black"));
+  Submit(WriteJob("cmyk.ps", "%!PS\n"
+                             "1 0 0 0 setcmykcolor 0 0 10 10 rectfill\n"
+                             "0 1 0 0 setcmykcolor 10 0 10 10 rectfill\n"
+                             "0 0 1 0 setcmykcolor 20 0 10 10 rectfill\n"
+                             "0 0 0 1 setcmykcolor 30 0 10 10 rectfill\n"
+                             "showpage\n"),
+         "cmyk.ps[German]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  ASSERT_EQ(Codes(JOB_RIP_DONE), 1u) << Log();
+  EXPECT_EQ(InkFilesIn("cmyk.ps[German]"),
+            (std::vector<std::string>{"Page_0001/Black.tif", "Page_0001/Cyan.tif", "Page_0001/Magenta.tif",
+                                      "Page_0001/Yellow.tif"}))
+      << Log();
+  for (const std::string& name : TiffsIn("cmyk.ps[German]"))
+    EXPECT_TRUE(HasInk(folder.File("jobs/cmyk.ps[German]/" + name))) << name;
 }
 
 // A PDF that the interpreter ends well without a page is no job done.

@@ -6,6 +6,8 @@
 
 #include "DescriptionFixtures.h"
 #include "DeviceTypeReader.h"
+#include "PrintSepertation.h"
+#include "ProcessInkNames.h"
 #include "QueueDocument.h"
 #include "RipParams.h"
 #include "TestFolder.h"
@@ -205,15 +207,48 @@ TEST_F(RipParamsTest, PageLimitInPointsNeverBelowTheQueuesMedia) {
   EXPECT_DOUBLE_EQ(narrow.Get()->max_page_height, 20 * 72);
 }
 
+CPrintSepertation Ink(const wxString& name, long kind = kSepKindUser, float c = 0, float m = 0,
+                      float y = 0, float k = 0) {
+  return CPrintSepertation(name, 45, kSepPrintNotBlank, kind, c, m, y, k, 0, 0, wxString());
+}
+
 TEST(RipInkName, ProcessNamesLongNamesAndOthers) {
-  EXPECT_EQ(CRipParams::InkName(""), "");
-  EXPECT_EQ(CRipParams::InkName("Cyan"), "Cyan");
-  EXPECT_EQ(CRipParams::InkName("Black"), "Black");
-  EXPECT_EQ(CRipParams::InkName(wxString::FromUTF8("Pantone 485 Röt")), "Pantone 485 R\xc3\xb6t");
+  EXPECT_EQ(CRipParams::InkName(Ink("")), "");
+  EXPECT_EQ(CRipParams::InkName(Ink("<Other colors in job>", kSepKindOtherColors)), "");
+  EXPECT_EQ(CRipParams::InkName(Ink("Cyan")), "Cyan");
+  EXPECT_EQ(CRipParams::InkName(Ink("Black")), "Black");
+  EXPECT_EQ(CRipParams::InkName(Ink(wxString::FromUTF8("Pantone 485 Röt"))), "Pantone 485 R\xc3\xb6t");
   // 254 ASCII bytes and a two-byte letter: the letter does not fit whole.
   const wxString longName = wxString(254, 'a') + wxString::FromUTF8("é") + "tail";
-  EXPECT_EQ(CRipParams::InkName(longName), std::string(254, 'a'));
-  EXPECT_EQ(CRipParams::InkName(wxString(300, 'b')), std::string(255, 'b'));
+  EXPECT_EQ(CRipParams::InkName(Ink(longName)), std::string(254, 'a'));
+  EXPECT_EQ(CRipParams::InkName(Ink(wxString(300, 'b'))), std::string(255, 'b'));
+}
+
+// A process ink is known by its name in any language the program ships,
+// and, where the file marks it a process ink, by its colour, whatever the
+// language the program runs in now.
+TEST(RipInkName, ProcessInksInAnyLanguage) {
+  CProcessInkNames names;
+  for (const char* english : CProcessInkNames::kEnglish) names.Add(english, english);
+  names.Add("Black", "Schwarz");
+  names.Add("Yellow", "Gelb");
+  const struct {
+    CPrintSepertation ink;
+    const char* expected;
+  } cases[] = {
+      {Ink("Schwarz", kSepKindProcess, 0, 0, 0, 100), "Black"},
+      {Ink("Gelb", kSepKindProcess, 0, 0, 100, 0), "Yellow"},
+      {Ink("Schwarz"), "Black"},
+      {Ink("Magenta", kSepKindProcess, 0, 100, 0, 0), "Magenta"},
+      // A process ink named in a language no catalogue knows: its colour.
+      {Ink("Noir", kSepKindProcess, 0, 0, 0, 100), "Black"},
+      {Ink("Cian", kSepKindProcess, 100, 0, 0, 0), "Cyan"},
+      // Not a process colour, or not marked a process ink: a spot colour.
+      {Ink("Noir", kSepKindProcess, 0, 0, 50, 100), ""},
+      {Ink("Noir", kSepKindUser, 0, 0, 0, 100), ""},
+      {Ink("Orange", kSepKindUser, 0, 50, 100, 0), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names.Find(c.ink), c.expected) << c.ink.m_name;
 }
 
 }  // namespace
