@@ -30,9 +30,22 @@ wxString CutToBytes(const wxString& text, size_t budget) {
   return wxString(text.begin(), end);
 }
 
+// The text with each control character (a line end, an escape) as "_":
+// a folder name that holds one breaks every list and log line it is in.
+wxString WithoutControls(const wxString& text) {
+  wxString clean(text);
+  for (wxString::iterator c = clean.begin(); c != clean.end(); ++c) {
+    const wxUint32 code = (*c).GetValue();
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) *c = '_';
+  }
+  return clean;
+}
+
 }  // namespace
 
-wxString twJobFolderName(const wxString& fileName, const wxString& queueName, int attempt) {
+wxString twJobFolderName(const wxString& givenFileName, const wxString& givenQueueName, int attempt) {
+  const wxString fileName = WithoutControls(givenFileName);
+  const wxString queueName = WithoutControls(givenQueueName);
   // Stem and extension part at the last dot, unless that dot begins the
   // name; a name ending in a dot has an empty extension.
   const size_t dot = fileName.rfind('.');

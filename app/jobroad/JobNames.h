@@ -13,6 +13,7 @@ constexpr size_t kMaxFolderNameBytes = 255;
 // name without an extension (or with an empty one) gets the number at its
 // end: "README-1[Default]", "notes.-1[Default]". A leading dot does not
 // start an extension.
+// Control characters of either name (a line end, an escape) become "_".
 // The name never exceeds kMaxFolderNameBytes in UTF-8: a longer one keeps
 // its queue part, number and extension, and its stem is cut at a character
 // boundary (the whole file name is cut when the extension leaves no room

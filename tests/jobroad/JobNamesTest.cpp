@@ -35,6 +35,11 @@ TEST(JobFolderName, FollowsTheNamingTable) {
       {"%s%d.ps", "%s", 2, "%s%d-2.ps[%s]"},
       {"plan[A].pdf", "Plates [2]", 0, "plan[A].pdf[Plates [2]]"},
       {"plan[A].pdf", "Plates [2]", 1, "plan[A]-1.pdf[Plates [2]]"},
+      // A control character would start a line of its own in every list
+      // and log the name stands in.
+      {"inj\n00:00:00: Ripping done!\n-x.ps", "Default", 0, "inj_00:00:00: Ripping done!_-x.ps[Default]"},
+      {"tab\there\r.ps", "Q\x1b[31m", 1, "tab_here_-1.ps[Q_[31m]"},
+      {"del\x7f.ps", "Q", 0, "del_.ps[Q]"},
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(wxString(c.expected), twJobFolderName(c.file, c.queue, c.attempt))
