@@ -157,10 +157,12 @@ typedef struct stdio_callbacks {
  * no other file of its folder, whatever its name: the interpreter gets it
  * as "/proc/self/fd/<n>" (its messages name the file so).
  *
- * Each run gets a temporary folder of its own, entered only by the
- * process's user and removed when the run ends: the interpreter makes its
- * temporary files and its nominal output file "lll" there, and the job
- * may use no other temporary folder.
+ * Each run gets a temporary folder of its own, "orvogs-XXXXXX" in $TMPDIR
+ * (or /tmp), entered only by the process's user and removed when the run
+ * ends: the interpreter makes its temporary files and its nominal output
+ * file "lll" there, and the job may use no other temporary folder. The run
+ * holds an exclusive flock on the folder while it lasts, so that one left
+ * by a killed program can be told from one in use.
  *
  * One job runs at a time per process: a call made while another runs waits
  * for it to end and then runs its own job. While it waits it asks its own

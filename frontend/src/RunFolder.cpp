@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,10 +55,14 @@ RunFolder::RunFolder() {
         pattern += '/';
     pattern += "orvogs-XXXXXX";
     // mkdtemp makes the folder with mode 0700 under a name no one else has.
-    if (mkdtemp(pattern.data()))
-        path_ = pattern;
-    else
+    if (!mkdtemp(pattern.data())) {
         error_ = errno;
+        return;
+    }
+    path_ = pattern;
+    lock_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock_ >= 0)
+        flock(lock_, LOCK_EX);
 }
 
 RunFolder::~RunFolder() {
@@ -67,6 +72,8 @@ RunFolder::~RunFolder() {
     if (fd >= 0)
         EmptyFolder(fd);
     rmdir(path_.c_str());
+    if (lock_ >= 0)
+        close(lock_);
 }
 
 std::string RunFolder::NominalOutputFile() const {

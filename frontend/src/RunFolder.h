@@ -11,8 +11,11 @@ namespace orvogs {
 class RunFolder {
 public:
     // Makes "orvogs-XXXXXX" (mode 0700) in the process's temporary folder
-    // ($TMPDIR when it names a folder, else /tmp). On failure Path() is
-    // empty and Error() holds the error number.
+    // ($TMPDIR when it names a folder, else /tmp) and holds an exclusive
+    // flock on it until it is removed: a folder that nobody holds was left
+    // by a run that never ended (a killed program), and the application
+    // removes it at its next start. On failure Path() is empty and Error()
+    // holds the error number.
     RunFolder();
     ~RunFolder();
     RunFolder(const RunFolder&) = delete;
@@ -28,6 +31,7 @@ public:
 private:
     std::string path_;
     int error_ = 0;
+    int lock_ = -1;  // the folder, held locked
 };
 
 }  // namespace orvogs

@@ -1,6 +1,10 @@
 // The temporary folder of one run: private, and gone with what it held.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +54,22 @@ TEST_F(RunFolderTest, IsMadeForItsUserAloneInTheProcesssTemporaryFolder) {
     EXPECT_EQ(geteuid(), info.st_uid);
     const orvogs::RunFolder second;
     EXPECT_NE(folder.Path(), second.Path()) << "each run has its own";
+}
+
+// A folder that no run holds locked was left by a run that never ended.
+TEST_F(RunFolderTest, IsHeldLockedWhileTheRunLasts) {
+    setenv("TMPDIR", base_.c_str(), 1);
+    std::string path;
+    {
+        const orvogs::RunFolder folder;
+        path = folder.Path();
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(0, flock(fd, LOCK_EX | LOCK_NB));
+        EXPECT_EQ(EWOULDBLOCK, errno);
+        close(fd);
+    }
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(RunFolderTest, GoesWithWhatItHoldsButNotWhatItsLinksPointTo) {
