@@ -23,7 +23,15 @@ public:
   void MarkEnded() { m_ended = true; }
   bool HasEnded() const { return m_ended; }
 
+  // The end the job came to (its job-control code: done, failed,
+  // cancelled), noted by the worker before it reports it, so that the
+  // owner knows it also when the report is never handled (shut-down); 0
+  // while the job has come to none.
+  void SetOutcome(int code) { m_outcome = code; }
+  int Outcome() const { return m_outcome; }
+
 private:
+  std::atomic<int> m_outcome{0};
   std::atomic<bool> m_cancelled{false};
   std::atomic<bool> m_started{false};
   std::atomic<bool> m_ended{false};

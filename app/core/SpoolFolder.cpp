@@ -4,10 +4,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <wx/intl.h>
 #include <wx/string.h>
@@ -94,6 +99,27 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
   return length;
 }
 
+// The process that holds a flock on the file, as the kernel lists it in
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
+// none is listed. Requests still waiting ("->") hold nothing.
+pid_t FlockHolder(dev_t device, ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("->") != std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string number, kind, advisory, access, file;
+    long pid = 0;
+    if (!(fields >> number >> kind >> advisory >> access >> pid >> file) || kind != "FLOCK") continue;
+    unsigned deviceMajor = 0, deviceMinor = 0;
+    unsigned long long fileInode = 0;
+    if (std::sscanf(file.c_str(), "%x:%x:%llu", &deviceMajor, &deviceMinor, &fileInode) == 3 &&
+        deviceMajor == major(device) && deviceMinor == minor(device) && fileInode == inode)
+      return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string UserName(uid_t uid) {
@@ -130,16 +156,16 @@ CSpoolFolder::~CSpoolFolder() {
 }
 
 bool CSpoolFolder::OpenRipping(bool create) {
-  if (m_ripping < 0 && m_fd >= 0) m_ripping = OpenOwnFolder(".ripping", create);
+  if (m_ripping < 0 && m_fd >= 0) m_ripping = OpenOwnFolder(".ripping", create, false);
   return m_ripping >= 0;
 }
 
 bool CSpoolFolder::OpenFailed() {
-  if (m_failed < 0 && m_fd >= 0) m_failed = OpenOwnFolder(".failed", true);
+  if (m_failed < 0 && m_fd >= 0) m_failed = OpenOwnFolder(".failed", true, true);
   return m_failed >= 0;
 }
 
-int CSpoolFolder::OpenOwnFolder(const char* name, bool create) {
+int CSpoolFolder::OpenOwnFolder(const char* name, bool create, bool shared) {
   m_replaced.clear();
   // A few rounds: a folder made or removed here may be changed meanwhile
   // by whoever else writes in the spool folder.
@@ -153,22 +179,18 @@ int CSpoolFolder::OpenOwnFolder(const char* name, bool create) {
         close(fd);
         return -1;
       }
-      if (info.st_uid == geteuid()) {
-        // What lies in it is the user's alone: nobody else may put a link
-        // or another file in place of a job.
-        if ((info.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
-          Fail(ErrorText(errno));
-          close(fd);
-          return -1;
-        }
+      if (info.st_uid == geteuid() ? SetOwnFolderRights(fd, info, shared)
+                                   : shared && IsSharedWithUs(fd, info))
         return fd;
-      }
       close(fd);
+      if (info.st_uid == geteuid()) return -1;
     } else if (error == ENOENT) {
       if (!create) {
         Fail(OpenError(error, nullptr));
         return -1;
       }
+      // Made for the user alone; shared with the group, when it is to be,
+      // once it is open.
       if (mkdirat(m_fd, name, 0700) != 0 && errno != EEXIST) {
         Fail(Text(wxString::Format(_("it cannot be made: %s"), ErrorText(errno))));
         return -1;
@@ -181,26 +203,57 @@ int CSpoolFolder::OpenOwnFolder(const char* name, bool create) {
       Fail(OpenError(error, LookAt(m_fd, name, info)));
       return -1;
     }
-    // Another user's folder (a run as root leaves one that only root may
-    // enter): an empty one goes, so that the user's own takes its place;
-    // one that holds anything is that user's to clear.
-    const std::string owner = UserName(info.st_uid);
+    // Another user's folder that will not do (a run as root leaves one
+    // that only root may enter): an empty one goes, so that the user's own
+    // takes its place; one that holds anything is that user's to clear.
     if (!create) {
-      Fail(Text(wxString::Format(_("it belongs to %s"), owner)));
+      Fail(Text(wxString::Format(_("it belongs to %s"), UserName(info.st_uid))));
       return -1;
     }
-    if (unlinkat(m_fd, name, AT_REMOVEDIR) != 0) {
-      const int removal = errno;
-      Fail(Text(removal == ENOTEMPTY || removal == EEXIST
-                    ? wxString::Format(_("it belongs to %s and is not empty"), owner)
-                    : wxString::Format(_("it belongs to %s and cannot be removed: %s"), owner,
-                                       ErrorText(removal))));
-      return -1;
-    }
-    m_replaced = owner;
+    if (!RemoveForeignFolder(name, info)) return -1;
   }
   Fail(Text(_("it keeps being changed by another user")));
   return -1;
+}
+
+bool CSpoolFolder::SetOwnFolderRights(int fd, const struct stat& info, bool shared) {
+  // The ripping folder is the user's alone: nobody else may put a link or
+  // another file in place of a job. The failed folder is the spool
+  // folder's group's, as the spool folder is; when the user may not give
+  // it that group, it is shared with nobody.
+  mode_t mode = 0700;
+  struct stat spool;
+  if (shared && fstat(m_fd, &spool) == 0 &&
+      (info.st_gid == spool.st_gid || fchown(fd, static_cast<uid_t>(-1), spool.st_gid) == 0))
+    mode = 02770;
+  if ((info.st_mode & 07777) == mode) return true;
+  // Without the group's membership the set-group-id bit is dropped without
+  // a word; what matters is that nobody else may enter.
+  if (fchmod(fd, mode) == 0) return true;
+  Fail(ErrorText(errno));
+  return false;
+}
+
+bool CSpoolFolder::IsSharedWithUs(int fd, const struct stat& info) const {
+  // Another member's failed folder: taken when it is the spool folder's
+  // group's, closed to everybody else, and the user may put files into it.
+  struct stat spool;
+  return fstat(m_fd, &spool) == 0 && info.st_gid == spool.st_gid && (info.st_mode & 0070) == 0070 &&
+         (info.st_mode & 0007) == 0 && faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool CSpoolFolder::RemoveForeignFolder(const char* name, const struct stat& info) {
+  const std::string owner = UserName(info.st_uid);
+  if (unlinkat(m_fd, name, AT_REMOVEDIR) != 0) {
+    const int removal = errno;
+    Fail(Text(removal == ENOTEMPTY || removal == EEXIST
+                  ? wxString::Format(_("it belongs to %s and is not empty"), owner)
+                  : wxString::Format(_("it belongs to %s and cannot be removed: %s"), owner,
+                                     ErrorText(removal))));
+    return false;
+  }
+  m_replaced = owner;
+  return true;
 }
 
 std::vector<std::string> ListSpooledNames(int folderFd) {
@@ -295,4 +348,54 @@ CSpooledInput::CSpooledInput(const std::string& path)
     return;
   }
   m_readPath = "/proc/self/fd/" + std::to_string(m_folder.RippingFd()) + "/" + file.name;
+}
+
+bool CSpoolLock::Take(const CSpoolFolder& folder) {
+  Release();
+  if (!folder.IsOpen()) return false;
+  // A descriptor of its own: the lock lasts as long as it is open, however
+  // the folder's other descriptors come and go.
+  const int fd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return false;
+  }
+  // Taken, or a file system that has no locks: there the folder is used as
+  // before there were any.
+  m_fd = fd;
+  m_device = info.st_dev;
+  m_inode = info.st_ino;
+  return true;
+}
+
+bool CSpoolLock::Holds(const CSpoolFolder& folder) const {
+  struct stat info;
+  return m_fd >= 0 && folder.IsOpen() && fstat(folder.Fd(), &info) == 0 && info.st_dev == m_device &&
+         info.st_ino == m_inode;
+}
+
+void CSpoolLock::Release() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+}
+
+std::string CSpoolLock::Holder(const CSpoolFolder& folder) {
+  struct stat info;
+  if (!folder.IsOpen() || fstat(folder.Fd(), &info) != 0) return Text(_("another RIP"));
+  const pid_t pid = FlockHolder(info.st_dev, info.st_ino);
+  if (pid == getpid()) return Text(_("another printer of this RIP"));
+  struct stat process;
+  if (pid > 0 && stat(("/proc/" + std::to_string(pid)).c_str(), &process) == 0)
+    return Text(wxString::Format(_("the RIP of the user %s"), UserName(process.st_uid)));
+  // Not listed (another namespace): the holder has its ripping folder there.
+  struct stat ripping;
+  if (fstatat(folder.Fd(), ".ripping", &ripping, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(ripping.st_mode) &&
+      ripping.st_uid != geteuid())
+    return Text(wxString::Format(_("the RIP of the user %s"), UserName(ripping.st_uid)));
+  return Text(_("another RIP"));
 }

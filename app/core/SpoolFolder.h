@@ -2,9 +2,10 @@
 // may write in the spool folder, so it can rename the ripping folder away
 // and put a link to any folder of the RIP's user in its place at any time.
 // The spool folder and its ".ripping" and ".failed" folders are therefore
-// held open as descriptors (the last name never followed), the two inner
-// ones checked to be real folders of the RIP's user, and files are moved,
-// read and deleted by names relative to those descriptors.
+// held open as descriptors (the last name never followed), ".ripping"
+// checked to be a real folder of the RIP's user alone, ".failed" one that
+// the spool folder's group shares, and files are moved, read and deleted
+// by names relative to those descriptors.
 #pragma once
 #include <sys/stat.h>
 
@@ -34,7 +35,11 @@ public:
   // own, and Replaced() names its owner; a non-empty one is refused with
   // its owner named.
   bool OpenRipping(bool create);
-  // The same for ".failed", always made when missing.
+  // Opens ".failed", made when missing. Every member of the spool folder's
+  // group may recover a job from it, as from the spool folder: it gets that
+  // group and mode 2770 (0700 when the user may not give it the group). One
+  // that another user made is taken when it is such a folder; an empty one
+  // that is not gives way to the user's own, a non-empty one is refused.
   bool OpenFailed();
   int RippingFd() const { return m_ripping; }
   int FailedFd() const { return m_failed; }
@@ -45,7 +50,16 @@ public:
   const std::string& Replaced() const { return m_replaced; }
 
 private:
-  int OpenOwnFolder(const char* name, bool create);
+  // Opens ".ripping" (shared false) or ".failed" (shared true).
+  int OpenOwnFolder(const char* name, bool create, bool shared);
+  // Gives the user's own folder, open as fd, the rights it must have.
+  bool SetOwnFolderRights(int fd, const struct stat& info, bool shared);
+  // Whether another member's folder, open as fd, is shared as ".failed"
+  // must be.
+  bool IsSharedWithUs(int fd, const struct stat& info) const;
+  // Removes another user's folder when it is empty (false with the reason
+  // otherwise), noting its owner in Replaced().
+  bool RemoveForeignFolder(const char* name, const struct stat& info);
   void Fail(const std::string& why) { m_why = why; }
 
   std::string m_path;
@@ -54,6 +68,37 @@ private:
   int m_failed = -1;
   std::string m_why;
   std::string m_replaced;
+};
+
+// The right to take the jobs of a spool folder: one RIP at a time, whoever's
+// it is, so that two members of the group never fight over the folder. It
+// is an exclusive flock on the spool folder itself, which every member may
+// open; the system frees it when the RIP ends in any way (quit, crash,
+// kill), so nothing is left to clear.
+class CSpoolLock {
+public:
+  CSpoolLock() = default;
+  ~CSpoolLock() { Release(); }
+  CSpoolLock(const CSpoolLock&) = delete;
+  CSpoolLock& operator=(const CSpoolLock&) = delete;
+
+  // Takes the lock of the open folder unless another descriptor (another
+  // RIP, or another printer of this one) holds it. True when it is held
+  // now. On a file system without locks it counts as held.
+  bool Take(const CSpoolFolder& folder);
+  // Whether the lock is held on this very folder, not on one that has since
+  // been put in its place.
+  bool Holds(const CSpoolFolder& folder) const;
+  void Release();
+
+  // Who holds the lock of the folder, as the end of a sentence: "the RIP of
+  // the user NAME", "another printer of this RIP" or "another RIP".
+  static std::string Holder(const CSpoolFolder& folder);
+
+private:
+  int m_fd = -1;
+  dev_t m_device = 0;
+  ino_t m_inode = 0;
 };
 
 // The visible regular files of the folder open as folderFd, in listing

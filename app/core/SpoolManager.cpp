@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include "AppLog.h"
 #include "JobThread.h"
 #include "SmbFile.h"
 #include "SpoolFolder.h"
@@ -224,6 +225,12 @@ int CSpoolManager::ActionStop() {
   return 0;
 }
 
+void CSpoolManager::StopAndReturnTakenJobs() {
+  m_returnTakenJobs = true;
+  ActionStop();
+  m_returnTakenJobs = false;
+}
+
 void CSpoolManager::StopFollowing() {
   CJobThread::FreeStarted(m_listWatcher, true);
   m_listWatcher = nullptr;
@@ -343,7 +350,7 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
     return false;
   }
   if (valid != name)
-    wxLogWarning(_("The name of a spooled file is not valid UTF-8: it was taken as <%s>."), path);
+    wxLogWarning(_("The name of a spooled file is not valid UTF-8: it was taken as <%s>."), EscapeForLog(path));
   if (!unreadable.empty()) {
     MoveSpooledFileToFailed(folder, target, unreadable);
     return true;  // moved, and not to be looked at again
@@ -351,4 +358,9 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
   PostThreadEvent(m_target, ID_SPOOL_FILE_READY, path, kDeleteInputAfterRip,
                   new wxString(queue.wc_str()));
   return true;
+}
+
+void CSpoolManager::ReportSetAside(const wxString& message) {
+  std::lock_guard<std::mutex> lock(m_targetLock);
+  PostThreadEvent(m_target, ID_SPOOL_JOBS_SET_ASIDE, message, 0, nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,13 @@ public:
   int ActionPause();
   // Stops every thread and frees the list. Returns 0.
   int ActionStop();
+  // The program's orderly end (after the jobs stopped): as ActionStop, and
+  // each thread first puts the files its ripping folder still holds (jobs
+  // taken and not rasterised) back into their spool folder, where the next
+  // start takes them again.
+  void StopAndReturnTakenJobs();
+  // Whether the threads are to put their taken files back as they stop.
+  bool ReturnsTakenJobs() const { return m_returnTakenJobs; }
   // Adds a spool (started when run is not 0); 1 and nothing changed when a
   // spool of that name exists (case does not count), else 0.
   int AddSpool(const wxString& name, const wxString& folder, const wxString& queue, int model,
@@ -145,6 +153,9 @@ public:
   // lost in the ripping folder. False when it was not moved.
   bool TakeSpooledFile(CSpoolFolder& folder, const std::string& name, const struct stat& settled,
                        const wxString& queue);
+  // Tells the user, through the target, that jobs a RIP left unfinished
+  // were set aside (event 9998 with the message); nothing without a target.
+  void ReportSetAside(const wxString& message);
 
 private:
   std::unique_ptr<CSpoolData> MakeSpool(const PrinterInfo& printer);
@@ -156,6 +167,7 @@ private:
   std::function<void(const wxString&)> m_scanObserver;
   bool m_hasList = false;
   bool m_running = false;
+  std::atomic<bool> m_returnTakenJobs{false};
   CPrinterListWatcher* m_listWatcher = nullptr;  // while the list is followed
   std::vector<std::unique_ptr<CSpoolData>> m_spools;
   std::mutex m_targetLock;

@@ -17,6 +17,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "AppLog.h"
 #include "RipAppCore.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
@@ -45,7 +46,7 @@ std::set<std::tuple<std::string, dev_t, ino_t>> g_swept;
 void LogNotMoved(const wxString& file, const wxString& why, const wxString& folder,
                  const std::string& reason) {
   wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It could not be moved to <%s>: %s."),
-               file, why, folder, FromUtf8(reason));
+               EscapeForLog(file), why, folder, FromUtf8(reason));
 }
 
 }  // namespace
@@ -85,7 +86,8 @@ wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, c
     return wxString();
   }
   const wxString path = failed + FromUtf8(moved);
-  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."), file, why, path);
+  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."), EscapeForLog(file), why,
+               EscapeForLog(path));
   return path;
 }
 
@@ -119,8 +121,29 @@ bool DeleteSpooledInput(const wxString& path) {
     else
       why = std::strerror(errno);
   }
-  wxLogWarning(_("The spooled file <%s> was not deleted: %s."), path, FromUtf8(why));
+  wxLogWarning(_("The spooled file <%s> was not deleted: %s."), EscapeForLog(path), FromUtf8(why));
   return false;
+}
+
+wxString ReturnSpooledInput(const wxString& rippingFile) {
+  const RippingFileName file = SplitRippingFile(Utf8(rippingFile));
+  std::string why;
+  if (!file.valid) {
+    why = Utf8(_("it lies in no ripping folder"));
+  } else {
+    CSpoolFolder spool(file.spool);
+    int error = 0;
+    if (!spool.OpenRipping(false)) {
+      why = FolderProblem(spool);
+    } else {
+      const std::string back = MoveUnderFreeNameAt(spool.RippingFd(), file.name, spool.Fd(), file.name, &error);
+      if (!back.empty()) return FromUtf8(spool.Path() + "/" + back);
+      why = std::strerror(error);
+    }
+  }
+  wxLogWarning(_("The spooled file <%s> could not be put back into its spool folder: %s."),
+               EscapeForLog(rippingFile), FromUtf8(why));
+  return wxString();
 }
 
 bool IsFileOpenAnywhere(const wxString& path) {
@@ -172,44 +195,95 @@ wxThread::ExitCode CSpoolThread::Entry() {
     m_intervalMs = static_cast<unsigned long>(m_manager->GetTimeOutMs());
     m_movePauseMs = m_manager->GetMovePauseMs();
   }
-  if (!m_folder.empty()) {
-    // A missing spool folder is not made here: one of the user's making
-    // would be closed to lp, so the filter could drop no job into it. The
-    // queue tools make it as it must be; the scans report it missing.
-    CSpoolFolder folder(Utf8(m_folder));
-    // The jobs taken from the folder are the user's alone.
-    if (folder.OpenRipping(true)) {
-      ReportReplaced(folder);
-      SetLeftoversAside(folder);
-    }
-  }
+  Watch();
+  // At the program's orderly end the jobs taken and not rasterised go back
+  // into the spool folder, to be taken again at the next start; the lock is
+  // held until they are there.
+  if (m_manager && m_manager->ReturnsTakenJobs()) ReturnTakenFiles();
+  m_lock.Release();
+  return 0;
+}
+
+void CSpoolThread::Watch() {
   try {
     for (;;) {
+      // A missing spool folder is not made here: one of the user's making
+      // would be closed to lp, so the filter could drop no job into it. The
+      // queue tools make it as it must be; the scans report it missing.
       if (m_manager && !TestDestroy() && !m_folder.empty()) {
-        if (!Scan()) return 0;
+        if (!Scan()) return;
         m_manager->NoteScanned(m_name);
       }
-      if (!Sleep(static_cast<int>(m_intervalMs))) return 0;
+      if (!Sleep(static_cast<int>(m_intervalMs))) return;
     }
   } catch (...) {
     if (HasAppCore() && GetAppCore().IsTestMode(TEST_MODE_ALL))
       if (FILE* log = GetAppCore().GetDebugLogDescriptor()) std::fputs("Catch in spool thread!", log);
   }
-  return 0;
 }
 
 void CSpoolThread::SetLeftoversAside(CSpoolFolder& folder) const {
-  // A job whose rasterising never ended (the program was stopped or quit
-  // with jobs waiting) leaves its file behind, which nothing would ever
-  // submit again: it is kept aside in ".failed", so that the user sees
-  // it there and in the log. Under the lock, so that a second printer on
-  // the same folder takes no file before this is done.
+  // A job whose rasterising never ended because the program did not quit
+  // (a crash, a kill, a power cut; an orderly end puts its jobs back)
+  // leaves its file behind, which nothing would ever submit again: it is
+  // kept aside in ".failed", and the user is told where. Under the lock,
+  // so that a second printer on the same folder takes no file before this
+  // is done.
   struct stat spool;
   if (fstat(folder.Fd(), &spool) != 0) return;
   std::lock_guard<std::mutex> lock(g_sweptLock);
   if (!g_swept.insert({folder.Path(), spool.st_dev, spool.st_ino}).second) return;
+  int count = 0;
   for (const std::string& name : ListSpooledNames(folder.RippingFd()))
-    MoveSpooledFileToFailed(folder, name, _("it was left unfinished by an earlier run"));
+    if (!MoveSpooledFileToFailed(folder, name, _("it was left unfinished by an earlier run")).empty()) ++count;
+  if (count == 0) return;
+  const wxString message = wxString::Format(
+      wxPLURAL("%d job of the printer <%s> was left unfinished by a RIP that did not quit. It was set aside in <%s>.",
+               "%d jobs of the printer <%s> were left unfinished by a RIP that did not quit. They were set aside in <%s>.",
+               count),
+      count, m_name, FromUtf8(folder.FailedPath()));
+  wxLogWarning("%s", message);
+  if (m_manager) m_manager->ReportSetAside(message);
+}
+
+bool CSpoolThread::TakeFolder(const CSpoolFolder& folder) {
+  if (m_lock.Holds(folder)) return true;
+  if (m_lock.Take(folder)) {
+    if (m_heldElsewhere)
+      wxLogMessage(_("The spool folder <%s> of the printer <%s> is free again: its jobs are taken by this RIP."),
+                   m_folder, m_name);
+    m_heldElsewhere = false;
+    return true;
+  }
+  const std::string holder = CSpoolLock::Holder(folder);
+  // Said once for each holder: the same words at every scan would flood the log.
+  const std::string problem = Utf8(m_folder) + "\nheld by " + holder;
+  if (problem != m_problem) {
+    m_problem = problem;
+    wxLogWarning(_("The spool folder <%s> of the printer <%s> is used by %s: its jobs are rasterised there. This RIP "
+                   "takes them once that one quits."),
+                 m_folder, m_name, FromUtf8(holder));
+  }
+  m_heldElsewhere = true;
+  return false;
+}
+
+void CSpoolThread::ReturnTakenFiles() {
+  if (m_folder.empty()) return;
+  CSpoolFolder folder(Utf8(m_folder));
+  // Only the holder of the folder has taken files into its ripping folder.
+  if (!m_lock.Holds(folder) || !folder.OpenRipping(false)) return;
+  for (const std::string& name : ListSpooledNames(folder.RippingFd())) {
+    int error = 0;
+    const std::string back = MoveUnderFreeNameAt(folder.RippingFd(), name, folder.Fd(), name, &error);
+    if (back.empty())
+      wxLogWarning(_("The spooled file <%s> was not rasterised, and it could not be put back into <%s>: %s."),
+                   EscapeForLog(FromUtf8(name)), m_folder, FromUtf8(std::strerror(error)));
+    else
+      wxLogMessage(_("The spooled file <%s> was not rasterised: it was put back into <%s>, to be taken again at the "
+                     "next start."),
+                   EscapeForLog(FromUtf8(back)), m_folder);
+  }
 }
 
 void CSpoolThread::ReportProblem(const wxString& folder, const std::string& why, bool ripping) {
@@ -237,10 +311,16 @@ bool CSpoolThread::Scan() {
   for (;;) {
     CSpoolFolder folder(Utf8(m_folder));
     if (!folder.CheckWritable()) {
+      m_lock.Release();
       ReportProblem(m_folder, folder.Why(), false);
       return !TestDestroy();
     }
+    if (!TakeFolder(folder)) return !TestDestroy();
+    // The jobs taken from the folder are the user's alone.
     if (!folder.OpenRipping(true)) {
+      // Another user's ripping folder that still holds jobs is that user's
+      // to clear: the lock goes, so that their RIP can take it.
+      m_lock.Release();
       ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
       return !TestDestroy();
     }

@@ -12,8 +12,9 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "SpoolFolder.h"
+
 class CSpoolManager;
-class CSpoolFolder;
 
 // The ripping folder of a spool folder: "<folder>/.ripping/".
 wxString SpoolRippingFolder(const wxString& spoolFolder);
@@ -45,6 +46,12 @@ wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, c
 // False with a log line when it was not deleted.
 bool DeleteSpooledInput(const wxString& path);
 
+// Puts the input of a spooled job whose run did not end (the program quit)
+// back into its spool folder, under a free name, to be taken again at the
+// next start; reached like MoveSpooledFileToFailed. The path it got there;
+// empty, with a log line, when it could not be put back.
+wxString ReturnSpooledInput(const wxString& rippingFile);
+
 // Whether any process of the system has the file open (it is still being
 // written). Asked of the kernel's process table, without a shell; false
 // when that cannot be asked (another user's descriptors cannot be seen).
@@ -53,7 +60,10 @@ bool IsFileOpenAnywhere(const struct stat& file);
 
 // Joinable: its spool (CSpoolData) asks it to stop, waits for it and frees
 // it. Pause and resume take effect at its stop tests: before a scan, after
-// a listing is exhausted, and during its waits.
+// a listing is exhausted, and during its waits. It takes files only while
+// it holds the spool folder's lock (see CSpoolLock); another RIP that holds
+// it is named once in the log, and the lock is taken at the first scan
+// after that RIP has quit.
 class CSpoolThread : public wxThread {
 public:
   CSpoolThread(CSpoolManager* manager, const wxString& name, const wxString& queue,
@@ -70,9 +80,17 @@ private:
     Clock::time_point since;
   };
 
+  // Looks into the folder until the thread is asked to stop.
+  void Watch();
   // At this process's first look into the ripping folder, moves the files
-  // an earlier run left there to ".failed" with a log line.
+  // an earlier run left there to ".failed" with a log line each, and tells
+  // the user how many went where.
   void SetLeftoversAside(CSpoolFolder& folder) const;
+  // Holds the folder's lock (taking it when free); false, with the holder
+  // named once, when another holds it.
+  bool TakeFolder(const CSpoolFolder& folder);
+  // Puts the files of the ripping folder back into the spool folder.
+  void ReturnTakenFiles();
   // Moves the spooled files one by one; false when the thread must end.
   bool Scan();
   // Moves the first settled file into the ripping folder and has it
@@ -97,4 +115,6 @@ private:
   int m_movePauseMs = 2000;
   std::map<std::string, Sighting> m_seen;
   std::string m_problem;  // the last folder problem logged
+  CSpoolLock m_lock;
+  bool m_heldElsewhere = false;  // another RIP's holding the folder was logged
 };

@@ -7,6 +7,7 @@
 // Event ids (all of the menu-command event type).
 enum ThreadEventId {
   ID_SPOOL_FILE_READY = 9999,     // spool thread: a spooled file to submit
+  ID_SPOOL_JOBS_SET_ASIDE = 9998, // spool thread: what it set aside, to tell the user
 
   ID_PRINT_STATUS_OUT = 15550,    // print thread: status text
   ID_PRINT_LOG_OUT = 15551,       // print thread: log line

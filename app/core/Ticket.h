@@ -65,6 +65,14 @@ public:
   CTicket_RIP() { SetType(TICKET_RIP); }
   wxString inputFile;   // the job file to rasterise
   wxString jobFolder;   // the folder that receives its raster output
+  // Why the run failed when the reason lies outside the job (the disk is
+  // full, the job folder cannot be written); empty otherwise. The thread
+  // sets it before it reports its end, and only the main thread reads it,
+  // after that report or after the thread has been joined.
+  wxString outsideFailure;
+  // The job road has dealt with the run's end (its input, its output);
+  // main thread only.
+  bool settled = false;
 };
 
 class CTicket_Print : public CTicket {

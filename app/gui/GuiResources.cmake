@@ -84,6 +84,9 @@ foreach(domain VarnixRIP Framework)
     OUTPUT "${en_mo}"
     COMMAND "${VARNIX_MSGEN}" -o "${en_po}" "${pot}"
     COMMAND "${VARNIX_SED}" -i "s/charset=CHARSET/charset=UTF-8/" "${en_po}"
+    # The template's placeholder rule would give every plural text its
+    # singular form.
+    COMMAND "${VARNIX_SED}" -i "s/nplurals=INTEGER; plural=EXPRESSION;/nplurals=2; plural=(n != 1);/" "${en_po}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${gui_stage_language}/en"
     COMMAND "${VARNIX_MSGFMT}" --check-format -o "${en_mo}" "${en_po}"
     DEPENDS "${pot}"

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <string.h>
+
 #include <wx/artprov.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
@@ -21,6 +23,7 @@
 #include "RipInstance.h"
 #include "SharedFolderCheck.h"
 #include "SmallWindows.h"
+#include "RunFolders.h"
 #include "TarnArt.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CRipApp);
@@ -59,7 +62,10 @@ void ShowAfterStartUp(CRipApp& app, const wxString& warning) {
 }
 }  // namespace
 
-CRipApp::CRipApp() { twShowScrollBarsAlways(); }
+CRipApp::CRipApp() {
+  twShowScrollBarsAlways();
+  m_quitRetry.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { QuitWhenNothingIsOpen(); });
+}
 
 CRipApp::~CRipApp() = default;
 
@@ -68,6 +74,9 @@ CRipApp::~CRipApp() = default;
 bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
+  // From here on a signal to end waits for the main loop, which quits in
+  // order.
+  m_quitSignals = std::make_unique<CQuitSignals>([this](int signal) { QuitOnSignal(signal); });
   CMessageBoxIcons::Install();
   m_cmdLineResult = -1;
   // A file named on the command line is relative to this folder.
@@ -91,6 +100,8 @@ bool CRipApp::OnInit() {
   InitResources();
   CreateMainFrame();
   LogIpcStartup();
+  // What runs that did not end left in the temporary folder.
+  RemoveStaleRunFolders();
 
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();
@@ -103,6 +114,8 @@ bool CRipApp::OnInit() {
   if (m_cmdLineResult == 0) RunParserCmd(m_cmdLineParser.get(), false);
   if (GetSpoolState() == 1) m_spooler.ActionStart();
   ShowAfterStartUp(*this, queueFolderWarning);
+  m_startedUp = true;
+  if (m_quitAsked) CallAfter([this] { QuitWhenNothingIsOpen(); });
   return true;
 }
 
@@ -285,7 +298,7 @@ int CRipApp::RunParserCmd(wxCmdLineParser* parser, bool fromIpc) {
     file = absolute.GetFullPath();
   }
   // Paths are logged as plain text: they may hold "%".
-  wxLogMessage("%s", wxString::Format("Sending file <%s> to queue <%s>!", file, queue));
+  wxLogMessage("%s", wxString::Format("Sending file <%s> to queue <%s>!", EscapeForLog(file), EscapeForLog(queue)));
   if (!file.empty() && m_mainFrame) {
     wxArrayString files;
     files.Add(file);
@@ -301,13 +314,36 @@ void CRipApp::OnAssertFailure(const wxChar* file, int line, const wxChar* func, 
 
 // ---- shut-down --------------------------------------------------------------
 
+void CRipApp::QuitOnSignal(int signal) {
+  wxLogMessage(_("The RIP was told to end (signal %d, %s): it quits as Exit does."), signal,
+               wxString(strsignal(signal), wxConvLibc));
+  m_quitAsked = true;
+  // Start-up looks again when it is over.
+  if (m_startedUp) QuitWhenNothingIsOpen();
+}
+
+void CRipApp::QuitWhenNothingIsOpen() {
+  if (!m_mainFrame) return;
+  // A dialog's own loop would keep the main loop from ending; what the
+  // dialog's caller does on Cancel runs before the window goes.
+  if (m_openModals.Any()) {
+    m_openModals.CancelAll();
+    m_quitRetry.StartOnce(50);
+    return;
+  }
+  m_mainFrame->Destroy();
+}
+
 void CRipApp::ForgetMainFrame() {
   m_spooler.SetEventTarget(nullptr);
   m_mainFrame = nullptr;
 }
 
 int CRipApp::OnExit() {
-  m_spooler.ActionStop();
+  m_quitRetry.Stop();
+  // The main frame has stopped the jobs as it closed: the files its spool
+  // folders' watchers took and no job ended with go back to their folders.
+  m_spooler.StopAndReturnTakenJobs();
   m_singleInstance.reset();
   StopIpcServer();
   DeleteTicket_SCAN();
@@ -328,6 +364,8 @@ int CRipApp::OnExit() {
   ReleaseConnection_Safe();
   const int result = wxApp::OnExit();
   config.reset();  // writes the settings file
+  // Signals end the program at once again.
+  m_quitSignals.reset();
   return result;
 }
 

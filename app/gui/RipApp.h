@@ -9,8 +9,10 @@
 #include <wx/bitmap.h>
 #include <wx/intl.h>
 #include <wx/snglinst.h>
+#include <wx/timer.h>
 
 #include "IpcServer.h"
+#include "QuitSignals.h"
 #include "RipAppCore.h"
 #include "SpoolManager.h"
 
@@ -61,6 +63,10 @@ class CRipApp : public wxApp, public CRipAppCore {
   // its second. fromIpc: the command line came from another process.
   int RunParserCmd(wxCmdLineParser* parser, bool fromIpc);
 
+  // SIGTERM or SIGINT: the program quits as Exit does, without asking, once
+  // start-up is over; open dialogs and message boxes are cancelled first.
+  void QuitOnSignal(int signal);
+
  private:
   void ParseCommandLine();
   void SetInterpreterSearchPath();
@@ -78,6 +84,9 @@ class CRipApp : public wxApp, public CRipAppCore {
   void LogStartupWarnings();
   void SelectLastQueue(wxConfigBase& config);
   void FreeDescriptions();
+  // Closes the main window once no modal dialog is open any more (asked to
+  // end first, then looked at again shortly).
+  void QuitWhenNothingIsOpen();
 
   int m_cmdLineResult = -1;
   wxString m_startFolder;  // the working folder at start-up
@@ -91,6 +100,11 @@ class CRipApp : public wxApp, public CRipAppCore {
   // all: logged once the log and its tab are there.
   std::vector<wxString> m_ipcStartupNotes;
   CSpoolManager m_spooler;
+  COpenModals m_openModals;
+  std::unique_ptr<CQuitSignals> m_quitSignals;
+  bool m_startedUp = false;
+  bool m_quitAsked = false;
+  wxTimer m_quitRetry;
 };
 
 wxDECLARE_APP(CRipApp);

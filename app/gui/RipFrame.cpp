@@ -84,6 +84,8 @@ bool CRipFrame::Create(wxWindow* parent, wxWindowID id, const wxString& /*captio
   RestoreGeometry();
   CreateTasksListColumns();
   if (m_textRipStatus) m_textRipStatus->SetValue(_("Ready"));
+  // Half-done jobs of a run that did not end are never listed.
+  m_road->RemoveUnfinishedJobs();
   ReloadTree();
   if (m_choiceQueue) m_choiceQueue->Enable(true);
   return true;

@@ -93,6 +93,7 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   // ---- event handlers ----
   void OnIdle(wxIdleEvent& event);
   void OnOpenFileFromEvent(wxCommandEvent& event);
+  void OnJobsSetAside(wxCommandEvent& event);
   void OnXdMenuPrintClick(wxCommandEvent& event);
   void OnXdMenuPrintUpdate(wxUpdateUIEvent& event);
   void OnXdMenuAbortClick(wxCommandEvent& event);

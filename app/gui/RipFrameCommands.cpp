@@ -24,6 +24,7 @@
 wxBEGIN_EVENT_TABLE(CRipFrame, wxFrame)
   EVT_IDLE(CRipFrame::OnIdle)
   EVT_MENU(ID_SPOOL_FILE_READY, CRipFrame::OnOpenFileFromEvent)
+  EVT_MENU(ID_SPOOL_JOBS_SET_ASIDE, CRipFrame::OnJobsSetAside)
   EVT_MENU(ID_XD_MENU_PRINT, CRipFrame::OnXdMenuPrintClick)
   EVT_UPDATE_UI(ID_XD_MENU_PRINT, CRipFrame::OnXdMenuPrintUpdate)
   EVT_MENU(ID_XD_MENU_ABORT, CRipFrame::OnXdMenuAbortClick)

@@ -43,6 +43,7 @@ bool CRipFrame::PrintFile(const wxString& pageFile, const wxString& queueName, i
 }
 
 void CRipFrame::OnOpenFileFromEvent(wxCommandEvent& event) { m_road->OnOpenFileFromEvent(event); }
+void CRipFrame::OnJobsSetAside(wxCommandEvent& event) { m_road->OnJobsSetAside(event); }
 void CRipFrame::OnStatusOut(wxCommandEvent& event) { m_road->OnStatusOut(event); }
 void CRipFrame::OnLogOut(wxCommandEvent& event) { m_road->OnLogOut(event); }
 void CRipFrame::OnPrinterIdOut(wxCommandEvent& event) { m_road->OnPrinterIdOut(event); }

@@ -1,6 +1,8 @@
 #include "JobRoad.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -20,9 +22,11 @@
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
 #include "SpoolThread.h"
+#include "TarnBoxQuestion.h"
 #include "TestMode.h"
 #include "ThreadEvents.h"
 #include "Ticket.h"
+#include "UnfinishedMark.h"
 
 namespace {
 
@@ -84,7 +88,7 @@ void CJobRoad::AddTaskRow(CTicket* ticket, int picture, const wxString& document
   TaskRow row;
   row.ticket = ticket;
   row.picture = picture;
-  row.document = document;
+  row.document = EscapeForLog(document);
   row.status = _("Waiting...");
   row.size = SizeText(size);
   row.submitted = wxDateTime::Now().Format("%Y-%m-%d %H:%M:%S");
@@ -117,7 +121,7 @@ bool CJobRoad::OpenFile(const wxArrayString& files, const wxString& queueName, i
 }
 
 void CJobRoad::RefuseJob(const wxString& path, int options, const wxString& why) {
-  wxLogError(_("The job <%s> cannot start: %s."), path, why);
+  wxLogError(_("The job <%s> cannot start: %s."), EscapeForLog(path), why);
   // A spooled job would otherwise stay in the ripping folder for good.
   if (options & TICKET_DELETE_INPUT) MoveSpooledFileToFailed(path, why);
 }
@@ -140,14 +144,17 @@ void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxSt
                                              queueName, &tried, &why);
   if (jobFolder.empty()) {
     RefuseJob(path, options,
-              wxString::Format(_("unable to create its folder <%s>: %s"), tried, why));
+              wxString::Format(_("unable to create its folder <%s>: %s"), EscapeForLog(tried), why));
     return;
   }
+  // Until its run ends, the folder holds no whole job.
+  MarkJobUnfinished(jobFolder);
 
   auto* thread = new CRIPThread;
   if (thread->Create() != wxTHREAD_NO_ERROR) {
     delete thread;
     // No job will write into the folder just made for it.
+    UnmarkJob(jobFolder);
     wxFileName::Rmdir(jobFolder);
     RefuseJob(path, options, _("its rasterising thread cannot be created"));
     return;
@@ -183,12 +190,21 @@ void CJobRoad::OnOpenFileFromEvent(wxCommandEvent& event) {
   OpenFile(files, *queueName, event.GetInt());
 }
 
+void CJobRoad::OnJobsSetAside(wxCommandEvent& event) {
+  // Asked as the event's turn comes, when start-up is over: the jobs flow
+  // on while the box is open.
+  TarnBoxQuestion(event.GetString(), _("Varnix RIP"), wxOK | wxICON_WARNING).Ask();
+}
+
 // ---- thread events ----------------------------------------------------------------
 
 bool CJobRoad::Dispatch(wxCommandEvent& event) {
   switch (event.GetId()) {
     case ID_SPOOL_FILE_READY:
       OnOpenFileFromEvent(event);
+      return true;
+    case ID_SPOOL_JOBS_SET_ASIDE:
+      OnJobsSetAside(event);
       return true;
     case ID_PRINT_STATUS_OUT:
     case ID_RIP_STATUS_OUT:
@@ -272,7 +288,7 @@ void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
       if (!ticket) break;
       // A cancelled job's row already went with the abort command.
       m_view.RemoveTaskRows(ticket);
-      DeleteInputOfSpooledJob(ticket);
+      EndRipJob(*static_cast<CTicket_RIP*>(ticket), code);
       if (ticket == m_app.GetCurTicket_RIP()) {
         m_view.SetGauge(CJobRoadView::kInterpretationGauge, 0);
         m_view.SetGauge(CJobRoadView::kOutputGauge, 0);
@@ -289,6 +305,22 @@ void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
       m_app.RunNextTicket_RIP();
       break;
   }
+}
+
+void CJobRoad::EndRipJob(CTicket_RIP& ticket, int code) {
+  if (ticket.settled) return;
+  ticket.settled = true;
+  if (code == JOB_RIP_FAILED && !ticket.outsideFailure.empty()) {
+    // The job is not at fault: a spooled one is kept to be printed again,
+    // and what the run wrote is no whole job.
+    if (ticket.GetOption() & TICKET_DELETE_INPUT)
+      MoveSpooledFileToFailed(ticket.inputFile,
+                              wxString::Format(_("its rasterising failed: %s"), ticket.outsideFailure));
+    RemoveJobOutput(ticket.jobFolder);
+    return;
+  }
+  DeleteInputOfSpooledJob(&ticket);
+  UnmarkJob(ticket.jobFolder);
 }
 
 void CJobRoad::CollectRasterOutput(const CTicket_RIP& ticket) {
@@ -482,5 +514,37 @@ void CJobRoad::StartStatusThread() {
 void CJobRoad::StopStatusThread() { m_app.DeleteTicket_SCAN(); }
 
 bool CJobRoad::StopWorkerThreads() {
-  return m_app.StopAllTickets(CRipAppCore::kWorkerStopTimeoutMs);
+  // Whether the user had aborted a job is known only before the stop
+  // cancels them all.
+  std::vector<std::pair<CTicket_RIP*, bool>> jobs;
+  for (CTicket* ticket : *m_app.GetTickets_RIP())
+    jobs.emplace_back(static_cast<CTicket_RIP*>(ticket), IsCancelled(ticket));
+  const bool ended = m_app.StopAllTickets(CRipAppCore::kWorkerStopTimeoutMs);
+  m_stopping = true;
+  for (const auto& job : jobs) SettleStoppedJob(*job.first, job.second);
+  return ended;
+}
+
+void CJobRoad::SettleStoppedJob(CTicket_RIP& ticket, bool abortedByUser) {
+  if (ticket.settled) return;
+  const auto link = ticket.GetJobLink();
+  const int outcome = link ? link->Outcome() : 0;
+  if (outcome == JOB_RIP_DONE || outcome == JOB_RIP_FAILED || abortedByUser) {
+    EndRipJob(ticket, outcome == 0 ? JOB_RIP_CANCELLED : outcome);
+    RemoveEmptyJobFolders(ticket.jobFolder);
+    return;
+  }
+  // Stopped by the quit, running or waiting: the job is not at fault.
+  ticket.settled = true;
+  RemoveJobOutput(ticket.jobFolder);
+  const wxString job = EscapeForLog(ticket.inputFile);
+  if (!(ticket.GetOption() & TICKET_DELETE_INPUT)) {
+    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output."), job);
+    return;
+  }
+  const wxString back = ReturnSpooledInput(ticket.inputFile);
+  if (!back.empty())
+    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output, and its file was put back "
+                   "as <%s>, to be taken again at the next start."),
+                 job, EscapeForLog(back));
 }

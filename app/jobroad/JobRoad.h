@@ -57,6 +57,9 @@ public:
   void OnPrinterIdOut(wxCommandEvent& event);
   void OnJobControl(wxCommandEvent& event);
   void OnOpenFileFromEvent(wxCommandEvent& event);
+  // The spool watcher's word that it set jobs a RIP left unfinished aside:
+  // shown in a box (it is in the log already).
+  void OnJobsSetAside(wxCommandEvent& event);
 
   // Aborts the tasks of these tickets (a running one is cancelled, a
   // waiting one ends at once when its turn comes) and takes their rows.
@@ -68,9 +71,20 @@ public:
   // The printer status thread (none with the no-scan flag).
   void StartStatusThread();
   void StopStatusThread();
-  // Cancels every job and waits for its thread, so that none posts to the
-  // event target any more; whether all ended within the wait.
+  // Shut-down: cancels every job and waits for its thread, so that none
+  // posts to the event target any more; whether all ended within the wait.
+  // Then each job's end is dealt with as its reports would have: a job that
+  // ended keeps its output, and its spooled file goes (or is kept aside,
+  // see OnRipJobControl); a job that the user aborted ends so; a job that
+  // the quit stopped, running or waiting, leaves no output, and its spooled
+  // file goes back into its spool folder, to be taken again at the next
+  // start. Nothing is shown any more.
   bool StopWorkerThreads();
+
+  // Start-up: removes the job folders that runs which did not end (the
+  // program was killed or crashed) left in the jobs folder, with a log line
+  // each, so that no half-done job is listed (see UnfinishedMark.h).
+  void RemoveUnfinishedJobs();
 
   // Deleting inside the jobs folder, reported in the log: a folder with
   // what it holds (answers whether it went), a separation with the print
@@ -91,6 +105,16 @@ private:
   // A progress code (base + percent) shown on its gauge; false for others.
   bool ShowProgress(int code, int base, CJobRoadView::Gauge gauge);
   void OnRipJobControl(int code, CTicket* ticket);
+  // What the end of a run leaves (code: done, failed, cancelled): its
+  // spooled input goes, or, when the run failed for a reason outside the
+  // job (a full disk), is kept in ".failed" with that reason and the
+  // run's output goes; the job folder's mark of a run in progress goes.
+  // Once for each ticket.
+  void EndRipJob(CTicket_RIP& ticket, int code);
+  // At shut-down, a job whose end was not handled yet.
+  void SettleStoppedJob(CTicket_RIP& ticket, bool abortedByUser);
+  // Removes the job folder of a run that did not end, with all it holds.
+  void RemoveJobOutput(const wxString& jobFolder);
   void OnPrintJobControl(int code, CTicket* ticket);
   void CollectRasterOutput(const CTicket_RIP& ticket);
   void CleanUpAfterPrint(const wxString& pageFile);
@@ -107,4 +131,5 @@ private:
   CRipAppCore& m_app;
   CJobRoadView& m_view;
   wxEvtHandler* m_eventTarget;
+  bool m_stopping = false;  // shut-down: the view shows nothing any more
 };

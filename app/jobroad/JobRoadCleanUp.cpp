@@ -1,6 +1,7 @@
 // The job road's deleting on disk: the clean-up after a print with the
 // delete-after option, and what the Controller tree's Delete takes from the
-// disk, and the empty folders a rasterising run leaves. Nothing outside the
+// disk, the empty folders a rasterising run leaves, and the output of runs
+// that did not end. Nothing outside the
 // jobs folder, nor the jobs folder itself, is ever deleted.
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include "JobRoad.h"
 #include "JobsFolderRemover.h"
 #include "RipAppCore.h"
+#include "UnfinishedMark.h"
 
 namespace {
 
@@ -107,7 +109,27 @@ void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
   if (jobFolder.empty() || !remover.IsInside(jobFolder)) return;
   for (const std::string& name : InnerFolders(jobFolder)) {
     const wxString folder = jobFolder + "/" + wxString(name.c_str(), *wxConvFileName);
-    if (rmdir(folder.fn_str()) == 0) m_view.RemoveTreeNode(folder);
+    if (rmdir(folder.fn_str()) == 0 && !m_stopping) m_view.RemoveTreeNode(folder);
   }
-  if (rmdir(jobFolder.fn_str()) == 0) m_view.RemoveTreeNode(jobFolder);
+  if (rmdir(jobFolder.fn_str()) == 0 && !m_stopping) m_view.RemoveTreeNode(jobFolder);
+}
+
+void CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  if (jobFolder.empty() || !remover.IsInside(jobFolder) || !wxFileName::DirExists(jobFolder)) return;
+  if (DeleteFolderFromDisk(jobFolder) && !m_stopping) m_view.RemoveTreeNode(jobFolder);
+}
+
+void CJobRoad::RemoveUnfinishedJobs() {
+  wxString jobs = m_app.GetPathTempFiles();
+  if (jobs.empty()) return;
+  if (!jobs.EndsWith("/")) jobs += "/";
+  for (const std::string& name : InnerFolders(jobs)) {
+    const wxString folder = jobs + wxString(name.c_str(), *wxConvFileName);
+    if (!IsLeftUnfinished(folder)) continue;
+    if (DeleteFolderFromDisk(folder))
+      wxLogWarning(_("The job folder <%s> held what a run that did not end (the RIP did not quit) had written: it "
+                     "was removed."),
+                   EscapeForLog(folder));
+  }
 }

@@ -1,12 +1,16 @@
 #include "RIPThread.h"
 
+#include <string>
+
 #include <wx/intl.h>
 
 #include "MediaSizeReader.h"
 #include "RipAppCore.h"
 #include "RipParams.h"
+#include "RunFolders.h"
 #include "SpoolFolder.h"
 #include "ThreadEvents.h"
+#include "WriteProbe.h"
 
 namespace {
 
@@ -137,46 +141,70 @@ wxThread::ExitCode CRIPThread::Entry() {
   // Aborted while it waited for its turn: it ends as cancelled all the
   // same, so that a spooled job's file does not stay in its ripping folder.
   if (IsCancelled()) {
-    JobControl(JOB_RIP_CANCELLED);
+    EndJob(JOB_RIP_CANCELLED);
     return nullptr;
   }
   if (!app.GetDevicesReader()) {
     LogOut(_("Ripping error: no device descriptions are loaded!"));
-    JobControl(JOB_RIP_FAILED);
+    EndJob(JOB_RIP_FAILED);
     return nullptr;
   }
 
-  LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), m_ticket->inputFile,
-                          m_ticket->jobFolder));
-  StatusOut(wxString::Format(_("Ripping <%s>"), m_ticket->inputFile));
+  LogOut(wxString::Format(_("Ripping file <%s>...\nto folder <%s>"), EscapeForLog(m_ticket->inputFile),
+                          EscapeForLog(m_ticket->jobFolder)));
+  StatusOut(wxString::Format(_("Ripping <%s>"), EscapeForLog(m_ticket->inputFile)));
   JobControl(JOB_RIP_STARTED);
 
   const int result = Rasterise();
 
   if (IsCancelled()) {
     LogOut(_("Ripping aborted!"));
-    JobControl(JOB_RIP_CANCELLED);
+    EndJob(JOB_RIP_CANCELLED);
   } else if (m_refusedWidth > 0) {
     // Whatever the job made of the refusal, its page was not rasterised.
     const int units = app.GetMeasureUnits();
     LogOut(wxString::Format(_("Ripping error: the job's page of %s is larger than the largest media of the printer, %s!"),
                             PageSizeText(m_refusedWidth, m_refusedHeight, units),
                             PageSizeText(m_pageLimitWidth, m_pageLimitHeight, units)));
-    JobControl(JOB_RIP_FAILED);
+    EndJob(JOB_RIP_FAILED);
   } else if (result != 0) {
     LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
-    JobControl(JOB_RIP_FAILED);
+    NoteOutsideFailure();
+    EndJob(JOB_RIP_FAILED);
   } else if (m_pagesBegun == 0) {
     // A PDF with only its header, cut short or with a page tree that
     // loops: the interpreter ends well without having made a page.
     LogOut(_("Ripping error: the job has no page!"));
-    JobControl(JOB_RIP_FAILED);
+    EndJob(JOB_RIP_FAILED);
   } else {
     LogOut(_("Ripping done!"));
-    JobControl(JOB_RIP_DONE);
+    EndJob(JOB_RIP_DONE);
   }
   StatusOut(_("Ready"));
   return nullptr;
+}
+
+void CRIPThread::EndJob(int code) {
+  GetJobLink()->SetOutcome(code);
+  JobControl(code);
+}
+
+void CRIPThread::NoteOutsideFailure() {
+  // A full disk or a folder that may not be written fails any job: the job
+  // is not at fault and is kept to be run again.
+  const struct {
+    wxString format;  // the folder, the reason
+    std::string folder;
+  } places[] = {{_("the job folder <%s> cannot be written: %s"), m_ticket->jobFolder.utf8_string()},
+                {_("the temporary folder <%s> cannot be written: %s"), RunFoldersPlace()}};
+  for (const auto& place : places) {
+    const std::string why = WhyFolderTakesNoData(place.folder);
+    if (why.empty()) continue;
+    m_ticket->outsideFailure = wxString::Format(place.format, EscapeForLog(wxString::FromUTF8(place.folder)),
+                                                wxString::FromUTF8(why));
+    LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->outsideFailure));
+    return;
+  }
 }
 
 int CRIPThread::Rasterise() {
@@ -206,7 +234,7 @@ int CRIPThread::Rasterise() {
   // in place of that folder meanwhile leads nowhere.
   const CSpooledInput input(m_ticket->inputFile.utf8_string());
   if (!input.IsUsable()) {
-    LogOut(wxString::Format(_("The spooled file <%s> was not read: %s."), m_ticket->inputFile,
+    LogOut(wxString::Format(_("The spooled file <%s> was not read: %s."), EscapeForLog(m_ticket->inputFile),
                             wxString::FromUTF8(input.Why())));
     return ORVOGS_ERR_INTERPRETER;
   }

@@ -55,6 +55,12 @@ protected:
 
 private:
   int Rasterise();
+  // Notes the job's end in its link, then reports it.
+  void EndJob(int code);
+  // After a failed run: when the job folder or the temporary folder can
+  // take no data (a full disk), the ticket's outsideFailure says so, and
+  // the log.
+  void NoteOutsideFailure();
 
   CTicket_RIP* m_ticket = nullptr;
   long m_extra = 0;

@@ -1,8 +1,11 @@
 // The rasterising thread against the real front-end library and
 // interpreter: real PostScript and PDF jobs under queues of each screening
 // style, read back with libtiff.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "PrintSepertation.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
+#include "SmallDisk.h"
 #include "TestFolder.h"
 #include "ThreadEvents.h"
 
@@ -542,6 +546,30 @@ TEST_F(RIPThreadLiveTest, AJobWithoutAPageFails) {
   EXPECT_EQ(Codes(JOB_RIP_DONE), 0u) << Log();
   EXPECT_TRUE(Log().Contains("Ripping error: the job has no page!")) << Log();
   EXPECT_FALSE(Log().Contains("Ripping done!")) << Log();
+}
+
+// A full disk fails any job: the run says so, and notes that the job is not
+// at fault, so that the job road keeps a spooled job to be run again. A job
+// at fault on a disk with room is not taken for one.
+TEST_F(RIPThreadLiveTest, ARunThatFailsOnAFullDiskNamesTheReasonOutsideTheJob) {
+  queue.SetDevice(0);
+  const auto bad = Submit(WriteJob("bad.ps", "%!PS\nno_such_operator\nshowpage\n"), "bad.ps[Q]")->GetJobLink();
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_EQ(bad->Outcome(), JOB_RIP_FAILED);
+  EXPECT_FALSE(Log().Contains("cannot be written")) << Log();
+
+  SmallDisk disk(folder.File("jobs/full"), 256);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::string jobFolder = folder.File("jobs/full/job.ps[Q]");
+  ASSERT_EQ(mkdir(jobFolder.c_str(), 0755), 0);
+  ASSERT_TRUE(disk.Fill());
+  const auto full = Submit(WriteJob("job.ps", kPostScriptJob), "full/job.ps[Q]")->GetJobLink();
+  ASSERT_TRUE(WaitForEnd(2)) << Log();
+  EXPECT_EQ(full->Outcome(), JOB_RIP_FAILED) << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error (code ")) << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error: the job folder <" + jobFolder + "> cannot be written: " +
+                             std::strerror(ENOSPC) + "."))
+      << Log();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -172,6 +173,18 @@ const SpoolTimings kQuick{100, 50};
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
+}
+
+// Gives a folder the owner, group and mode the queue tools give a spool
+// folder: lp's and the shared group's, 2770.
+::testing::AssertionResult AsTheQueueToolsMakeIt(const std::string& spool) {
+  if (mkdir(spool.c_str(), 0700) != 0 && errno != EEXIST)
+    return ::testing::AssertionFailure() << spool << ": " << std::strerror(errno);
+  const struct group* shared = getgrnam(VARNIX_SHARED_GROUP);
+  if (!shared) return ::testing::AssertionFailure() << "no group " << VARNIX_SHARED_GROUP;
+  if (chown(spool.c_str(), 7, shared->gr_gid) != 0 || chmod(spool.c_str(), 02770) != 0)
+    return ::testing::AssertionFailure() << spool << ": " << std::strerror(errno);
+  return ::testing::AssertionSuccess();
 }
 
 class SpoolTest : public ::testing::Test {
@@ -425,6 +438,15 @@ TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreKeptAside) {
                            "run. It was moved to <" + spool + "/.failed/left.ps>."));
   EXPECT_EQ(ReadAll(spool + "/.failed/left.ps"), "%!PS\n");
   EXPECT_FALSE(Exists(Ripping("left.ps")));
+  // The user is told once how many went where, in the log and through the
+  // main frame (which shows it in a box).
+  const std::string told = "1 job of the printer <Plate1> was left unfinished by a RIP that did not quit. It was "
+                           "set aside in <" + spool + "/.failed/>.";
+  EXPECT_EQ(log.Count(told), 1);
+  const std::vector<SpooledFile> reports = sink.WaitFor(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].id, ID_SPOOL_JOBS_SET_ASIDE);
+  EXPECT_EQ(reports[0].path, wxString::FromUTF8(told));
   // Later files of the folder are this run's jobs, also for a watcher
   // started on it afterwards (a printer added on the same folder).
   WriteFile(Ripping("inflight.ps"), "%!PS\n");
@@ -617,13 +639,9 @@ TEST(SpoolFolderRights, AFileTheUserMayNotReadIsKeptAsideWithItsReason) {
   const std::optional<TestUser> desktop = DesktopTestUser(&why);
   if (!desktop) GTEST_SKIP() << why;
   TestFolder folder;
-  chmod(folder.Path().c_str(), 0711);
+  chmod(folder.Path().c_str(), 0711);  // other users reach it
   const std::string spool = folder.File("Spool");
-  ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
-  const struct group* shared = getgrnam(VARNIX_SHARED_GROUP);
-  ASSERT_NE(shared, nullptr);
-  ASSERT_EQ(chown(spool.c_str(), 7, shared->gr_gid), 0);
-  ASSERT_EQ(chmod(spool.c_str(), 02770), 0);
+  ASSERT_TRUE(AsTheQueueToolsMakeIt(spool));
   WriteFile(spool + "/private.ps", "%!PS\n");
   ASSERT_EQ(chmod((spool + "/private.ps").c_str(), 0600), 0);  // root's alone
 
@@ -745,9 +763,14 @@ TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
   EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(spool + "/.ripping/Report.ps")));
   EXPECT_TRUE(log.Contains("The spooled file <Report.ps> cannot become a job: why. It was moved to <" +
                            spool + "/.failed/Report_1_.ps>."));
-  struct stat info;
+  // Every member of the spool folder's group may recover a job from it,
+  // as from the spool folder, also when an earlier run made it the user's
+  // alone.
+  struct stat info, spoolInfo;
   ASSERT_EQ(stat((spool + "/.failed").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(spool.c_str(), &spoolInfo), 0);
+  EXPECT_EQ(info.st_mode & 07777, 02770u);
+  EXPECT_EQ(info.st_gid, spoolInfo.st_gid);
 
   // A file that lies in no ripping folder is not touched.
   WriteFile(folder.File("elsewhere.ps"), "x");
@@ -956,6 +979,144 @@ TEST_F(SpoolTest, APrinterDeletedAndAddedAgainWatchesItsNewFolder) {
   ASSERT_TRUE(scans.WaitForMore(3));
   EXPECT_TRUE(Exists(Spooled("old.ps")));
   EXPECT_EQ(sink.Files().size(), 1u);
+}
+
+// ---- one RIP at a time on a spool folder ------------------------------------
+
+TEST_F(SpoolTest, OneWatcherTakesAFolderAtATimeAndAnotherTakesItOverWhenItStops) {
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(1));
+  // A second printer on the same folder, as a second RIP would watch it.
+  SpoolSink secondSink{scans};
+  CSpoolManager second(wxString(), folder.File("smb.conf"), kQuick);
+  second.SetEventTarget(&secondSink);
+  second.SetScanObserver([this](const wxString& printer) { scans.Note(printer); });
+  ASSERT_EQ(second.AddSpool("Plate2", wxString::FromUTF8(spool), "Other", 0, 1), 0);
+  for (const char* name : {"a.ps", "b.ps", "c.ps"}) WriteFile(Spooled(name), name);
+  ASSERT_EQ(sink.WaitFor(3).size(), 3u);
+  ASSERT_TRUE(scans.WaitForMore(4, "Plate2"));
+  EXPECT_TRUE(secondSink.Files().empty()) << "the jobs never split between two watchers";
+  EXPECT_EQ(log.Count("The spool folder <" + spool + "> of the printer <Plate2> is used by another printer of "
+                      "this RIP: its jobs are rasterised there. This RIP takes them once that one quits."),
+            1);
+
+  // The first stops (its jobs stay where its job road has them); the
+  // second takes the folder at its next scan, and leaves them alone.
+  ASSERT_EQ(manager.RemoveSpool("Plate1"), 1);
+  WriteFile(Spooled("d.ps"), "d");
+  ASSERT_EQ(secondSink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(secondSink.Files()[0].path, wxString::FromUTF8(Ripping("d.ps")));
+  EXPECT_EQ(secondSink.Files()[0].queue, "Other");
+  EXPECT_TRUE(log.Contains("The spool folder <" + spool +
+                           "> of the printer <Plate2> is free again: its jobs are taken by this RIP."));
+  for (const char* name : {"a.ps", "b.ps", "c.ps"}) EXPECT_EQ(ReadAll(Ripping(name)), name);
+  second.ActionStop();
+}
+
+TEST_F(SpoolTest, AnotherUsersRipHoldingTheFolderIsNamedOnceAndTheFolderIsTakenWhenItQuits) {
+  std::string why;
+  const std::optional<TestUser> desktop = DesktopTestUser(&why);
+  if (!desktop) GTEST_SKIP() << why;
+  OpenToOthers();
+  ASSERT_TRUE(AsTheQueueToolsMakeIt(spool));
+  // The other member's RIP holds the folder until the test lets it go.
+  const std::string release = folder.File("release");
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  ASSERT_EQ(chown(release.c_str(), desktop->uid, desktop->gid), 0);
+  std::thread other([&] { RunAsUser(*desktop, {"flock", "--exclusive", spool, "cat", release}); });
+  const auto heldElsewhere = [&] {
+    const int fd = open(spool.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return held;
+  };
+  ASSERT_TRUE(WaitUntil(heldElsewhere));
+
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  StartSpool();
+  const std::string said = "The spool folder <" + spool + "> of the printer <Plate1> is used by the RIP of the user " +
+                           desktop->name + ": its jobs are rasterised there. This RIP takes them once that one quits.";
+  ASSERT_TRUE(log.WaitFor(said));
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_EQ(log.Count(said), 1) << "said once, not at every scan";
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_TRUE(Exists(Spooled("job.ps")));
+  EXPECT_FALSE(Exists(Ripping(""))) << "its ripping folder is made by whoever holds the folder";
+
+  // It quits: the folder is taken at the next scan.
+  const int fd = open(release.c_str(), O_WRONLY | O_CLOEXEC);
+  close(fd);
+  other.join();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(log.Contains("The spool folder <" + spool +
+                           "> of the printer <Plate1> is free again: its jobs are taken by this RIP."));
+  EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
+}
+
+// At the program's orderly end the jobs it took and did not rasterise go
+// back, to be taken again at the next start, never over another file.
+TEST_F(SpoolTest, AtTheOrderlyEndTakenFilesGoBackIntoTheSpoolFolder) {
+  WriteFile(Spooled("a.ps"), "first a");
+  WriteFile(Spooled("b.ps"), "b");
+  StartSpool();
+  ASSERT_EQ(sink.WaitFor(2).size(), 2u);
+  manager.SetEventTarget(nullptr);  // the main frame goes first
+  WriteFile(Spooled("a.ps"), "second a");
+  manager.StopAndReturnTakenJobs();
+  EXPECT_EQ(manager.GetCount(), 0);
+  EXPECT_EQ(ReadAll(Spooled("a.ps")), "second a");
+  EXPECT_EQ(ReadAll(Spooled("a_1_.ps")), "first a");
+  EXPECT_EQ(ReadAll(Spooled("b.ps")), "b");
+  EXPECT_FALSE(Exists(Ripping("a.ps")));
+  EXPECT_FALSE(Exists(Ripping("b.ps")));
+  EXPECT_FALSE(Exists(spool + "/.failed"));
+  EXPECT_TRUE(log.Contains("The spooled file <a_1_.ps> was not rasterised: it was put back into <" + spool +
+                           ">, to be taken again at the next start."));
+
+  // Put back, they are taken again by the next run's watcher.
+  manager.SetEventTarget(&sink);
+  StartSpool();
+  ASSERT_EQ(sink.WaitFor(5).size(), 5u);
+}
+
+// ".failed" is the spool folder group's, as the spool folder is: another
+// member of the group sets its jobs aside in it and recovers one from it.
+TEST(SpoolFolderRights, TheFailedFolderIsSharedSoThatAnotherMemberCanRecoverAJob) {
+  std::string why;
+  const std::optional<TestUser> desktop = DesktopTestUser(&why);
+  if (!desktop) GTEST_SKIP() << why;
+  TestFolder folder;
+  chmod(folder.Path().c_str(), 0711);  // other users reach it
+  const std::string spool = folder.File("Spool");
+  ASSERT_TRUE(AsTheQueueToolsMakeIt(spool));
+  // Root's RIP sets a job aside.
+  ASSERT_EQ(mkdir((spool + "/.ripping").c_str(), 0700), 0);
+  WriteFile(spool + "/.ripping/root.ps", "%!PS root\n");
+  {
+    LogLines quiet;
+    ASSERT_EQ(MoveSpooledFileToFailed(wxString::FromUTF8(spool + "/.ripping/root.ps"), "why"),
+              wxString::FromUTF8(spool + "/.failed/root.ps"));
+  }
+  struct stat info;
+  ASSERT_EQ(stat((spool + "/.failed").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 02770u);
+  EXPECT_EQ(info.st_gid, getgrnam(VARNIX_SHARED_GROUP)->gr_gid);
+
+  const std::string said = AsUser(*desktop, [&] {
+    LogLines quiet;
+    CSpoolFolder own(spool);
+    if (!own.OpenRipping(true)) return "no ripping folder: " + own.Why();
+    const int fd = openat(own.RippingFd(), "desk.ps", O_CREAT | O_WRONLY | O_EXCL, 0644);
+    if (fd < 0 || write(fd, "%!PS desk\n", 10) != 10) return std::string("no job");
+    close(fd);
+    if (MoveSpooledFileToFailed(own, "desk.ps", "why").empty()) return std::string("not set aside");
+    if (renameat(own.Fd(), ".failed/root.ps", own.Fd(), "root.ps") != 0)
+      return std::string("not recovered: ") + std::strerror(errno);
+    return std::string("ok");
+  });
+  EXPECT_EQ(said, "ok");
+  EXPECT_EQ(ReadAll(spool + "/.failed/desk.ps"), "%!PS desk\n");
+  EXPECT_EQ(ReadAll(spool + "/root.ps"), "%!PS root\n");
 }
 
 }  // namespace

@@ -34,5 +34,10 @@ std::vector<unsigned char> ReferencePrintFile(const wxString& tiff, const CQueue
                                               const std::string& scratchFile);
 // Every file below a folder whose name ends so, in name order.
 std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& ending);
+// The names in a folder that begin so, in name order (none when it is
+// missing).
+std::vector<std::string> Entries(const std::string& folder, const std::string& prefix = "");
+// How many lines of the text hold the part.
+size_t LinesWith(const std::string& text, const std::string& part);
 
 }  // namespace roadtest
