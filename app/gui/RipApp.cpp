@@ -21,9 +21,9 @@
 #include "QueueDocument.h"
 #include "RipFrame.h"
 #include "RipInstance.h"
+#include "RunFolders.h"
 #include "SharedFolderCheck.h"
 #include "SmallWindows.h"
-#include "RunFolders.h"
 #include "TarnArt.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CRipApp);
@@ -74,9 +74,6 @@ CRipApp::~CRipApp() = default;
 bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
-  // From here on a signal to end waits for the main loop, which quits in
-  // order.
-  m_quitSignals = std::make_unique<CQuitSignals>([this](int signal) { QuitOnSignal(signal); });
   CMessageBoxIcons::Install();
   m_cmdLineResult = -1;
   // A file named on the command line is relative to this folder.
@@ -85,6 +82,9 @@ bool CRipApp::OnInit() {
   SetInterpreterSearchPath();
   ReadDebugSwitches(*OpenSettingsFile());
   if (GetSingleInstanceCheck()) WaitForSingleInstance();
+  // From here on a signal to end waits for the main loop, which quits in
+  // order (while it waits for another instance, it simply ends).
+  m_quitSignals = std::make_unique<CQuitSignals>([this](int signal) { QuitOnSignal(signal); });
 
   // Kept open for the rest of start-up, as one view of the settings file.
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();

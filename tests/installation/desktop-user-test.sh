@@ -57,6 +57,8 @@ if [ "${1:-}" = "--session" ]; then
   title="$(printf 'T%.0s' $(seq 250))"
   lp -d Press1 -t "$title" "$job" >/dev/null
   wait_for "separations of the printed job" separations || { stop_rip; cat "$desk_home/Varnix.log"; exit 1; }
+  # Told to end mid-job, the RIP would take the job's output away again.
+  wait_for "end of the printed job" logged "$desk_home" "Ripping done!" || { stop_rip; cat "$desk_home/Varnix.log"; exit 1; }
   wait_for "empty spool folder" spool_emptied || { stop_rip; ls -la "$spool"; exit 1; }
   stop_rip
 
