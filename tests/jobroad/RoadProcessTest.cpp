@@ -25,6 +25,7 @@
 
 #include "GuiTestSupport.h"
 #include "RoadJobs.h"
+#include "ScratchFolder.h"
 #include "TestUsers.h"
 
 namespace {
@@ -67,7 +68,7 @@ std::string EndlessThirdPage() {
 class Shop {
  public:
   Shop() {
-    chmod(m_scratch.path().c_str(), 0711);  // other users reach their folders
+    chmod(m_scratch.Path().c_str(), 0711);  // other users reach their folders
     fs::create_directories(Support());
     for (const char* folder : {"Resources", "Language", "Data"})
       if (fs::exists(fs::path(guitest::StagedSupportDir()) / folder))
@@ -87,11 +88,11 @@ class Shop {
     guitest::WriteFile(Support() + "printerdesc", "Press1\n0\nDefault\n" + SpoolFolder() + "\n");
   }
 
-  std::string Support() const { return m_scratch.Sub("support") + "/"; }
+  std::string Support() const { return m_scratch.File("support") + "/"; }
   // A folder with the program's own libraries, for a user who may not
   // enter the build's library folders (a cache in root's home).
   std::string SharedLibraries() const {
-    const std::string folder = m_scratch.Sub("lib");
+    const std::string folder = m_scratch.File("lib");
     if (Exists(folder)) return folder;
     fs::create_directories(folder);
     FILE* ldd = popen("ldd " VARNIX_PROGRAM, "r");
@@ -109,9 +110,9 @@ class Shop {
     if (ldd) pclose(ldd);
     return folder;
   }
-  std::string SpoolFolder() const { return m_scratch.Sub("spool/Press1"); }
+  std::string SpoolFolder() const { return m_scratch.File("spool/Press1"); }
   std::string Spool(const std::string& relative) const { return SpoolFolder() + "/" + relative; }
-  std::string Path(const std::string& relative) const { return m_scratch.Sub(relative); }
+  std::string Path(const std::string& relative) const { return m_scratch.File(relative); }
 
   // Puts a job into the spool folder as the filter hands it over: written
   // under a hidden name, then renamed.
@@ -128,7 +129,8 @@ class Shop {
   }
 
  private:
-  guitest::ScratchDir m_scratch;
+  // Where the other users reach it, whichever folder the build lies in.
+  ScratchFolder m_scratch{"road-process", "/tmp"};
 };
 
 // One run of the program by a user (root when none), with a home of its

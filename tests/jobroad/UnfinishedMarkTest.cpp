@@ -25,8 +25,8 @@ std::string OnlyEntry(const std::string& folder) {
 }
 
 TEST(UnfinishedMark, TellsARunThatGoesOnFromOneWhoseProcessIsGone) {
-  jobroad_test::ScratchFolder scratch;
-  const wxString job = wxString::FromUTF8(scratch.path() + "/job.ps[Q]");
+  ScratchFolder scratch;
+  const wxString job = wxString::FromUTF8(scratch.Path() + "/job.ps[Q]");
   fs::create_directory(job.ToStdString());
 
   ASSERT_TRUE(MarkJobUnfinished(job));
@@ -53,7 +53,7 @@ TEST(UnfinishedMark, TellsARunThatGoesOnFromOneWhoseProcessIsGone) {
   fs::remove(earlier);
 
   // Only a plain file is a mark.
-  fs::create_directory_symlink(scratch.path(), job.ToStdString() + "/.unfinished-1-1");
+  fs::create_directory_symlink(scratch.Path(), job.ToStdString() + "/.unfinished-1-1");
   EXPECT_FALSE(IsLeftUnfinished(job));
 }
 
