@@ -142,6 +142,8 @@ void CPrinterManDialog::CreateControls() {
   top->Add(closeRow, 0, wxALIGN_RIGHT | wxALL, 5);
   auto* closeButton = new wxButton(this, ID_XH_BUTTON_CLOSE, _("Close"));
   closeButton->SetDefault();
+  // Escape closes, as in the other dialogs; Close is what ends this one.
+  SetEscapeId(ID_XH_BUTTON_CLOSE);
   closeRow->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
   // The list: the header names are shown as they are, untranslated.

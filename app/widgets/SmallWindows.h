@@ -7,7 +7,9 @@
 #include <wx/treectrl.h>
 
 // A panel that paints one bitmap and acts as a push button: a left-button
-// release posts a menu command with the panel's id to its parent.
+// release posts a menu command with the panel's id to its parent, and so
+// do Space and Return while it has the focus (Tab reaches it, and it shows
+// the focus).
 class CPanelTwoStateButton : public wxPanel {
   wxDECLARE_DYNAMIC_CLASS(CPanelTwoStateButton);
   wxDECLARE_EVENT_TABLE();
@@ -23,9 +25,19 @@ class CPanelTwoStateButton : public wxPanel {
 
   void OnPaint(wxPaintEvent& event);
   void OnLeftUp(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnFocusChanged(wxFocusEvent& event);
+
+  // A button takes the focus, from the keyboard too, though it has no
+  // children (a panel otherwise passes the focus on).
+  bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
+  bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
 
   // The picture painted; the owner assigns it and refreshes the panel.
   wxBitmap m_bitmap;
+
+ private:
+  void Press();
 };
 
 // The Controller tree of the main window: the toolkit's own drawn tree.

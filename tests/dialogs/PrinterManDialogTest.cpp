@@ -16,6 +16,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include "DialogDriver.h"
 #include "GuiTestSupport.h"
 #include "PrinterManDialog.h"
 #include "LogLines.h"
@@ -340,6 +341,23 @@ TEST_F(PrinterManDialogTest, BrowseCloseAndTheSettingsItKeeps) {
   EXPECT_EQ(Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER)->GetValue(),
             wxString::FromUTF8(env.home() + "/"));
   EXPECT_EQ(dialog->GetSize(), wxSize(900, 650));
+}
+
+TEST_F(PrinterManDialogTest, EscapeClosesAsCloseDoes) {
+  // A printer added while the dialog was open: its watcher starts at Close.
+  spools.AddSpool("Press2", wxString::FromUTF8(env.home() + "/spool"), "Plates", 0, 0);
+  auto dialog = std::make_unique<BrowsingDialog>(nullptr, data, launcher);
+  const int result = dialogtest::RunModal(*dialog, [](wxDialog& d) {
+    // A key goes to the window with the focus and up to its dialog.
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    wxWindow* focused = d.FindWindow(Dialog::ID_XH_TEXTCTRL_NAME);
+    escape.SetEventObject(focused);
+    focused->ProcessWindowEvent(escape);
+  });
+  EXPECT_EQ(wxID_CLOSE, result) << "Escape left the dialog open";
+  EXPECT_TRUE(spools.GetItem("Press2")->HasThread());
+  EXPECT_EQ(guitest::IniValue(env.home() + "/.VarnixRIP", "/PrinterManager/BrowseItem1"), "<missing>");
 }
 
 }  // namespace

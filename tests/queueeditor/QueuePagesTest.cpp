@@ -1,7 +1,9 @@
+#include <dlfcn.h>
 // The queue editor's Layout, Print Parameters and Calibration pages over
 // real queue files: each page shows the queue's values and writes the
 // edited ones back into the saved file; the checks of lengths; the curve
 // with its sliders, boxes, value fields and files; the test page button.
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/checkbox.h>
@@ -86,6 +88,22 @@ std::unique_ptr<CQueueDocument> Reread(const std::string& path) {
   return queue;
 }
 
+// Whether the platform's widget of the window may take the focus, and
+// which window the platform's own tab traversal gave it to. The GTK calls
+// are reached at run time: their headers are not the toolkit's.
+bool PlatformTakesFocus(wxWindow* window) {
+  using CanFocus = int (*)(void*);
+  static const auto canFocus = reinterpret_cast<CanFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_get_can_focus"));
+  return canFocus && (canFocus(window->GetHandle()) || canFocus(window->GetConnectWidget()));
+}
+
+int PlatformFocusIn(wxWindow* top, void* widget) {
+  if (top->GetHandle() == widget || top->GetConnectWidget() == widget) return top->GetId();
+  for (wxWindow* child : top->GetChildren())
+    if (const int id = PlatformFocusIn(child, widget); id != wxID_NONE) return id;
+  return wxID_NONE;
+}
+
 class QueuePages : public EditorFixture {
  protected:
   // The user's actions, delivered as the toolkit delivers them.
@@ -153,6 +171,12 @@ class QueuePages : public EditorFixture {
   }
   CQueueDocument& Copy() { return *m_editor->GetQueueCopy(); }
   void Save() { Click(ID_XQ_BUTTON_APPLY); }
+  // The editor's window that has the focus in the platform's view.
+  int PlatformFocus() {
+    using GetFocus = void* (*)(void*);
+    static const auto getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    return getFocus ? PlatformFocusIn(m_editor, getFocus(m_editor->GetHandle())) : wxID_NONE;
+  }
   // Opens with one queue, "Plates", written with the adjustment.
   void OpenWith(const std::function<void(CQueueDocument&)>& adjust = nullptr) {
     WriteQueue("Plates", adjust);
@@ -241,6 +265,55 @@ TEST_F(QueuePages, PositioningButtonsShowTheChosenTypeSelected) {
   Save();
   Position(ID_XQ_PANEL_CLICK2);
   EXPECT_FALSE(Copy().IsModified());
+}
+
+TEST_F(QueuePages, ThePositioningButtonsAreReachedAndPressedFromTheKeyboard) {
+  OpenWith([](CQueueDocument& q) { q.SetPositioningType(0); });
+  auto* notebook = Find<wxNotebook>(ID_XQ_NOTEBOOK);
+  auto* page = Find<wxWindow>(ID_XQ_PANEL_CLICK1)->GetParent();
+  notebook->SetSelection(size_t(notebook->FindPage(page)));
+  guitest::Yield();
+
+  // Tab goes through the page's controls in this order, each taking the
+  // focus in the platform's own traversal.
+  std::vector<int> reached;
+  for (wxWindow* child : page->GetChildren())
+    if (child->IsShown() && child->CanAcceptFocusFromKeyboard() && PlatformTakesFocus(child))
+      reached.push_back(child->GetId());
+  const std::vector<int> order = {ID_XQ_TEXTCTRL_MEDIAH, ID_XQ_PANEL_CLICK1, ID_XQ_PANEL_CLICK2,
+                                  ID_XQ_PANEL_CLICK3,    ID_XQ_PANEL_CLICK4, ID_XQ_TEXTCTRL_OFFSETW};
+  const auto from = std::find(reached.begin(), reached.end(), ID_XQ_TEXTCTRL_MEDIAH);
+  ASSERT_NE(reached.end(), from);
+  EXPECT_EQ(order, std::vector<int>(from, from + std::min<std::ptrdiff_t>(6, reached.end() - from)));
+  // Tab from the height field: the platform moves the focus to the first
+  // button, and back from the offset to the last.
+  Find<wxWindow>(ID_XQ_TEXTCTRL_MEDIAH)->SetFocus();
+  guitest::Yield();
+  Find<wxWindow>(ID_XQ_TEXTCTRL_MEDIAH)->Navigate(wxNavigationKeyEvent::IsForward);
+  guitest::Yield();
+  EXPECT_EQ(ID_XQ_PANEL_CLICK1, PlatformFocus());
+  Find<wxWindow>(ID_XQ_TEXTCTRL_OFFSETW)->SetFocus();
+  guitest::Yield();
+  Find<wxWindow>(ID_XQ_TEXTCTRL_OFFSETW)->Navigate(wxNavigationKeyEvent::IsBackward);
+  guitest::Yield();
+  EXPECT_EQ(ID_XQ_PANEL_CLICK4, PlatformFocus());
+
+  // Space and Return press a button, as a click does; other keys do not.
+  const auto press = [this](int id, int key) {
+    wxWindow* button = Find<wxWindow>(id);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = key;
+    down.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(down);
+    guitest::Yield();  // the command is posted
+  };
+  press(ID_XQ_PANEL_CLICK2, WXK_SPACE);
+  EXPECT_EQ(1, Copy().GetPositioningType()) << "Space on the second button";
+  press(ID_XQ_PANEL_CLICK4, WXK_RETURN);
+  EXPECT_EQ(3, Copy().GetPositioningType()) << "Return on the fourth button";
+  press(ID_XQ_PANEL_CLICK1, 'a');
+  press(ID_XQ_PANEL_CLICK1, WXK_TAB);
+  EXPECT_EQ(3, Copy().GetPositioningType()) << "other keys press nothing";
 }
 
 TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
