@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "NameTables.h"
+#include "SeparationNames.h"
 #include "TypedNumber.h"
 
 const char* const kComboInGridType = "combo_in_grid";
@@ -88,7 +89,7 @@ void CSeparationTable::SetValue(int row, int col, const wxString& value) {
   if (!separation) return;
   switch (col) {
     case kSepColName:
-      separation->m_name = value;
+      separation->m_name = InkNameAsStored(value);
       break;
     case kSepColPrint: {
       const long rule = PrintRuleOfText(value);

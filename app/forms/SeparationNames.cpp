@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsBlank(const wxString& name) { return wxString(name).Trim(true).Trim(false).empty(); }
+bool IsBlank(const wxString& name) { return InkNameAsStored(name).empty(); }
 
 wxString EmptyNameRefusal() { return _("An ink name may not be empty."); }
 
@@ -18,17 +18,21 @@ wxString TakenNameRefusal(const wxString& name) {
 
 }  // namespace
 
+wxString InkNameAsStored(const wxString& typed) { return wxString(typed).Trim(true).Trim(false); }
+
 wxString CheckSeparationName(const CPrintSepertationList& separations,
-                             const CPrintSepertation* renamed, const wxString& name) {
-  if (IsBlank(name)) return EmptyNameRefusal();
+                             const CPrintSepertation* renamed, const wxString& typed) {
+  const wxString name = InkNameAsStored(typed);
+  if (name.empty()) return EmptyNameRefusal();
   for (const CPrintSepertation* other : separations)
-    if (other != renamed && other->m_name == name) return TakenNameRefusal(name);
+    if (other != renamed && InkNameAsStored(other->m_name) == name) return TakenNameRefusal(name);
   return wxString();
 }
 
 wxString CheckSeparationNames(const CPrintSepertationList& separations) {
   std::vector<wxString> names;
-  for (const CPrintSepertation* separation : separations) names.push_back(separation->m_name);
+  for (const CPrintSepertation* separation : separations)
+    names.push_back(InkNameAsStored(separation->m_name));
   wxString message;
   bool blankTold = false;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -8,12 +8,17 @@
 
 #include "PrintSepertation.h"
 
-// Why the separation may not take the name: it is empty or blank, or
-// another separation of the list has it. Empty when it may.
+// The name a separation takes for a typed one: without the blanks around
+// it, which nobody sees and which would keep the name from matching a
+// job's ink.
+wxString InkNameAsStored(const wxString& typed);
+
+// Why the separation may not take the name (as stored): it is empty or
+// blank, or another separation of the list has it. Empty when it may.
 wxString CheckSeparationName(const CPrintSepertationList& separations,
                              const CPrintSepertation* renamed, const wxString& name);
 
 // The check before a queue is stored: one text for each name that is blank
-// and for each name that more than one separation has, in list order;
-// empty when every name is usable.
+// and for each name that more than one separation has (as stored), in list
+// order; empty when every name is usable.
 wxString CheckSeparationNames(const CPrintSepertationList& separations);

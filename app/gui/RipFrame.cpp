@@ -339,8 +339,9 @@ wxWindow* CRipFrame::CreateRightPanel(wxWindow* parent) {
                                      wxDefaultSize, 0, "groupBox");
   auto* detailsBoxSizer = new wxStaticBoxSizer(detailsBox, wxHORIZONTAL);
   detailsSizer->Add(detailsBoxSizer, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  // A report of the device, as the log: read, not typed into.
   m_textDetails = new wxTextCtrl(detailsBox, ID_TEXT_DETAILS, wxEmptyString, wxDefaultPosition,
-                                 wxDefaultSize, wxTE_MULTILINE | wxBORDER_STATIC,
+                                 wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxBORDER_STATIC,
                                  wxDefaultValidator, "text");
   detailsBoxSizer->Add(m_textDetails, 1, wxGROW | wxALL, 5);
   notebook->AddPage(details, _("Details"));

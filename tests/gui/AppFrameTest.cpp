@@ -466,6 +466,9 @@ TEST(Frame, StatusThreadEventsReachTheirFields) {
   EXPECT_EQ(wxString("Ready to print"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue());
   EXPECT_EQ(wxString("Ribbon: 80%\nCover: closed"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_DETAILS)->GetValue());
   EXPECT_EQ(wxString("Varnix 200 [S/N:A1]"), apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_ID)->GetValue());
+  // The reports are read, not typed into.
+  for (int id : {ID_TEXT_PRINTER_STATUS, ID_TEXT_DETAILS, ID_TEXT_PRINTER_ID, ID_TEXT_LOG})
+    EXPECT_FALSE(apptest::FrameControl<wxTextCtrl>(id)->IsEditable()) << id;
 
   // The status thread's job control changes nothing; 15553 has no handler.
   const wxString before = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS)->GetValue();

@@ -272,6 +272,7 @@ TEST_F(InkSettings, ABlankInkNameOrOneAnotherSeparationHasIsRefusedWithAMessage)
   } cases[] = {{"", "An ink name may not be empty."},
                {"  ", "An ink name may not be empty."},
                {"Cyan", "Ink name <Cyan> is used by another separation."},
+               {" Cyan ", "Ink name <Cyan> is used by another separation."},
                {"<Other colors in job>", "Ink name <<Other colors in job>> is used by another separation."}};
   for (const auto& c : cases) {
     std::vector<Seen> seen;
@@ -280,8 +281,8 @@ TEST_F(InkSettings, ABlankInkNameOrOneAnotherSeparationHasIsRefusedWithAMessage)
     EXPECT_EQ(c.refusal, seen[0].message);
     EXPECT_EQ("PANTONE", grid->GetCellValue(5, kSepColName));
   }
-  // Letter case tells inks apart.
-  EditCell(grid, 5, kSepColName, "cyan");
+  // Letter case tells inks apart; the blanks around a name are not kept.
+  EditCell(grid, 5, kSepColName, "  cyan ");
   EXPECT_EQ("cyan", grid->GetCellValue(5, kSepColName));
 }
 

@@ -32,9 +32,12 @@ TEST(SeparationName, ABlankNameOrAnotherSeparationsNameIsRefused) {
       {"   ", "An ink name may not be empty."},
       {"Cyan", "Ink name <Cyan> is used by another separation."},
       {"PANTONE 185 C", "Ink name <PANTONE 185 C> is used by another separation."},
+      // Blanks around a name are not kept: the same name.
+      {" Cyan ", "Ink name <Cyan> is used by another separation."},
+      {"Cyan\t", "Ink name <Cyan> is used by another separation."},
       // The rasteriser tells inks apart by their exact names.
       {"cyan", ""},
-      {"Cyan ", ""},
+      {"Cyan 2", ""},
       {"Pantone 185 C", ""},
       {"PANTONE", ""},  // the renamed separation's own name
       {"Varnish", ""},
@@ -43,6 +46,12 @@ TEST(SeparationName, ABlankNameOrAnotherSeparationsNameIsRefused) {
     EXPECT_EQ(wxString::FromUTF8(c.refusal), CheckSeparationName(separations.List(), separations.At(3),
                                                                   wxString::FromUTF8(c.name)))
         << "<" << c.name << ">";
+}
+
+TEST(SeparationName, ANameIsStoredWithoutTheBlanksAroundIt) {
+  for (const auto& [typed, stored] : {std::pair{" Cyan ", "Cyan"}, {"\tPANTONE 185 C  ", "PANTONE 185 C"},
+                                      {"Spot", "Spot"}, {"   ", ""}})
+    EXPECT_EQ(stored, InkNameAsStored(typed)) << "<" << typed << ">";
 }
 
 TEST(SeparationNames, BeforeStoringEachBlankOrSharedNameIsToldOnce) {
@@ -58,6 +67,7 @@ TEST(SeparationNames, BeforeStoringEachBlankOrSharedNameIsToldOnce) {
        "Ink name <PANTONE> is used by another separation.\n\n"},
       {{"", "Black", " "}, "An ink name may not be empty.\n\n"},
       {{"Spot", "", "Spot"}, "Ink name <Spot> is used by another separation.\n\nAn ink name may not be empty.\n\n"},
+      {{"Cyan", " Cyan "}, "Ink name <Cyan> is used by another separation.\n\n"},
   };
   for (const auto& c : cases) {
     const Separations separations(c.names);
