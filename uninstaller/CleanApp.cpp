@@ -7,15 +7,15 @@
 #include <wx/translation.h>
 
 #include "CleanDialog.h"
-#include "MessageBoxIcons.h"
 #include "RipInstance.h"
+#include "ToolkitDialogs.h"
 #include "Uninstaller.h"
 
 CleanApp::~CleanApp() = default;
 
 bool CleanApp::OnInit() {
   wxInitAllImageHandlers();
-  CMessageBoxIcons::Install();
+  CToolkitDialogs::Install();
   const CleanPlaces places = CleanPlaces::ForThisProgram();
   twInitUninstallerTranslations(m_locale, places);
   CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);

@@ -1,12 +1,13 @@
 #include "AlertService.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
 #include <wx/thread.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "MessageBoxDialog.h"
 
 namespace varnix {
 
@@ -79,7 +80,10 @@ AlertResponse WxAlertService::ShowOnMainThread(const AlertRequest& request) {
   else
     style |= wxOK | (other ? wxCANCEL : 0);
 
-  wxMessageDialog dialog(nullptr, request.message, request.header, style);
+  CMessageBoxDialog dialog(nullptr, request.message, request.header, style);
+  // Escape and the close box dismiss the alert without a button, whichever
+  // title the dialog's No button carries.
+  dialog.SetRefusal(wxID_CANCEL);
   if (alternate && other)
     dialog.SetYesNoCancelLabels(request.defaultTitle, request.alternateTitle, request.otherTitle);
   else if (alternate)

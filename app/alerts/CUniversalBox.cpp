@@ -8,6 +8,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "ButtonLabels.h"
+
 namespace {
 constexpr int kBitmapId = 5105;
 constexpr int kTextId = 14031;
@@ -74,6 +76,8 @@ void CUniversalBox::CreateControls() {
   addButton(wxNO, wxID_NO, _("&No"));
   addButton(wxCANCEL, wxID_CANCEL, _("&Cancel"));
   buttons->Realize();
+  ShowPlainButtonLabels(this);
+  ChooseDefaultAndEscape();
 
   // The picture of the style's icon: a warning, an error, a question or a
   // notice.
@@ -99,6 +103,21 @@ void CUniversalBox::CreateControls() {
   Centre(wxBOTH);
 }
 
+// Return presses the default button of the style, and Escape or the close
+// box refuse: a Yes/No question without Cancel, whose cancel command is
+// ignored, is answered No.
+void CUniversalBox::ChooseDefaultAndEscape() {
+  const int preferred = (m_style & wxNO_DEFAULT) ? wxID_NO
+                        : (m_style & wxCANCEL_DEFAULT) ? wxID_CANCEL
+                        : (m_style & wxYES) ? wxID_YES
+                                            : wxID_OK;
+  if (auto* button = dynamic_cast<wxButton*>(FindWindow(preferred))) {
+    button->SetDefault();
+    button->SetFocus();
+  }
+  if ((m_style & wxYES) && (m_style & wxNO) && !(m_style & wxCANCEL)) SetEscapeId(wxID_NO);
+}
+
 // Fits the box to its contents, never narrower than one and a half times
 // its height.
 void CUniversalBox::FitWithWidthRule() {
@@ -108,7 +127,7 @@ void CUniversalBox::FitWithWidthRule() {
 }
 
 void CUniversalBox::SetButtonText(int id, const wxString& text) {
-  if (wxWindow* button = FindWindow(id)) button->SetLabel(text);
+  if (auto* button = dynamic_cast<wxButton*>(FindWindow(id))) SetPlainButtonLabel(button, text);
   if (m_topSizer) FitWithWidthRule();
 }
 

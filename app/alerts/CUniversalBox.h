@@ -34,6 +34,7 @@ class CUniversalBox : public wxDialog {
  private:
   void SetButtonText(int id, const wxString& text);
   void FitWithWidthRule();
+  void ChooseDefaultAndEscape();
 
   wxStaticBitmap* m_bitmap = nullptr;
   wxStaticText* m_text = nullptr;

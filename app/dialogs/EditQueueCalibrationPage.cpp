@@ -307,8 +307,8 @@ void CEditQueue::OnXqButtonSaveCurveAsClick(wxCommandEvent& /*event*/) {
   if (wxFileName::Exists(path) &&
       wxMessageBox(wxString::Format(_("The file <%s> already exists.\nDo you want to replace it?"),
                                     path),
-                   _("Save Calibration Curve To File..."), wxYES_NO | wxICON_QUESTION,
-                   this) != wxYES)
+                   _("Save Calibration Curve To File..."),
+                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
     return;
   CCalibrationReader file;
   CCalibrationCurve(*Copy()).CopyTo(&file);

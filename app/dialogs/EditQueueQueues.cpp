@@ -259,12 +259,16 @@ void CEditQueue::ShowSaveFailure(const wxString& path) {
                _("Edit Queue..."), wxOK | wxICON_ERROR, this);
 }
 
+// Yes stores the changes and No drops them before the operation goes on;
+// Cancel (Escape, the close box) stops the operation and keeps them.
 bool CEditQueue::AskToSaveFirst(const wxString& caption) {
   if (!m_session || !m_session->IsModified()) return true;
-  if (wxMessageBox(_("Current queue was modified.\nWould you like to save it?"), caption,
-                   wxYES_NO | wxICON_QUESTION, this) != wxYES)
-    return true;
-  return ValidateSettings() && StoreCopy();
+  switch (wxMessageBox(_("Current queue was modified.\nWould you like to save it?"), caption,
+                       wxYES_NO | wxCANCEL | wxICON_QUESTION, this)) {
+    case wxYES: return ValidateSettings() && StoreCopy();
+    case wxNO: return true;
+    default: return false;
+  }
 }
 
 void CEditQueue::RefillCopyFrom(CQueueDocument* queue, const char* failureCode) {
@@ -418,7 +422,7 @@ void CEditQueue::OnXqButtonQueueRemClick(wxCommandEvent& /*event*/) {
   const wxString name = Source()->GetName();
   if (m_session->PrintersLosingQueue().empty()) {
     if (wxMessageBox(wxString::Format(_("Delete queue <%s>?"), name), caption,
-                     wxYES_NO | wxICON_QUESTION, this) == wxNO)
+                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
       return;
   } else if (!ConfirmPrintersLoseQueue(_("Delete the queue anyway?"), caption)) {
     return;

@@ -225,10 +225,19 @@ void CEditSettings::OnXsComboboxLogUpdated(wxCommandEvent& /*event*/) { m_modifi
 
 void CEditSettings::OnXsButtonBrowseLogClick(wxCommandEvent& /*event*/) {
   const wxFileName current(m_logFile->GetValue());
-  wxFileDialog chooser(this, _("Please select the log file"), current.GetPath(),
-                       current.GetFullName(), "*.log", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  const wxString title = _("Please select the log file");
+  // The overwrite question is the program's own: the chooser's makes
+  // Replace its default button, and a log file that has grown past its
+  // size limit is written anew.
+  wxFileDialog chooser(this, title, current.GetPath(), current.GetFullName(), "*.log", wxFD_SAVE);
   if (chooser.ShowModal() != wxID_OK || chooser.GetPath().empty()) return;
-  m_logFile->SetValue(chooser.GetPath());
+  const wxString path = chooser.GetPath();
+  if (wxFileName::Exists(path) &&
+      wxMessageBox(wxString::Format(_("The file <%s> already exists.\nDo you want to replace it?"),
+                                    path),
+                   title, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
+    return;
+  m_logFile->SetValue(path);
   m_modified = true;
 }
 
@@ -294,7 +303,7 @@ void CEditSettings::AskToQuit() {
   CTarnBox question(this,
                     _("Some changes require restarting of the application to take effect.\n"
                       "Do you wish to quit now?"),
-                    _("Varnix RIP"), wxYES_NO | wxICON_QUESTION, wxDefaultPosition);
+                    _("Varnix RIP"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxDefaultPosition);
   question.SetButtonText_Yes(_("Quit Now"));
   question.SetButtonText_No(_("Later"));
   if (question.ShowModal() == wxID_YES && m_data.quitNow) m_data.quitNow();

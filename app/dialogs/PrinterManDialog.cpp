@@ -247,7 +247,7 @@ void CPrinterManDialog::OnXhButtonDeleteClick(wxCommandEvent&) {
   if (index >= m_logic->Printers().size()) return;
   const wxString name = wxString::FromUTF8(m_logic->Printers()[index].name);
   if (wxMessageBox(wxString::Format(_("Delete printer <%s>?"), name), _("Delete Printer"),
-                   wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
     return;
   const PrinterManOutcome outcome = m_logic->Delete(name);
   ShowOutcome(outcome, _("Delete Printer"));

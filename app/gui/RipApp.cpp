@@ -17,7 +17,7 @@
 #include "CommandLine.h"
 #include "DeviceTypeReader.h"
 #include "ImageNames.h"
-#include "MessageBoxIcons.h"
+#include "ToolkitDialogs.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"
 #include "RipInstance.h"
@@ -74,7 +74,7 @@ CRipApp::~CRipApp() = default;
 bool CRipApp::OnInit() {
   SetAppName(kAppName);
   SetVendorName(kVendorName);
-  CMessageBoxIcons::Install();
+  CToolkitDialogs::Install();
   m_cmdLineResult = -1;
   // A file named on the command line is relative to this folder.
   m_startFolder = wxGetCwd();

@@ -226,9 +226,10 @@ void CRipFrame::OnAboutClick(wxCommandEvent& /*event*/) {
 // ---- Exit -------------------------------------------------------------------------
 
 bool CRipFrame::MayQuit() {
+  // Quitting kills the running job: Return alone keeps it.
   return !m_road->IsTaskRunning() ||
          wxMessageBox(_("Some task(s) in progress.\nQuit anyway?"), _("Varnix RIP"),
-                      wxYES_NO | wxICON_QUESTION, this) == wxYES;
+                      wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void CRipFrame::OnExitClick(wxCommandEvent& /*event*/) {

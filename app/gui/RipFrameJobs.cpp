@@ -85,8 +85,9 @@ void CRipFrame::OnXdMenuAbortClick(wxCommandEvent& /*event*/) {
 
 void CRipFrame::OnXdMenuitemAbortallClick(wxCommandEvent& /*event*/) {
   if (!m_tasksList) return;
+  // Return alone keeps the tasks.
   CTarnBox box(this, _("Now ALL tasks will be aborted!\nDo you want to continue?"),
-               _("Varnix RIP"), wxYES_NO | wxICON_QUESTION, wxDefaultPosition);
+               _("Varnix RIP"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxDefaultPosition);
   box.SetButtonText_Yes(_("Abort All"));
   box.SetButtonText_No(_("Cancel"));
   if (box.ShowModal() == wxID_YES) m_road->AbortTasks(TaskTickets(false));

@@ -300,13 +300,14 @@ void UnselectSubtree(CTreeConrtoller* tree, const wxTreeItemId& node) {
 }
 
 // Asks once how the selected nodes go: from the disk, from the Controller
-// only, or not at all.
+// only, or not at all. Return alone keeps the files on the disk.
 DeleteAnswer AskHowToDelete(wxWindow* parent, const wxString& path, bool folder) {
   CTarnBox box(parent,
                wxString::Format(folder ? _("Delete folder from disk?\n<%s>")
                                        : _("Delete file from disk?\n<%s>"),
                                 path),
-               _("Varnix RIP"), wxYES_NO | wxCANCEL | wxICON_QUESTION, wxDefaultPosition);
+               _("Varnix RIP"), wxYES_NO | wxNO_DEFAULT | wxCANCEL | wxICON_QUESTION,
+               wxDefaultPosition);
   box.SetButtonText_Yes(_("Delete from Disk"));
   box.SetButtonText_No(_("Delete from Controller"));
   const int reply = box.ShowModal();

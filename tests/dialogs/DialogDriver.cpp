@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -74,6 +76,18 @@ bool IsEnabled(wxWindow& dialog, int id) {
   dialog.UpdateWindowUI(wxUPDATE_UI_RECURSE);
   wxWindow* control = dialog.FindWindow(id);
   return control && control->IsEnabled();
+}
+
+bool PickPath(wxFileDialog& chooser, const wxString& path) {
+  chooser.Show();
+  chooser.SetPath(path);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (chooser.GetPath() != path && std::chrono::steady_clock::now() < limit) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  chooser.Hide();
+  return chooser.GetPath() == path;
 }
 
 void Click(wxWindow& dialog, int id) {

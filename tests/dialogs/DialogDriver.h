@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -30,6 +31,10 @@ void SpinTo(wxWindow& dialog, int id, int value);
 void TypeIntoSpin(wxWindow& dialog, int id, const wxString& text);
 // Whether the control is enabled after the dialog's update rules ran.
 bool IsEnabled(wxWindow& dialog, int id);
+// Picks a path in a file chooser as its user does, for a chooser that a
+// hook then answers without showing it: GTK's chooser reports a path only
+// once it has been shown and has taken it in. False when it never does.
+bool PickPath(wxFileDialog& chooser, const wxString& path);
 
 // Answers the toolkit's message boxes with one button and keeps their
 // texts; other dialogs are shown as usual.

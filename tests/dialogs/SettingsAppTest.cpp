@@ -92,7 +92,7 @@ apptest::ScenarioRegistration dialog("SettingsDialog", apptest::Scenario{
 
 TEST(SettingsDialog, EachControlShowsItsSettingAndOkStoresIt) {
   const std::string home = Env().home();
-  auto alerts = InstallAnswers({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  auto alerts = InstallAnswers({ScriptedAlertService::Respond(varnix::eAlertDefault)});
   OpenSettings([&](wxDialog& d) {
     EXPECT_EQ(ID_DIALOG_EDIT_SETTINGS, d.GetId());
     EXPECT_EQ(nullptr, d.GetParent());
@@ -120,8 +120,8 @@ TEST(SettingsDialog, EachControlShowsItsSettingAndOkStoresIt) {
   EXPECT_EQ(30720, app.GetLogFilenameLength());
   EXPECT_EQ(wxLANGUAGE_ENGLISH_US, app.GetLanguage());
   ASSERT_EQ(1u, alerts->AskedCount()) << "the restart question";
-  EXPECT_EQ(W("Jetzt beenden"), alerts->Asked()[0].defaultTitle);
-  EXPECT_EQ(W("Später"), alerts->Asked()[0].alternateTitle);
+  EXPECT_EQ(W("Später"), alerts->Asked()[0].defaultTitle);
+  EXPECT_EQ(W("Jetzt beenden"), alerts->Asked()[0].alternateTitle);
   EXPECT_NE(nullptr, app.GetMainFrame()) << "Later keeps the program running";
 
   // The units apply at once. The main window shows no lengths; the lengths
@@ -172,9 +172,10 @@ TEST(SettingsDialog, AnEmptyLogFileNameKeepsTheOldOne) {
 
 // ---- Quit Now ----------------------------------------------------------------------
 
-// Chooses a new language and answers the restart question with "Quit Now".
+// Chooses a new language and answers the restart question with "Quit Now"
+// (its alternate button: "Later" is the default).
 void ChooseLanguageAndQuitNow(int language) {
-  auto alerts = InstallAnswers({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  auto alerts = InstallAnswers({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   OpenSettings([&](wxDialog& d) {
     Choose(d, ID_XS_CHOICE_LANG, LanguageItem(d, language));
     Click(d, wxID_OK);

@@ -41,6 +41,7 @@ class ChooserAnswer : public wxModalDialogHook {
   int shown = 0;
   wxString message, directory, fileName, wildcard;
   long style = 0;
+  wxString chosenPath;  // the path the user picks; none when empty
 
  protected:
   int Enter(wxDialog* dialog) override {
@@ -50,11 +51,16 @@ class ChooserAnswer : public wxModalDialogHook {
     message = chooser->GetMessage();
     style = chooser->GetWindowStyle();
     Fill(chooser);
+    Pick(chooser);
     return m_answer;
   }
   void Exit(wxDialog*) override {}
 
  private:
+  void Pick(wxDirDialog*) {}
+  void Pick(wxFileDialog* chooser) {
+    if (!chosenPath.empty()) EXPECT_TRUE(dialogtest::PickPath(*chooser, chosenPath)) << chosenPath;
+  }
   void Fill(wxDirDialog*) {}
   void Fill(wxFileDialog* chooser) {
     directory = chooser->GetDirectory();
@@ -251,13 +257,42 @@ TEST_F(SettingsDialogTest, TheChoosersStartAtTheFieldsAndAnAnswerWithoutAPathCha
     EXPECT_EQ(W(env.home()), files.directory);
     EXPECT_EQ(wxString("rip.log"), files.fileName);
     EXPECT_EQ(wxString("*.log"), files.wildcard);
-    EXPECT_TRUE((files.style & wxFD_SAVE) && (files.style & wxFD_OVERWRITE_PROMPT));
+    EXPECT_TRUE(files.style & wxFD_SAVE);
   }
   EXPECT_EQ(W(env.home() + "/VarnixJobs/"),
             dynamic_cast<wxComboBox*>(dialog->FindWindow(ID_XS_COMBOBOX_TEMP))->GetValue());
   EXPECT_EQ(W(env.home() + "/rip.log"),
             dynamic_cast<wxComboBox*>(dialog->FindWindow(ID_XS_COMBOBOX_LOG))->GetValue());
   EXPECT_FALSE(IsEnabled(*dialog, wxID_OK));
+}
+
+// The program asks before it takes a log file that exists (it may be
+// written anew when it has grown past its limit); No leaves the field.
+TEST_F(SettingsDialogTest, AnExistingLogFileIsTakenOnlyWhenTheUserAgreesToReplaceIt) {
+  const std::string existing = env.home() + "/existing.log";
+  guitest::WriteFile(existing, "somebody's lines\n");
+  const struct {
+    std::string chosen;
+    int answer;
+    size_t questions;
+    std::string field;
+  } cases[] = {{existing, wxID_NO, 1, env.home() + "/rip.log"},
+               {existing, wxID_YES, 1, existing},
+               {env.home() + "/fresh.log", wxID_NO, 0, env.home() + "/fresh.log"}};
+  for (const auto& c : cases) {
+    auto dialog = Open();
+    ChooserAnswer<wxFileDialog> files(wxID_OK);
+    files.chosenPath = W(c.chosen);
+    dialogtest::MessageBoxAnswerer boxes(c.answer);
+    Click(*dialog, ID_XS_BUTTON_BROWSE_LOG);
+    ASSERT_EQ(c.questions, boxes.messages.size()) << c.chosen;
+    if (c.questions)
+      EXPECT_EQ(W("The file <" + existing + "> already exists.\nDo you want to replace it?"),
+                boxes.messages[0]);
+    EXPECT_EQ(W(c.field),
+              dynamic_cast<wxComboBox*>(dialog->FindWindow(ID_XS_COMBOBOX_LOG))->GetValue());
+  }
+  EXPECT_EQ("somebody's lines\n", guitest::ReadFile(existing));
 }
 
 TEST_F(SettingsDialogTest, TheCloseBoxCancels) {
@@ -284,7 +319,7 @@ TEST_F(SettingsDialogTest, ANewLanguageAsksToQuitAndQuitsOnlyOnQuitNow) {
   const struct {
     varnix::AlertResponse answer;
     int quits;
-  } cases[] = {{varnix::eAlertDefault, 1}, {varnix::eAlertAlternate, 0}};
+  } cases[] = {{varnix::eAlertDefault, 0}, {varnix::eAlertAlternate, 1}};
   for (const auto& c : cases) {
     settings.SetLanguage(wxLANGUAGE_ENGLISH_US);
     quitRequests = 0;
@@ -302,8 +337,9 @@ TEST_F(SettingsDialogTest, ANewLanguageAsksToQuitAndQuitsOnlyOnQuitNow) {
                        "Do you wish to quit now?"),
               asked.message);
     EXPECT_EQ(wxString("Varnix RIP"), asked.header);
-    EXPECT_EQ(wxString("Quit Now"), asked.defaultTitle);
-    EXPECT_EQ(wxString("Later"), asked.alternateTitle);
+    // Later is the default button: Return alone keeps the program running.
+    EXPECT_EQ(wxString("Later"), asked.defaultTitle);
+    EXPECT_EQ(wxString("Quit Now"), asked.alternateTitle);
     EXPECT_EQ(c.quits, quitRequests);
   }
 }

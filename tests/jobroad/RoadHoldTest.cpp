@@ -184,15 +184,16 @@ TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
   const wxString second = WriteJob("all2.ps", TwoPagePostScript());
   ASSERT_TRUE(Submit({endless, second}));
   ScriptedAlertService& alerts = *TheDevices().alerts;
-  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  // Cancel is the default button: Return alone keeps the tasks.
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
   ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
   const varnix::AlertRequest question = alerts.Asked().back();
   EXPECT_EQ(wxString("Now ALL tasks will be aborted!\nDo you want to continue?"), question.message);
-  EXPECT_EQ(wxString("Abort All"), question.defaultTitle);
-  EXPECT_EQ(wxString("Cancel"), question.alternateTitle);
+  EXPECT_EQ(wxString("Cancel"), question.defaultTitle);
+  EXPECT_EQ(wxString("Abort All"), question.alternateTitle);
   EXPECT_EQ(2u, Rows().size());
 
-  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
   EXPECT_TRUE(Rows().empty());
   ASSERT_TRUE(WaitForIdle(60s));
@@ -279,8 +280,9 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
   varnix::AlertRequest question = alerts.Asked().back();
   EXPECT_EQ("Delete folder from disk?\n<" + JobsW("del[Plates]") + ">", question.message);
-  EXPECT_EQ(wxString("Delete from Disk"), question.defaultTitle);
-  EXPECT_EQ(wxString("Delete from Controller"), question.alternateTitle);
+  // Return alone keeps the files: "Delete from Controller" is the default.
+  EXPECT_EQ(wxString("Delete from Controller"), question.defaultTitle);
+  EXPECT_EQ(wxString("Delete from Disk"), question.alternateTitle);
   EXPECT_EQ(wxString("Cancel"), question.otherTitle);
   EXPECT_TRUE(NodeOf(JobsW("del[Plates]")).IsOk());
 
@@ -289,7 +291,7 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   SelectOnly(job);
   tree->SelectItem(NodeOf(JobsW("del2[Plates]")));
   const size_t asked = alerts.AskedCount();
-  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
   ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
   EXPECT_EQ(asked + 1, alerts.AskedCount());
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
@@ -300,7 +302,7 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   // Delete from Disk on a separation takes its print file of the same name.
   Refresh();
   SelectOnly(NodeOf(JobsW("del[Plates]/Page_0001/01-Cyan.tif")));
-  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
   EXPECT_EQ("Delete file from disk?\n<" + JobsW("del[Plates]/Page_0001/01-Cyan.tif") + ">",
             alerts.Asked().back().message);
@@ -311,7 +313,7 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
 
   // Delete from Disk on a job removes the folder with everything in it.
   SelectOnly(NodeOf(JobsW("del[Plates]")));
-  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
   EXPECT_FALSE(wxFileName::Exists(JobsW("del[Plates]")));
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
@@ -336,7 +338,7 @@ TEST(RoadHold, NodesThatGoWhileAQuestionIsOpenAreNotTouchedAgain) {
   // Delete asks about the last selected node, which goes meanwhile.
   SelectOnly(NodeOf(cyan));
   tree->SelectItem(NodeOf(black));
-  answerAfterRemoving(black, varnix::eAlertAlternate);
+  answerAfterRemoving(black, varnix::eAlertDefault);
   ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
   EXPECT_EQ("Delete file from disk?\n<" + black + ">", alerts.Asked().back().message);
   EXPECT_FALSE(NodeOf(cyan).IsOk()) << "the node that stayed follows the answer";
@@ -364,7 +366,7 @@ TEST(RoadHold, DeleteFromDiskNeverReachesOutOfTheJobsFolder) {
   const wxTreeItemId homeNode = NodeOf(home);
   ASSERT_TRUE(homeNode.IsOk());
   SelectOnly(homeNode);
-  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
   EXPECT_TRUE(wxFileName::FileExists(home + "/precious.txt"));
   EXPECT_TRUE(wxFileName::FileExists(JobsW("loose.tif")));
@@ -373,7 +375,7 @@ TEST(RoadHold, DeleteFromDiskNeverReachesOutOfTheJobsFolder) {
 
   // The page itself is inside the jobs folder and may go.
   SelectOnly(NodeOf(JobsW("loose.tif")));
-  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertDefault)});
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
   ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
   EXPECT_FALSE(wxFileName::FileExists(JobsW("loose.tif")));
   EXPECT_TRUE(wxFileName::FileExists(home + "/precious.txt"));

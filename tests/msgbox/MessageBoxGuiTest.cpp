@@ -3,7 +3,7 @@
 // and a worker that is told to stop while it waits for an answer.
 #include "CTarnBox.h"
 #include "CUniversalBox.h"
-#include "MessageBoxIcons.h"
+#include "ToolkitDialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -11,6 +11,7 @@
 #include <wx/modalhook.h>
 #include <wx/artprov.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -26,20 +27,20 @@
 namespace {
 
 // Checks the message dialog that a question becomes, then presses `id`.
-class ExpectAlertDialog : public wxExpectModalBase<wxMessageDialog, ExpectAlertDialog> {
+class ExpectAlertDialog : public wxExpectModalBase<wxGenericMessageDialog, ExpectAlertDialog> {
  public:
-  ExpectAlertDialog(int id, std::function<void(wxMessageDialog*)> check)
+  ExpectAlertDialog(int id, std::function<void(wxGenericMessageDialog*)> check)
       : id_(id), check_(std::move(check)) {}
 
  protected:
-  int OnInvoked(wxMessageDialog* dialog) const override {
+  int OnInvoked(wxGenericMessageDialog* dialog) const override {
     check_(dialog);
     return id_;
   }
 
  private:
   int id_;
-  std::function<void(wxMessageDialog*)> check_;
+  std::function<void(wxGenericMessageDialog*)> check_;
 };
 
 // Processes the main thread's queued calls until `done` holds.
@@ -84,7 +85,7 @@ TEST_F(MessageBoxGuiTest, TarnBoxOnTheMainThreadShowsTheCallersTitles) {
     box.SetButtonText_Ok("Fine");
     box.SetButtonText_Cancel("Quit");
     int answer = 0;
-    wxTEST_DIALOG(answer = box.ShowModal(), ExpectAlertDialog(c.pressed, [&](wxMessageDialog* dialog) {
+    wxTEST_DIALOG(answer = box.ShowModal(), ExpectAlertDialog(c.pressed, [&](wxGenericMessageDialog* dialog) {
                     EXPECT_EQ(dialog->GetMessage(), "Printer in the alarm state:\npaper JAM!\n");
                     EXPECT_EQ(dialog->GetCaption(), "Printer Error");
                     long style = dialog->GetMessageDialogStyle();
@@ -115,7 +116,7 @@ TEST_F(MessageBoxGuiTest, QuestionFromAWorkerIsShownOnTheMainThread) {
         PumpUntil([&] { return answer != 0; });
         worker.join();
       },
-      ExpectAlertDialog(wxID_NO, [&](wxMessageDialog* dialog) {
+      ExpectAlertDialog(wxID_NO, [&](wxGenericMessageDialog* dialog) {
         mainThreadShowed = wxIsMainThread();
         EXPECT_EQ(dialog->GetYesLabel(), "Retry");
         EXPECT_EQ(dialog->GetNoLabel(), "Abort");
@@ -291,7 +292,7 @@ class ShownBox : public wxModalDialogHook {
 };
 
 TEST_F(MessageBoxGuiTest, ToolkitMessageBoxesShowTheIconOfTheirStyle) {
-  CMessageBoxIcons::Install();
+  CToolkitDialogs::Install();
   const struct {
     long style;
     wxArtID art;
@@ -309,7 +310,7 @@ TEST_F(MessageBoxGuiTest, ToolkitMessageBoxesShowTheIconOfTheirStyle) {
 }
 
 TEST_F(MessageBoxGuiTest, ToolkitMessageBoxesKeepTheCallersButtonTexts) {
-  CMessageBoxIcons::Install();
+  CToolkitDialogs::Install();
   ShownBox box(wxID_YES);
   wxMessageDialog dialog(nullptr, "Current queue was modified.", "Edit Queue",
                          wxYES_NO | wxCANCEL | wxICON_QUESTION);
@@ -337,7 +338,7 @@ TEST_F(MessageBoxGuiTest, AlertLevelsShowTheirIcons) {
     request.alternateTitle = "Abort";
     long style = 0;
     wxTEST_DIALOG(varnix::WxAlertService::ShowOnMainThread(request),
-                  ExpectAlertDialog(wxID_YES, [&](wxMessageDialog* dialog) {
+                  ExpectAlertDialog(wxID_YES, [&](wxGenericMessageDialog* dialog) {
                     style = dialog->GetMessageDialogStyle();
                   }));
     EXPECT_EQ(c.icon, style & wxICON_MASK) << int(c.level);
