@@ -236,6 +236,41 @@ TEST_F(MessageBoxGuiTest, UniversalBoxEndsWithThePressedButton) {
   }
 }
 
+// Escape and the close box refuse: No for a Yes/No question, whose cancel
+// command is ignored, Cancel where there is one. Return presses the
+// default button of the style.
+TEST_F(MessageBoxGuiTest, UniversalBoxEscapeAndTheCloseBoxRefuse) {
+  struct Case {
+    long style;
+    int refusal;
+    int defaultButton;
+  } cases[] = {
+      {wxYES_NO | wxICON_QUESTION, wxID_NO, wxID_YES},
+      {wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO, wxID_NO},
+      {wxYES_NO | wxCANCEL, wxID_CANCEL, wxID_YES},
+      {wxOK, wxID_OK, wxID_OK},
+  };
+  for (const Case& c : cases) {
+    for (bool closeBox : {false, true}) {
+      CUniversalBox box(nullptr, "Delete folder from disk?", "Varnix RIP", c.style);
+      ASSERT_NE(nullptr, box.FindWindow(c.defaultButton));
+      EXPECT_EQ(box.FindWindow(c.defaultButton), box.GetDefaultItem()) << c.style;
+      box.CallAfter([&] {
+        if (closeBox) {
+          box.Close();
+        } else {
+          wxKeyEvent escape(wxEVT_CHAR_HOOK);
+          escape.m_keyCode = WXK_ESCAPE;
+          escape.SetEventObject(&box);
+          box.ProcessWindowEvent(escape);
+        }
+        if (box.IsModal()) box.EndModal(-1);  // left open: the test goes on
+      });
+      EXPECT_EQ(c.refusal, box.ShowModal()) << c.style << (closeBox ? " close box" : " Escape");
+    }
+  }
+}
+
 TEST_F(MessageBoxGuiTest, UniversalBoxIsCreatableByName) {
   wxObject* object = wxCreateDynamicObject("CUniversalBox");
   ASSERT_NE(object, nullptr);
