@@ -13,7 +13,8 @@
 
 #include "LogLines.h"
 #include "QueueList.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     return wxString::FromUTF8(m_folder.File("blocker") + "/Queues/");
   }
 
-  TestFolder m_folder;
+  ScratchHome m_folder;
   std::string m_queues;
 };
 

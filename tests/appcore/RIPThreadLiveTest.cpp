@@ -24,8 +24,9 @@
 #include "PrintSepertation.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
+#include "ScratchFolder.h"
 #include "SmallDisk.h"
-#include "TestFolder.h"
+#include "TextFiles.h"
 #include "ThreadEvents.h"
 
 namespace {
@@ -222,7 +223,7 @@ protected:
     EXPECT_TRUE(page) << "page progress";
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   CRipAppCore core;
   Sink sink{core};
   CQueueDocument queue;

@@ -10,7 +10,8 @@
 #include "ProcessInkNames.h"
 #include "QueueDocument.h"
 #include "RipParams.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     return margins;
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   CDeviceTypeReader devices;
   CQueueDocument queue;
 };

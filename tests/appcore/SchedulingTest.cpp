@@ -11,7 +11,8 @@
 
 #include "JobThread.h"
 #include "RipAppCore.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 #include "ThreadEvents.h"
 
 namespace {
@@ -71,7 +72,7 @@ private:
 
 class SchedulingTest : public ::testing::Test {
 protected:
-  TestFolder folder;
+  ScratchHome folder;
   CRipAppCore core;
   EventSink sink{core};
 
@@ -434,7 +435,7 @@ private:
 };
 
 TEST(AppCoreTeardown, WorkersStillQueuedAreStoppedWhileTheWholeCoreExists) {
-  TestFolder folder;
+  ScratchHome folder;
   std::atomic<int> reads{0};
   {
     CRipAppCore core;
@@ -461,7 +462,7 @@ TEST(DeviceIdentity, ModelNames) {
       {0x6104, "Varnix 100"}, {0x6107, "Varnix 100"}, {0x6108, "Varnix 100i"}, {0x6109, "Varnix 100i"},
       {0x5103, "Varnix 200"}, {0, ""},                {0x6105, ""},            {-1, ""},
   };
-  TestFolder folder;
+  ScratchHome folder;
   CRipAppCore core;
   for (const auto& c : cases) {
     core.SetPrinterModel_Safe(c.model);
@@ -473,7 +474,7 @@ TEST(DeviceIdentity, ModelNames) {
 }
 
 TEST(DeviceIdentity, PrintThreadCountNeverGoesBelowZero) {
-  TestFolder folder;
+  ScratchHome folder;
   CRipAppCore core;
   core.RemovePrintThread();
   EXPECT_EQ(core.GetPrintThreadCount(), 0);

@@ -10,7 +10,8 @@
 
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 #include "TestMode.h"
 
 namespace {
@@ -25,7 +26,7 @@ void LoadAll(CAppSettings& settings) {
 
 class SettingsTest : public ::testing::Test {
 protected:
-  TestFolder folder;
+  ScratchHome folder;
   std::string SettingsPath() const { return folder.Home() + ".VarnixRIP"; }
 };
 

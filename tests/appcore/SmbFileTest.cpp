@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 #include "SmbFile.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const char* const kGlobal =
 
 class SmbFileTest : public ::testing::Test {
 protected:
-  TestFolder folder;
+  ScratchHome folder;
   std::string conf = folder.File("smb.conf");
   std::vector<PrinterInfo> List() {
     const int count = ListPrinters(nullptr, 0, conf);

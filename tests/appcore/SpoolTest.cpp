@@ -30,7 +30,8 @@
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "SpoolThread.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 #include "TestUsers.h"
 #include "ThreadEvents.h"
 
@@ -207,7 +208,7 @@ protected:
   // Lets other users reach the test's folders.
   void OpenToOthers() const { chmod(folder.Path().c_str(), 0711); }
 
-  TestFolder folder;
+  ScratchHome folder;
   std::string spool;
   ScanLog scans;
   SpoolSink sink{scans};
@@ -216,7 +217,7 @@ protected:
 };
 
 TEST(PrinterList, CompleteEntriesOfFourLines) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("printerdesc");
   WriteFile(path, "Plate1\n2\nPlates\n/Users/a/Spool\r\nPlate2\r\n x\n\nSpool2\nLeftOver\n");
   const std::vector<PrinterInfo> printers = CSpoolManager::ReadPrinterList(wxString::FromUTF8(path));
@@ -236,7 +237,7 @@ TEST(PrinterList, CompleteEntriesOfFourLines) {
 }
 
 TEST(PrinterList, OverlongLinesAreCutToTheirField) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("printerdesc");
   WriteFile(path, std::string(300, 'n') + "\n1\n" + std::string(300, 'q') + "\n" + std::string(1100, 'f') + "\n");
   const std::vector<PrinterInfo> printers = CSpoolManager::ReadPrinterList(wxString::FromUTF8(path));
@@ -598,7 +599,7 @@ TEST(SpoolFolderRights, TheDesktopUserUsesItAndReplacesAnEmptyRootRippingFolderA
   const std::optional<TestUser> other = OtherTestUser(&why);
   const std::optional<TestUser> desktop = DesktopTestUser(&why);
   if (!other || !desktop) GTEST_SKIP() << why;
-  TestFolder folder;
+  ScratchHome folder;
   chmod(folder.Path().c_str(), 0711);
   const std::string spool = folder.File("Spool");
   ASSERT_EQ(mkdir(spool.c_str(), 0700), 0);
@@ -638,7 +639,7 @@ TEST(SpoolFolderRights, AFileTheUserMayNotReadIsKeptAsideWithItsReason) {
   std::string why;
   const std::optional<TestUser> desktop = DesktopTestUser(&why);
   if (!desktop) GTEST_SKIP() << why;
-  TestFolder folder;
+  ScratchHome folder;
   chmod(folder.Path().c_str(), 0711);  // other users reach it
   const std::string spool = folder.File("Spool");
   ASSERT_TRUE(AsTheQueueToolsMakeIt(spool));
@@ -749,7 +750,7 @@ TEST_F(SpoolAgainstLpTest, LaterStepsOfATakenFileAreNotRedirectedEither) {
 }
 
 TEST(SpoolFailedFolder, AFileThatCannotBecomeAJobIsKeptAsideWithALogLine) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string spool = folder.File("Spool");
   wxFileName::Mkdir(wxString::FromUTF8(spool + "/.ripping"), 0700, wxPATH_MKDIR_FULL);
   wxFileName::Mkdir(wxString::FromUTF8(spool + "/.failed"), 0700, wxPATH_MKDIR_FULL);
@@ -843,7 +844,7 @@ TEST_F(SpoolTest, PausedSpoolsMoveNothingUntilStartedAgain) {
 TEST(SpoolStop, StoppingEndsEveryThreadWithoutWaitingForItsInterval) {
   // With an interval of an hour, a stop that waited for it would not end
   // within the test's time.
-  TestFolder folder;
+  ScratchHome folder;
   const std::string spool = folder.File("Spool");
   WriteFile(folder.File("printerdesc"), "Plate1\n0\nPlates\n" + spool + "\nPlate2\n1\nOther\n" +
                                             folder.File("Spool2") + "\n");

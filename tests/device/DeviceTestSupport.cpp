@@ -12,25 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#ifndef VARNIX_TEST_SCRATCH_DIR
-#define VARNIX_TEST_SCRATCH_DIR "/tmp"
-#endif
-
 namespace device_test {
-
-TestFolder::TestFolder() {
-  std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/device-XXXXXX";
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
-  wxFileName::Mkdir(wxString::FromUTF8(path_ + "/home"), 0755, wxPATH_MKDIR_FULL);
-  wxFileName::Mkdir(wxString::FromUTF8(path_ + "/support"), 0755, wxPATH_MKDIR_FULL);
-  setenv("HOME", (path_ + "/home").c_str(), 1);
-  setenv("VARNIXRIP_SUPPORT_DIR", (path_ + "/support").c_str(), 1);
-}
-
-TestFolder::~TestFolder() { wxFileName::Rmdir(wxString::FromUTF8(path_), wxPATH_RMDIR_RECURSIVE); }
-
-// ---------------------------------------------------------------------------
 
 void EventSink::QueueEvent(wxEvent* event) {
   auto* command = static_cast<wxCommandEvent*>(event);

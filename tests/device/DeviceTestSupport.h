@@ -6,6 +6,7 @@
 
 #include "DeviceEmulator.h"
 #include "RipAppCore.h"
+#include "ScratchFolder.h"
 #include "ScriptedAlertService.h"
 
 #include <wx/event.h>
@@ -20,19 +21,6 @@
 #include <vector>
 
 namespace device_test {
-
-class TestFolder {
- public:
-  TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  std::string Path(const std::string& name = "") const { return path_ + "/" + name; }
-  wxString Home() const { return wxString::FromUTF8(path_ + "/home/"); }
-
- private:
-  std::string path_;
-};
 
 // One event as the main frame would receive it; heap texts in the client
 // data are taken over (and freed) like the frame does.
@@ -76,7 +64,7 @@ class DeviceThreadTest {
   void ReleaseConnection();
   std::string DebugLog() const;
 
-  TestFolder folder;
+  ScratchHome folder;
   std::unique_ptr<CRipAppCore> core;
   std::shared_ptr<varnix::emulator::EmulatedBus> bus;
   std::shared_ptr<varnix::ScriptedAlertService> alerts;

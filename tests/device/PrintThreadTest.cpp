@@ -77,7 +77,7 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
   // A print file of that size as the ticket's file.
   PrintJobHandoff DataFile(size_t size, int rasterStart = 100, int rowSize = 60) {
     PrintJobHandoff handoff;
-    ticket.printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), size));
+    ticket.printFile = wxString::FromUTF8(WriteDataFile(folder.File("job.prt"), size));
     handoff.rasterStart = rasterStart;
     handoff.rowSize = rowSize;
     return handoff;
@@ -145,7 +145,7 @@ class PrintThreadTest : public ::testing::Test, public DeviceThreadTest {
 
 TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
   printer->SetUnprocessedPollsAfterData(2);
-  PrintJobHandoff handoff = MakePrintFile(folder.Path(), 2400, 400, ticket);
+  PrintJobHandoff handoff = MakePrintFile(folder.Path() + "/", 2400, 400, ticket);
   const Bytes file = ReadFile(std::string(ticket.printFile.utf8_str()));
   ASSERT_GT(file.size(), 40000u);
   Start(handoff);
@@ -192,7 +192,7 @@ TEST_F(PrintThreadTest, HappyPathDeliversThePrintFile) {
 
 TEST_F(PrintThreadTest, UnopenableFileEndsWithThreadEndOnly) {
   PrintJobHandoff handoff;
-  ticket.printFile = wxString::FromUTF8(folder.Path("missing.prt"));
+  ticket.printFile = wxString::FromUTF8(folder.File("missing.prt"));
   Start(handoff);
   ASSERT_TRUE(Finished());
   EXPECT_EQ(JobCodes(), std::vector<int>{JOB_PRINT_THREAD_ENDED});
@@ -208,7 +208,7 @@ TEST_F(PrintThreadTest, JobCancelledBeforeItStartsLeavesTheFile) {
   EXPECT_EQ(JobCodes(), (std::vector<int>{JOB_PRINT_FAILED, JOB_PRINT_PROGRESS, JOB_PRINT_THREAD_ENDED}));
   EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Ready"));
   EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted."));
-  EXPECT_EQ(ReadFile(folder.Path("job.prt")).size(), 5000u);
+  EXPECT_EQ(ReadFile(folder.File("job.prt")).size(), 5000u);
   EXPECT_TRUE(printer->Frames().empty());
 }
 
@@ -222,7 +222,7 @@ TEST_F(PrintThreadTest, BusyBufferIsWaitedFor) {
                    Reaction::Answer(BUSY), Reaction::Answer(BUSY), Reaction::Answer(BUSY)});
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -231,7 +231,7 @@ TEST_F(PrintThreadTest, FullBufferDrainsWhileTheThreadWaits) {
   printer->SetBuffer(12000, 1500);  // takes two frames, prints slowly
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
   int busy = 0;
   for (const RecordedFrame& frame : printer->Frames())
@@ -251,7 +251,7 @@ TEST_F(PrintThreadTest, TryoutLimitReconnectsAndResumes) {
   ASSERT_TRUE(sink.WaitForText(ID_PRINT_STATUS_OUT, "Waiting for a printer..."));
   printer->ClearStanding(Target::BufferEnquiry);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   EXPECT_TRUE(sink.HasText(ID_PRINT_PRINTER_ID, "Printer switched off or not connected."));
   EXPECT_GE(bus->ScanCount(), 2);
   ExpectDone();
@@ -269,7 +269,7 @@ TEST_F(PrintThreadTest, RefusedBufferEnquiriesAreRetriedThenStateIsAsked) {
   ASSERT_GT(frames.size(), 12u);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(frames[i].bytes, (Bytes{0x05, 0xF1})) << i;
   EXPECT_EQ(frames[11].bytes, (Bytes{0x05, 0x01}));  // the eleventh refusal moves on to the state
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -278,7 +278,7 @@ TEST_F(PrintThreadTest, RefusedDataFrameIsSentAgain) {
   printer->Script(Target::Data, {Reaction::Answer(ACK), Reaction::Answer(NAK), Reaction::Answer(NAK)});
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
   // A refused block is followed by a state enquiry and goes out again.
   auto frames = printer->Frames();
@@ -298,7 +298,7 @@ TEST_F(PrintThreadTest, RefusedStateEnquiriesReconnect) {
   ASSERT_TRUE(Finished());
   EXPECT_TRUE(sink.HasText(ID_PRINT_PRINTER_ID, "Printer switched off or not connected."));
   EXPECT_EQ(bus->ScanCount(), 2);
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -323,7 +323,7 @@ TEST_F(PrintThreadTest, ResetAfterRefusalsDoesNotReportDoneTwice) {
   });
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
   EXPECT_EQ(bus->ScanCount(), 1);
 }
@@ -338,7 +338,7 @@ TEST_F(PrintThreadTest, UndefinedReplyToDataResendsTheBlock) {
                                  Reaction::Of(Reaction::ShortWrite)});
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -348,7 +348,7 @@ TEST_F(PrintThreadTest, UndefinedRepliesReconnect) {
   Start(handoff);
   ASSERT_TRUE(Finished());
   EXPECT_EQ(bus->ScanCount(), 2);
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -372,7 +372,7 @@ TEST_F(PrintThreadTest, UnplugMidJobWaitsAndResumesAfterReplug) {
   EXPECT_EQ(core->GetPrinterModel_Safe(), 0);
   printer->Replug();
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
   EXPECT_EQ(sink.Texts(ID_PRINT_PRINTER_ID).back(), "Varnix 100 [S/N:VX100-0001]");
 }
@@ -384,7 +384,7 @@ TEST_F(PrintThreadTest, JobWaitsForAPrinterThatIsNotThereYet) {
   ASSERT_TRUE(sink.WaitForText(ID_PRINT_STATUS_OUT, "Waiting for a printer..."));
   printer->Replug();
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -413,7 +413,7 @@ TEST_F(PrintThreadTest, PaperJamAnsweredRetry) {
   EXPECT_EQ(paper->parameters, (Bytes{0x02, 0xFF}));
   EXPECT_EQ((paper + 1)->bytes, (Bytes{0x05, 0xF1}));  // starts again at the first buffer enquiry
   EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Printer error..."));
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -450,7 +450,7 @@ TEST_F(PrintThreadTest, RibbonEndWhileTheDeviceFinishes) {
   ASSERT_GE(alerts->AskedCount(), 2u);
   EXPECT_EQ(alerts->Asked()[0].message,
             "Printer in the alarm state:\nribbon end!\nCassette holder No.1 (Front side)!\n");
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   ExpectDone();
 }
 
@@ -501,7 +501,7 @@ class PrintCutTest : public PrintThreadTest, public ::testing::WithParamInterfac
 TEST_P(PrintCutTest, CancelCutsAtTheNextRowBoundary) {
   const CutCase& c = GetParam();
   PrintJobHandoff handoff = DataFile(30000, c.rasterStart, c.rowSize);
-  const Bytes original = ReadFile(folder.Path("job.prt"));
+  const Bytes original = ReadFile(folder.File("job.prt"));
   std::atomic<int> blocks{0};
   printer->SetFrameHook([&](const RecordedFrame& frame) {
     if (frame.kind == FrameKind::Data && ++blocks == 1) thread->AbortJob();
@@ -512,7 +512,7 @@ TEST_P(PrintCutTest, CancelCutsAtTheNextRowBoundary) {
   Bytes expected(original.begin(), original.begin() + c.cutAt);
   expected.push_back(0x1B);
   expected.push_back(0x65);
-  EXPECT_TRUE(SameBytes(ReadFile(folder.Path("job.prt")), expected));
+  EXPECT_TRUE(SameBytes(ReadFile(folder.File("job.prt")), expected));
   EXPECT_TRUE(SameBytes(Received(), expected));
   ExpectDone();
   EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + ticket.printFile + ">."));
@@ -529,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PrintThreadTest, CancelAfterEverythingWasSentChangesNothing) {
   PrintJobHandoff handoff = DataFile(6000);
-  const Bytes original = ReadFile(folder.Path("job.prt"));
+  const Bytes original = ReadFile(folder.File("job.prt"));
   printer->SetUnprocessedPollsAfterData(2);
   std::atomic<int> states{0};
   printer->SetFrameHook([&](const RecordedFrame& frame) {
@@ -537,7 +537,7 @@ TEST_F(PrintThreadTest, CancelAfterEverythingWasSentChangesNothing) {
   });
   Start(handoff);
   ASSERT_TRUE(Finished());
-  EXPECT_TRUE(SameBytes(ReadFile(folder.Path("job.prt")), original));
+  EXPECT_TRUE(SameBytes(ReadFile(folder.File("job.prt")), original));
   EXPECT_TRUE(SameBytes(Received(), original));
   ExpectDone();
 }
@@ -585,7 +585,7 @@ TEST_F(PrintThreadTraceTest, AFailingPaperCommandIsCaughtAndTheJobGoesOn) {
   Start(handoff);
   ASSERT_TRUE(Finished());
   ExpectDone();
-  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.Path("job.prt"))));
+  EXPECT_TRUE(SameBytes(Received(), ReadFile(folder.File("job.prt"))));
   EXPECT_NE(DebugLog().find("Catch in paper out (jam)\n!Paper out (jam error)\n!"), std::string::npos)
       << DebugLog();
 }

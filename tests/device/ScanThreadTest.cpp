@@ -193,7 +193,7 @@ TEST_F(ScanThreadTest, SilentWhilePrintJobRuns) {
 
   // Queued and started as the main window does; its end frees it.
   auto* ticket = new CTicket_Print;
-  ticket->printFile = wxString::FromUTF8(WriteDataFile(folder.Path("job.prt"), 20000));
+  ticket->printFile = wxString::FromUTF8(WriteDataFile(folder.File("job.prt"), 20000));
   PrintJobHandoff handoff;
   handoff.target = &sink;
   handoff.ticket = ticket;

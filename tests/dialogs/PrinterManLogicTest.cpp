@@ -20,7 +20,8 @@
 #include "RecordingLauncher.h"
 #include "StringList.h"
 #include "SpoolManager.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class PrinterManLogicTest : public ::testing::Test {
     return logic;
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   CSpoolManager spools{wxString(), folder.File("smb.conf")};
   PrinterManData data;
   RecordingLauncher launcher;
@@ -262,7 +263,7 @@ TEST(PrinterManWithTheTools, AddsAndDeletesARealPrinter) {
   std::string why;
   ASSERT_TRUE(cups.Start(&why)) << why;
   for (const auto& [name, value] : cups.Environment()) setenv(name.c_str(), value.c_str(), 1);
-  TestFolder home;
+  ScratchHome home;
   setenv("VARNIXRIP_SUPPORT_DIR", cups.Support().c_str(), 1);
   CSpoolManager spools;
   PrinterManData data;

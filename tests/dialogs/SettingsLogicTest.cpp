@@ -12,7 +12,8 @@
 #include "JobsFolderCheck.h"
 #include "LanguageList.h"
 #include "SettingsForm.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ void MakeFolders(const std::string& parent, std::initializer_list<const char*> n
 // ---- languages ------------------------------------------------------------------
 
 TEST(LanguageList, WithoutALanguageFolderOnlyEnglishIsOfferedAndShownChosen) {
-  TestFolder folder;
+  ScratchHome folder;
   const CLanguageList list(W(folder.File("Language/")));
   ASSERT_EQ(1u, list.Items().size());
   EXPECT_EQ(wxString("English (United States)"), list.Items()[0].name);
@@ -37,7 +38,7 @@ TEST(LanguageList, WithoutALanguageFolderOnlyEnglishIsOfferedAndShownChosen) {
 }
 
 TEST(LanguageList, EachFolderOfAKnownLanguageIsOfferedUnderTheToolkitsId) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string languages = folder.File("Language");
   MakeFolders(languages, {"de", "fr", "ja", "German", "de_AT", "en", "en_US", "xx_unknown", ".it"});
   WriteFile(languages + "/es", "a file, not a folder");
@@ -58,7 +59,7 @@ TEST(LanguageList, EachFolderOfAKnownLanguageIsOfferedUnderTheToolkitsId) {
 }
 
 TEST(LanguageList, TheStoredLanguageIsShownChosenByItsId) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string languages = folder.File("Language");
   MakeFolders(languages, {"de", "fr"});
   const CLanguageList list(W(languages + "/"));
@@ -107,7 +108,7 @@ class JobsFolderCheckTest : public testing::Test {
     EXPECT_EQ(existed, fs::exists(path)) << path << " was made";
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   CJobsFolderCheck check;
 };
 
@@ -198,7 +199,7 @@ class SettingsFormTest : public testing::Test {
     return -1;
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   wxFileConfig config;
   CAppSettings settings;
 };

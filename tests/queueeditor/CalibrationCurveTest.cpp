@@ -8,7 +8,8 @@
 #include "CalibrationCurve.h"
 #include "CalibrationReader.h"
 #include "QueueDocument.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(Curve, PointsOutsideTheCurveAreIgnored) {
 
 class CurveFile : public Curve {
  protected:
-  TestFolder folder;
+  ScratchHome folder;
   wxString Path(const char* name) { return wxString::FromUTF8(folder.File(name)); }
 };
 

@@ -8,7 +8,8 @@
 #include "MediaSizeReader.h"
 #include "QueueDocument.h"
 #include "QueueEditorChecks.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(SettingsCheck, WithoutAPrinterAnySizeTheLargestModelTakesAndTheWidestOffs
 }
 
 TEST_F(SettingsCheck, AMediaSizeMustBeAboveZeroWhateverTheFileAllows) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("MediaSizes.xml");
   std::ofstream(path) << "<PrinterMediaSizes>"
                          "<Media Id=\"0\" PrinterId=\"0\" Code=\"0\"><Inch Name=\"Custom\"/><Mm Name=\"Custom\"/></Media>"
@@ -152,7 +153,7 @@ TEST_F(SettingsCheck, WithoutAReaderOrAnyLimitTheMediaIsNotChecked) {
   queue.SetMediaSizeX(100);
   queue.SetMediaSizeY(0.5);
   EXPECT_EQ("", CheckQueueSettings(queue, nullptr, devices, kVarnix100));
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("MediaSizes.xml");
   std::ofstream(path) << "<PrinterMediaSizes><Media Id=\"0\" PrinterId=\"0\" Code=\"0\">"
                          "<Inch Name=\"Custom\"/><Mm Name=\"Custom\"/></Media></PrinterMediaSizes>";
@@ -184,7 +185,7 @@ TEST_F(SettingsCheck, TwoSeparationsOfOneNameAreRefused) {
 }
 
 TEST(PrintersUsingQueue, NamesThePrintersOfTheQueueWhateverTheCase) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("printerdesc");
   std::ofstream(path) << "Plate1\n0\nDefault\n/spool/1\n"
                          "Plate2\n2\nOther\n/spool/2\n"

@@ -10,7 +10,8 @@
 #include "PrintSepertation.h"
 #include "QueueDocument.h"
 #include "QueueEditorForm.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 #include "TypedNumber.h"
 
 namespace {
@@ -159,7 +160,7 @@ TEST_F(Form, ARetypedLengthIsAChangeWhenItShowsAnotherValue) {
       {kUnitInch, "10", "10", "10.000", false},
       {kUnitInch, "10.0005", "10.0005", "10", true},
   };
-  TestFolder folder;
+  ScratchHome folder;
   const std::string path = folder.File("Plates.ini");
   for (Length field : kFields) {
     for (const Case& c : cases) {
@@ -189,7 +190,7 @@ TEST_F(Form, ATypedLengthReadsBackAsTypedFromTheSavedQueue) {
                         {kUnitMm, "-12.345"},     {kUnitMm, "508"},        {kUnitInch, "16.535433"},
                         {kUnitInch, "12.34567"},  {kUnitInch, "-0.0625"},  {kUnitInch, "0.001"},
                         {kUnitInch, "1.234567"}};
-  TestFolder folder;
+  ScratchHome folder;
   const wxString path = wxString::FromUTF8(folder.File("Plates.ini"));
   for (Length field : kFields) {
     for (const Case& c : cases) {
@@ -397,7 +398,7 @@ TEST_F(Form, AResolutionTheDeviceDoesNotOfferMovesToTheNearest) {
 }
 
 TEST_F(Form, ATypedResolutionStaysAsItIs) {
-  TestFolder folder;
+  ScratchHome folder;
   WriteFile(folder.File("Devices.xml"),
             "<RipDevices><Device id=\"0\" value=\"0\" name=\"Typed\" EnableSeparations=\"1\""
             " EnableOverrideScreening=\"1\" FrequencyEditable=\"1\" ResolutionEditable=\"1\">"

@@ -13,7 +13,8 @@
 #include "LogLines.h"
 #include "QueueEditorSession.h"
 #include "QueueList.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class Session : public testing::Test {
     return names;
   }
 
-  TestFolder folder;
+  ScratchHome folder;
   LogLines log;
   CQueueList queues;
   CQueueEditorSession session{queues, wxString::FromUTF8(folder.File("printerdesc"))};

@@ -6,7 +6,8 @@
 #include <wx/fileconf.h>
 
 #include "QueueEditorSettings.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class EditorSettings : public testing::Test {
     return file.ReadLong(key, -1);
   }
 
-  TestFolder folder;  // its home holds the settings file
+  ScratchHome folder;  // its home holds the settings file
   CQueueEditorSettings settings;
 };
 

@@ -48,8 +48,8 @@ class ScratchHome : public ScratchFolder {
   explicit ScratchHome(const std::string& kind = TestProgramName());
   ~ScratchHome();
 
-  // Without a trailing "/".
-  std::string Home() const { return File("home"); }
+  // With a trailing "/", as the program takes it.
+  std::string Home() const { return File("home/"); }
   // With a trailing "/", as the program takes it.
   std::string Support() const { return File("support/"); }
 
