@@ -18,6 +18,7 @@
 #include "AtomicFile.h"
 #include "CalibrationReader.h"
 #include "QueueDocument.h"
+#include "ScratchFolder.h"
 #include "SharedFolderCheck.h"
 #include "TestUsers.h"
 
@@ -27,13 +28,8 @@ namespace fs = std::filesystem;
 
 class SharedFolderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/shared-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    base_ = pattern;
-    chmod(base_.c_str(), 0755);
-  }
-  void TearDown() override { fs::remove_all(base_); }
+  // The members enter it.
+  void SetUp() override { chmod(base_.c_str(), 0755); }
 
   // A folder as the install makes the shared ones: the group's, writable
   // by it, set-group-id.
@@ -58,7 +54,8 @@ class SharedFolderTest : public testing::Test {
     return true;
   }
 
-  std::string base_;
+  const ScratchFolder scratch_{"shared"};
+  const std::string base_ = scratch_.Path();
   std::optional<TestUser> first_, second_;
   gid_t sharedGid_ = 0;
   std::string folder_;
@@ -237,7 +234,7 @@ TEST_F(PlantedLinkTest, AMembersLinkIsNeitherLoadedNorListedByAnother) {
 }
 
 TEST(SharedQueueFolderWarning, NamesTheFolderTheReasonAndTheGroup) {
-  EXPECT_EQ(wxString(), twSharedQueueFolderWarning(VARNIX_TEST_SCRATCH_DIR));
+  EXPECT_EQ(wxString(), twSharedQueueFolderWarning(TestScratchRoot()));
   const wxString warning = twSharedQueueFolderWarning("/nonexistent/Queues/");
   const wxString group = twSharedGroupName();
   EXPECT_EQ("The shared queue folder </nonexistent/Queues/> cannot be written (No such file or "

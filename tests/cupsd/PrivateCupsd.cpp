@@ -61,12 +61,10 @@ std::string PrivateCupsd::ShouldSkip() {
   return std::string();
 }
 
-PrivateCupsd::PrivateCupsd(const std::string& filter, const std::string& ppdFolder) {
-  // Below the system's temporary folder: the build tree may lie in a home
-  // folder that lp cannot enter.
-  std::string pattern = (fs::temp_directory_path() / "varnix-cups-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_base = pattern;
+PrivateCupsd::PrivateCupsd(const std::string& filter, const std::string& ppdFolder)
+    // Below the system's temporary folder: the build tree may lie in a home
+    // folder that lp cannot enter.
+    : m_folder("varnix-cups", fs::temp_directory_path().string()), m_base(m_folder.Path()) {
   chmod(m_base.c_str(), 0755);
   m_root = m_base + "/cups";
   m_socket = m_root + "/run/cups.sock";
@@ -82,11 +80,7 @@ PrivateCupsd::PrivateCupsd(const std::string& filter, const std::string& ppdFold
   WriteConfiguration();
 }
 
-PrivateCupsd::~PrivateCupsd() {
-  Stop();
-  std::error_code ignored;
-  fs::remove_all(m_base, ignored);
-}
+PrivateCupsd::~PrivateCupsd() { Stop(); }
 
 void PrivateCupsd::MakeServerBin(const std::string& filter) const {
   // The machine's programs by links, and a filter folder of our own that

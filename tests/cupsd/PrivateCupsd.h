@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include "ChildProcess.h"
+#include "ScratchFolder.h"
 
 namespace varnix::testing {
 
@@ -66,6 +67,7 @@ class PrivateCupsd {
   void WriteConfiguration() const;
   void MakeServerBin(const std::string& filter) const;
 
+  ScratchFolder m_folder;
   std::string m_base;
   std::string m_root;
   std::string m_socket;

@@ -15,6 +15,7 @@
 
 #include "FrozenFolder.h"
 #include "RunFolder.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ namespace fs = std::filesystem;
 class RunFolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/runfolder-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
         const char* old = std::getenv("TMPDIR");
         had_tmpdir_ = old != nullptr;
         if (old)
@@ -36,9 +34,10 @@ protected:
             setenv("TMPDIR", old_tmpdir_.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        fs::remove_all(base_);
     }
-    std::string base_, old_tmpdir_;
+    const ScratchFolder scratch_{"runfolder"};
+    const std::string base_ = scratch_.Path();
+    std::string old_tmpdir_;
     bool had_tmpdir_ = false;
 };
 

@@ -58,8 +58,8 @@ TEST(About, OpensWithPictureAndPageAndClosesWithOk) {
 }
 
 TEST(About, OpensAndClosesWithoutItsPicture) {
-  guitest::ScratchDir scratch;
-  CTarnArt* art = new CTarnArt(scratch.Sub("missing.zip"));
+  ScratchFolder scratch;
+  CTarnArt* art = new CTarnArt(scratch.File("missing.zip"));
   wxArtProvider::Push(art);
   guitest::CapturingLog log;
   ShownAbout shown;

@@ -219,10 +219,10 @@ long long MarkerTime(const std::string& marker, const std::string& what) {
 apptest::ScenarioRegistration secondInstance("SecondInstance", apptest::Scenario{{}, nullptr, nullptr});
 
 TEST(SecondInstance, WaitsWhileTheFirstRunsAndStartsAfterItEnds) {
-  guitest::ScratchDir shared;
-  const std::string home = shared.Sub("home");
+  ScratchFolder shared;
+  const std::string home = shared.File("home");
   std::filesystem::create_directories(home);
-  const std::string first = shared.Sub("first.txt"), second = shared.Sub("second.txt");
+  const std::string first = shared.File("first.txt"), second = shared.File("second.txt");
   const pid_t a = StartInstance(home, first, 3000);
   ASSERT_GT(a, 0);
   for (int i = 0; i < 2400 && MarkerTime(first, "started") < 0; ++i) wxMilliSleep(25);

@@ -14,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "DisplayCheck.h"
+#include "ToolkitHome.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   }
   apptest::Scenario& scenario = found->second;
 
+  const ToolkitHome toolkitHome;
   guitest::TestEnvironment env;
   apptest::g_env = &env;
   if (scenario.prepare) scenario.prepare(env);

@@ -27,19 +27,6 @@ LanguageScope::LanguageScope(const wxString& language) {
 
 LanguageScope::~LanguageScope() { wxTranslations::Set(nullptr); }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/gui-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = buffer.data();
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  fs::remove_all(m_path, ignored);
-}
-
 namespace {
 std::string GetEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -54,36 +41,21 @@ void RestoreEnv(const char* name, const std::string& value) {
 }  // namespace
 
 TestEnvironment::TestEnvironment()
-    : m_oldHome(GetEnv("HOME")),
-      m_oldSupport(GetEnv("VARNIXRIP_SUPPORT_DIR")),
-      m_oldIpcService(GetEnv("VARNIXRIP_IPC_SERVICE")),
-      m_oldRuntime(GetEnv("XDG_RUNTIME_DIR")) {
-  fs::create_directories(home());
-  fs::create_directories(support());
+    : m_oldIpcService(GetEnv("VARNIXRIP_IPC_SERVICE")), m_oldRuntime(GetEnv("XDG_RUNTIME_DIR")) {
   for (const char* folder : {"Resources", "Language", "Data"}) {
     const fs::path staged = fs::path(StagedSupportDir()) / folder;
     if (fs::exists(staged))
       fs::copy(staged, fs::path(support()) / folder, fs::copy_options::recursive);
   }
-  setenv("HOME", home().c_str(), 1);
-  setenv("VARNIXRIP_SUPPORT_DIR", support().c_str(), 1);
   // Applications of tests running side by side each serve on a socket of
-  // their own, in the place the program chooses; a short folder, as socket
-  // paths are short.
-  char runtime[] = "/tmp/vrip-run-XXXXXX";
-  if (!mkdtemp(runtime)) throw std::runtime_error("mkdtemp failed");
-  m_runtime = runtime;
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  // their own, in the place the program chooses.
+  setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
   unsetenv("VARNIXRIP_IPC_SERVICE");
 }
 
 TestEnvironment::~TestEnvironment() {
-  RestoreEnv("HOME", m_oldHome);
-  RestoreEnv("VARNIXRIP_SUPPORT_DIR", m_oldSupport);
   RestoreEnv("VARNIXRIP_IPC_SERVICE", m_oldIpcService);
   RestoreEnv("XDG_RUNTIME_DIR", m_oldRuntime);
-  std::error_code ignored;
-  fs::remove_all(m_runtime, ignored);
 }
 
 CapturingLog::CapturingLog() : m_previous(wxLog::SetActiveTarget(this)) {}

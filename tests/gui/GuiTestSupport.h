@@ -7,22 +7,12 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include "ScratchFolder.h"
+
 namespace guitest {
 
 // The support folder staged by the build (theme, translations, guide).
 std::string StagedSupportDir();
-
-// A fresh folder under the build's test scratch folder; removed on exit.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return m_path; }
-  std::string Sub(const std::string& relative) const { return m_path + "/" + relative; }
-
- private:
-  std::string m_path;
-};
 
 // Points HOME and VARNIXRIP_SUPPORT_DIR at folders inside a scratch
 // folder; the support folder gets the staged resources. XDG_RUNTIME_DIR
@@ -32,14 +22,15 @@ class TestEnvironment {
  public:
   TestEnvironment();
   ~TestEnvironment();
-  std::string home() const { return m_scratch.Sub("home"); }
-  std::string support() const { return m_scratch.Sub("support") + "/"; }
-  const std::string& runtime() const { return m_runtime; }
+  std::string home() const { return m_scratch.File("home"); }
+  std::string support() const { return m_scratch.Support(); }
+  const std::string& runtime() const { return m_runtime.Path(); }
 
  private:
-  ScratchDir m_scratch;
-  std::string m_runtime;
-  std::string m_oldHome, m_oldSupport, m_oldIpcService, m_oldRuntime;
+  std::string m_oldIpcService, m_oldRuntime;
+  ScratchHome m_scratch{"gui"};
+  // Short, as socket paths are short.
+  ScratchFolder m_runtime{"vrip-run", "/tmp"};
 };
 
 // The staged catalogues of one language ("de", "en") as the program's

@@ -133,8 +133,8 @@ TEST_F(TwoStateButton, PaintsWithoutABitmap) {
 }
 
 TEST(DirTraverser, CollectsFilesAndFoldersBelowAFolder) {
-  guitest::ScratchDir scratch;
-  const std::string job = scratch.Sub("job");
+  ScratchFolder scratch;
+  const std::string job = scratch.File("job");
   std::filesystem::create_directories(job);
   wxArrayString files, folders;
   {
@@ -194,18 +194,18 @@ TEST(RoamFrame, NewStatusBarShowsItsTwoFields) {
 }
 
 TEST(RoamFrame, LoadFileKeepsOnlyTheLastImage) {
-  guitest::ScratchDir scratch;
-  wxImage(7, 5).SaveFile(scratch.Sub("a.png"), wxBITMAP_TYPE_PNG);
-  wxImage(3, 2).SaveFile(scratch.Sub("b.png"), wxBITMAP_TYPE_PNG);
+  ScratchFolder scratch;
+  wxImage(7, 5).SaveFile(scratch.File("a.png"), wxBITMAP_TYPE_PNG);
+  wxImage(3, 2).SaveFile(scratch.File("b.png"), wxBITMAP_TYPE_PNG);
   auto* roam = new CRoamFrame(nullptr, wxID_ANY, "Page");
-  EXPECT_TRUE(roam->LoadFile(scratch.Sub("a.png")));
-  EXPECT_TRUE(roam->LoadFile(scratch.Sub("b.png")));
-  EXPECT_EQ(wxString(scratch.Sub("b.png")), roam->m_fileName);
+  EXPECT_TRUE(roam->LoadFile(scratch.File("a.png")));
+  EXPECT_TRUE(roam->LoadFile(scratch.File("b.png")));
+  EXPECT_EQ(wxString(scratch.File("b.png")), roam->m_fileName);
   ASSERT_NE(nullptr, roam->m_image);
   EXPECT_EQ(wxSize(3, 2), roam->m_image->GetSize());
   {
     guitest::CapturingLog quiet;
-    EXPECT_TRUE(roam->LoadFile(scratch.Sub("missing.png")));
+    EXPECT_TRUE(roam->LoadFile(scratch.File("missing.png")));
   }
   EXPECT_FALSE(roam->m_image->IsOk());
   roam->Destroy();

@@ -132,8 +132,8 @@ TEST(ThemeArt, NamesOutsideTheTableGiveTheNullBitmapSilently) {
 }
 
 TEST(ThemeArt, MissingArchiveLogsEachPictureOnceAndGivesNothing) {
-  guitest::ScratchDir scratch;
-  PushedArt art(scratch.Sub("no-such-theme.zip"));
+  ScratchFolder scratch;
+  PushedArt art(scratch.File("no-such-theme.zip"));
   guitest::CapturingLog log;
   EXPECT_FALSE(twBitmapForImageName("Images/Main/run16.png").IsOk());
   EXPECT_FALSE(twBitmapForImageName("Images/Main/run16.png").IsOk());  // cached answer
@@ -143,10 +143,10 @@ TEST(ThemeArt, MissingArchiveLogsEachPictureOnceAndGivesNothing) {
 }
 
 TEST(ThemeArt, UndecodableEntryIsReported) {
-  guitest::ScratchDir scratch;
-  guitest::WriteFile(scratch.Sub("pics/Images/Main/run16.png"), "this is no picture");
-  const std::string zip = scratch.Sub("bad.zip");
-  const std::string command = "cd '" + scratch.Sub("pics") + "' && zip -q -r '" + zip + "' Images";
+  ScratchFolder scratch;
+  guitest::WriteFile(scratch.File("pics/Images/Main/run16.png"), "this is no picture");
+  const std::string zip = scratch.File("bad.zip");
+  const std::string command = "cd '" + scratch.File("pics") + "' && zip -q -r '" + zip + "' Images";
   ASSERT_EQ(0, std::system(command.c_str()));
   PushedArt art(zip);
   guitest::CapturingLog log;

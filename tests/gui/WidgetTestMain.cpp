@@ -7,6 +7,7 @@
 #include "DisplayCheck.h"
 #include "GuiTestSupport.h"
 #include "SmallWindows.h"
+#include "ToolkitHome.h"
 #include <wx/image.h>
 #include <wx/fs_arc.h>
 #include <wx/xrc/xmlres.h>
@@ -28,6 +29,7 @@ class WidgetTestApp : public wxApp {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   guitest::InstallAssertHandler();
+  const ToolkitHome toolkitHome;
   wxApp::SetInstance(new WidgetTestApp);
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
   if (!wxTheApp->CallOnInit()) return 2;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "DisplayCheck.h"
+#include "ScratchFolder.h"
+#include "ToolkitHome.h"
 
 class GuiTestApp : public wxApp {
  public:
@@ -28,10 +30,8 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  std::string home = std::string(VARNIX_TEST_SCRATCH_DIR) + "/msgbox-XXXXXX";
-  if (!mkdtemp(home.data())) return 2;
-  setenv("HOME", home.c_str(), 1);
-  setenv("VARNIXRIP_SUPPORT_DIR", home.c_str(), 1);
+  const ToolkitHome toolkitHome;
+  const ScratchHome home("msgbox");
 
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
   if (!wxTheApp->CallOnInit()) return 2;

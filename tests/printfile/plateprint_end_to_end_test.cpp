@@ -103,15 +103,15 @@ TEST(EndToEnd, InterpreterSeparationsBecomeRecordsOfTheirPixels) {
         GTEST_SKIP() << "The interpreter is not part of this build (ORVOGS_COMMAND is unset): "
                         "the end-to-end test needs its command-line program.";
     ScratchFolder folder;
-    std::ofstream(folder / "job.ps") << kJob;
-    const fs::path output = folder / "out";
+    std::ofstream(folder.File("job.ps")) << kJob;
+    const fs::path output = folder.File("out");
     fs::create_directory(output);
     const int status = runInterpreter(
         {kInterpreter, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=tiffsep1", "-r1200",
          "-sOutputFolder=" + output.string(), "-sOutputFile=" + (output / "page.tif").string(),
-         (folder / "job.ps").string()},
-        folder / "interpreter.log");
-    ASSERT_EQ(status, 0) << readText(folder / "interpreter.log");
+         folder.File("job.ps")},
+        folder.File("interpreter.log"));
+    ASSERT_EQ(status, 0) << readText(folder.File("interpreter.log"));
 
     const std::vector<fs::path> tiffs = separationTiffs(output);
     ASSERT_GE(tiffs.size(), 4u) << "expected one TIFF per process colour";

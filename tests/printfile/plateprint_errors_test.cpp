@@ -52,14 +52,14 @@ TEST_P(Resolution, OnlyFullHorizontalAndFullOrHalfVerticalAreAccepted) {
     options.with_resolution = c.with_resolution;
     options.x_resolution = c.x;
     options.y_resolution = c.y;
-    writeTiff(folder / "page.tif", randomBitmap(64, 8, 1), options);
+    writeTiff(folder.File("page.tif"), randomBitmap(64, 8, 1), options);
     PlateprintCall call;
-    EXPECT_EQ(runWithoutLeaks(call, folder / "page.tif", folder / "page.prt"), c.result);
-    ASSERT_TRUE(fs::exists(folder / "page.prt"));
+    EXPECT_EQ(runWithoutLeaks(call, folder.File("page.tif"), folder.File("page.prt")), c.result);
+    ASSERT_TRUE(fs::exists(folder.File("page.prt")));
     if (c.result == PLATEPRINT_ERR_RESOLUTION)
-        EXPECT_EQ(fs::file_size(folder / "page.prt"), 0u) << "refused print file stays, empty";
+        EXPECT_EQ(fs::file_size(folder.File("page.prt")), 0u) << "refused print file stays, empty";
     else
-        EXPECT_GT(fs::file_size(folder / "page.prt"), 0u);
+        EXPECT_GT(fs::file_size(folder.File("page.prt")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UnreadableTiff, GivesTiffOpenErrorAndCreatesNoPrintFile) {
     ScratchFolder folder;
-    std::ofstream(folder / "text.tif") << "%!PS-Adobe-3.0\nshowpage\n";
-    std::ofstream(folder / "empty.tif").close();
+    std::ofstream(folder.File("text.tif")) << "%!PS-Adobe-3.0\nshowpage\n";
+    std::ofstream(folder.File("empty.tif")).close();
     for (const char* name : {"missing.tif", "text.tif", "empty.tif"}) {
         PlateprintCall call;
-        EXPECT_EQ(runWithoutLeaks(call, folder / name, folder / "page.prt"), PLATEPRINT_ERR_TIFF_OPEN)
+        EXPECT_EQ(runWithoutLeaks(call, folder.File(name), folder.File("page.prt")), PLATEPRINT_ERR_TIFF_OPEN)
             << name;
-        EXPECT_FALSE(fs::exists(folder / "page.prt")) << name;
+        EXPECT_FALSE(fs::exists(folder.File("page.prt"))) << name;
     }
 }
 
@@ -100,7 +100,7 @@ class NotOneBitPage : public ::testing::TestWithParam<SampleCase> {};
 TEST_P(NotOneBitPage, GivesTiffOpenErrorAndCreatesNoPrintFile) {
     const SampleCase& c = GetParam();
     ScratchFolder folder;
-    const fs::path tiff = folder / "page.tif";
+    const fs::path tiff = folder.File("page.tif");
     {
         TIFF* out = TIFFOpen(tiff.c_str(), "w");
         ASSERT_NE(out, nullptr);
@@ -122,8 +122,8 @@ TEST_P(NotOneBitPage, GivesTiffOpenErrorAndCreatesNoPrintFile) {
         TIFFClose(out);
     }
     PlateprintCall call;
-    EXPECT_EQ(runWithoutLeaks(call, tiff, folder / "page.prt"), PLATEPRINT_ERR_TIFF_OPEN);
-    EXPECT_FALSE(fs::exists(folder / "page.prt"));
+    EXPECT_EQ(runWithoutLeaks(call, tiff, folder.File("page.prt")), PLATEPRINT_ERR_TIFF_OPEN);
+    EXPECT_FALSE(fs::exists(folder.File("page.prt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,11 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UnwritablePrintFile, GivesCreateErrorAndClosesTheTiff) {
     ScratchFolder folder;
-    writeTiff(folder / "page.tif", randomBitmap(64, 8, 1));
-    fs::create_directory(folder / "folder.prt");
-    for (const fs::path& print : {folder / "no-such-folder" / "page.prt", folder / "folder.prt"}) {
+    writeTiff(folder.File("page.tif"), randomBitmap(64, 8, 1));
+    fs::create_directory(folder.File("folder.prt"));
+    for (const fs::path print : {folder.File("no-such-folder/page.prt"), folder.File("folder.prt")}) {
         PlateprintCall call;
-        EXPECT_EQ(runWithoutLeaks(call, folder / "page.tif", print), PLATEPRINT_ERR_PRINT_FILE_CREATE)
+        EXPECT_EQ(runWithoutLeaks(call, folder.File("page.tif"), print), PLATEPRINT_ERR_PRINT_FILE_CREATE)
             << print;
     }
 }
@@ -161,16 +161,16 @@ class HeaderFieldRange : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(HeaderFieldRange, RefusesValuesThatDoNotFitSixteenBits) {
     const FieldCase& c = GetParam();
     ScratchFolder folder;
-    writeTiff(folder / "page.tif", randomBitmap(c.width, c.height, 2));
+    writeTiff(folder.File("page.tif"), randomBitmap(c.width, c.height, 2));
     PlateprintCall call;
     c.set_up(call);
-    EXPECT_EQ(runWithoutLeaks(call, folder / "page.tif", folder / "page.prt"), c.result);
-    ASSERT_TRUE(fs::exists(folder / "page.prt"));
+    EXPECT_EQ(runWithoutLeaks(call, folder.File("page.tif"), folder.File("page.prt")), c.result);
+    ASSERT_TRUE(fs::exists(folder.File("page.prt")));
     if (c.result == PLATEPRINT_ERR_FIELD_RANGE) {
-        EXPECT_EQ(fs::file_size(folder / "page.prt"), 0u) << "refused print file stays, empty";
+        EXPECT_EQ(fs::file_size(folder.File("page.prt")), 0u) << "refused print file stays, empty";
         return;
     }
-    const std::vector<std::uint8_t> file = readBytes(folder / "page.prt");
+    const std::vector<std::uint8_t> file = readBytes(folder.File("page.prt"));
     const DecodedPrintFile decoded = decodePrintFile(file, call.raster_start);
     EXPECT_TRUE(decoded.records_ok && decoded.trailer_ok);
     const HeaderValues header = readHeaderValues(file, call.model);
@@ -206,10 +206,10 @@ TEST(FullDisk, GivesWriteError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
     ScratchFolder folder;
     for (std::uint32_t rows : {10u, 5000u}) {
-        writeTiff(folder / "page.tif", randomBitmap(801, rows, 4));
+        writeTiff(folder.File("page.tif"), randomBitmap(801, rows, 4));
         PlateprintCall call;
         call.media_height = 5.0f;
-        EXPECT_EQ(runWithoutLeaks(call, folder / "page.tif", "/dev/full"),
+        EXPECT_EQ(runWithoutLeaks(call, folder.File("page.tif"), "/dev/full"),
                   PLATEPRINT_ERR_PRINT_FILE_WRITE)
             << rows << " rows";
     }
@@ -238,12 +238,12 @@ void breakLastStrip(const fs::path& path) {
 
 TEST(DamagedTiff, GivesReadErrorNotAPrintFileWithMissingRows) {
     ScratchFolder folder;
-    writeTiff(folder / "page.tif", randomBitmap(8000, 300, 6));  // strips of 32 rows
-    breakLastStrip(folder / "page.tif");
+    writeTiff(folder.File("page.tif"), randomBitmap(8000, 300, 6));  // strips of 32 rows
+    breakLastStrip(folder.File("page.tif"));
     PlateprintCall call;
-    EXPECT_EQ(runWithoutLeaks(call, folder / "page.tif", folder / "page.prt"),
+    EXPECT_EQ(runWithoutLeaks(call, folder.File("page.tif"), folder.File("page.prt")),
               PLATEPRINT_ERR_TIFF_READ);
-    EXPECT_TRUE(fs::exists(folder / "page.prt"));
+    EXPECT_TRUE(fs::exists(folder.File("page.prt")));
 }
 
 // Collects what libtiff says while it reads a file.
@@ -296,7 +296,7 @@ class DamagedG4Rows : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamagedG4Rows, GiveReadErrorThoughLibtiffDecodesThem) {
     const DamageCase& c = GetParam();
     ScratchFolder folder;
-    const fs::path tiff = folder / "page.tif";
+    const fs::path tiff = folder.File("page.tif");
     Bitmap stripes = filledBitmap(64, 16, 0x0F);
     for (std::uint32_t y = 1; y < stripes.height; y += 2) std::fill_n(stripes.row(y), 8, 0xF0);
     writeTiff(tiff, stripes);
@@ -310,7 +310,7 @@ TEST_P(DamagedG4Rows, GiveReadErrorThoughLibtiffDecodesThem) {
     ASSERT_TRUE(complaints.mention(c.complaint)) << "the fixture must draw the complaint";
 
     PlateprintCall call;
-    EXPECT_EQ(runWithoutLeaks(call, tiff, folder / "page.prt"), PLATEPRINT_ERR_TIFF_READ);
+    EXPECT_EQ(runWithoutLeaks(call, tiff, folder.File("page.prt")), PLATEPRINT_ERR_TIFF_READ);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,10 +333,10 @@ class PrintPathIsTheTiff : public ::testing::TestWithParam<SamePathCase> {};
 // Creating the print file would truncate the page it is made from.
 TEST_P(PrintPathIsTheTiff, GivesCreateErrorAndLeavesTheTiffAsItWas) {
     ScratchFolder folder;
-    const fs::path tiff = folder / "page.tif";
+    const fs::path tiff = folder.File("page.tif");
     writeTiff(tiff, randomBitmap(64, 8, 7));
     const std::vector<std::uint8_t> before = readBytes(tiff);
-    const fs::path print = GetParam().print_path(folder.path());
+    const fs::path print = GetParam().print_path(folder.Path());
     PlateprintCall call;
     EXPECT_EQ(runWithoutLeaks(call, tiff, print), PLATEPRINT_ERR_PRINT_FILE_CREATE) << print;
     EXPECT_EQ(readBytes(tiff), before);
@@ -380,7 +380,7 @@ int convertWithCappedMemory(const fs::path& tiff, const fs::path& print) {
 // row buffer cannot be had, and the print file keeps its header only.
 TEST(NoMemory, GivesMemoryErrorAndLeavesTheHeader) {
     ScratchFolder folder;
-    const fs::path tiff = folder / "wide.tif";
+    const fs::path tiff = folder.File("wide.tif");
     {
         TIFF* out = TIFFOpen(tiff.c_str(), "w");
         ASSERT_NE(out, nullptr);
@@ -396,7 +396,7 @@ TEST(NoMemory, GivesMemoryErrorAndLeavesTheHeader) {
         TIFFWriteRawStrip(out, 0, strip, sizeof strip);
         TIFFClose(out);
     }
-    const fs::path print = folder / "wide.prt";
+    const fs::path print = folder.File("wide.prt");
     // Forked, not re-run: the child must write into this test's folder.
     ::testing::FLAGS_gtest_death_test_style = "fast";
     EXPECT_EXIT(std::exit(convertWithCappedMemory(tiff, print) == PLATEPRINT_ERR_NO_MEMORY ? 0 : 1),

@@ -76,13 +76,13 @@ class HeaderVariant : public ::testing::TestWithParam<HeaderCase> {};
 TEST_P(HeaderVariant, WholeFileIsHeaderRecordsAndTrailer) {
     ScratchFolder folder;
     const Bitmap page = randomBitmap(801, 301, 11);
-    writeTiff(folder / "page.tif", page);
+    writeTiff(folder.File("page.tif"), page);
     PlateprintCall call;
     call.offset_y = 0.5f;
     call.media_type = 7;
     call.line_feed = -3;
     call.model = GetParam().model;
-    ASSERT_EQ(call.run(folder / "page.tif", folder / "page.prt"), PLATEPRINT_OK);
+    ASSERT_EQ(call.run(folder.File("page.tif"), folder.File("page.prt")), PLATEPRINT_OK);
 
     const Bytes& header = *GetParam().header;
     EXPECT_EQ(call.raster_start, static_cast<int>(header.size()));
@@ -97,7 +97,7 @@ TEST_P(HeaderVariant, WholeFileIsHeaderRecordsAndTrailer) {
         expected.insert(expected.end(), data.begin(), data.end());
     }
     expected.insert(expected.end(), kTrailer.begin(), kTrailer.end());
-    EXPECT_EQ(readBytes(folder / "page.prt"), expected);
+    EXPECT_EQ(readBytes(folder.File("page.prt")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, HeaderVariant,
@@ -110,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(Models, HeaderVariant,
 // 297 x 420 mm media: 14031 dots truncate to 14024, so n = 1753.
 TEST(RowRecord, A3MediaGivesRecordsOf1761Bytes) {
     ScratchFolder folder;
-    writeTiff(folder / "page.tif", randomBitmap(14031, 20, 3));
+    writeTiff(folder.File("page.tif"), randomBitmap(14031, 20, 3));
     PlateprintCall call;
     call.media_width = 11.692913f;
     call.media_height = 16.535433f;
-    ASSERT_EQ(call.run(folder / "page.tif", folder / "page.prt"), PLATEPRINT_OK);
+    ASSERT_EQ(call.run(folder.File("page.tif"), folder.File("page.prt")), PLATEPRINT_OK);
     EXPECT_EQ(call.row_record_size, 1761);
-    const Bytes file = readBytes(folder / "page.prt");
+    const Bytes file = readBytes(folder.File("page.prt"));
     EXPECT_EQ(readHeaderValues(file, 2).printable_width, 14024);
     const DecodedPrintFile decoded = decodePrintFile(file, call.raster_start);
     ASSERT_TRUE(decoded.records_ok);
@@ -139,12 +139,12 @@ TEST_P(LastByteMask, KeepsOnlyTheImageBitsOfTheLastByte) {
     ScratchFolder folder;
     TiffOptions options;
     options.compression = c.compression;
-    writeTiff(folder / "page.tif", filledBitmap(c.width, 4, 0xFF), options);
+    writeTiff(folder.File("page.tif"), filledBitmap(c.width, 4, 0xFF), options);
     PlateprintCall call;
     call.media_width = 9.0f;
-    ASSERT_EQ(call.run(folder / "page.tif", folder / "page.prt"), PLATEPRINT_OK);
+    ASSERT_EQ(call.run(folder.File("page.tif"), folder.File("page.prt")), PLATEPRINT_OK);
 
-    const DecodedPrintFile decoded = decodePrintFile(readBytes(folder / "page.prt"), call.raster_start);
+    const DecodedPrintFile decoded = decodePrintFile(readBytes(folder.File("page.prt")), call.raster_start);
     ASSERT_TRUE(decoded.records_ok);
     ASSERT_EQ(decoded.records.size(), 4u);
     const std::size_t last = (c.width + 7) / 8 - 1;
@@ -166,13 +166,13 @@ TEST(Compression, G4AndUncompressedGiveTheSameFile) {
     const Bitmap page = randomBitmap(1001, 77, 5);
     TiffOptions uncompressed;
     uncompressed.compression = 1;
-    writeTiff(folder / "g4.tif", page);
-    writeTiff(folder / "raw.tif", page, uncompressed);
+    writeTiff(folder.File("g4.tif"), page);
+    writeTiff(folder.File("raw.tif"), page, uncompressed);
     PlateprintCall call;
     call.center_x = call.center_y = 1;
-    ASSERT_EQ(call.run(folder / "g4.tif", folder / "g4.prt"), PLATEPRINT_OK);
-    ASSERT_EQ(call.run(folder / "raw.tif", folder / "raw.prt"), PLATEPRINT_OK);
-    EXPECT_EQ(readBytes(folder / "g4.prt"), readBytes(folder / "raw.prt"));
+    ASSERT_EQ(call.run(folder.File("g4.tif"), folder.File("g4.prt")), PLATEPRINT_OK);
+    ASSERT_EQ(call.run(folder.File("raw.tif"), folder.File("raw.prt")), PLATEPRINT_OK);
+    EXPECT_EQ(readBytes(folder.File("g4.prt")), readBytes(folder.File("raw.prt")));
 }
 
 // The print thread cuts a cancelled job at raster_start + k x record size:
@@ -180,14 +180,14 @@ TEST(Compression, G4AndUncompressedGiveTheSameFile) {
 // records beyond the header's top offset included.
 TEST(RecordBoundaries, EveryCutFallsOnARecordStart) {
     ScratchFolder folder;
-    writeTiff(folder / "page.tif", randomBitmap(803, 40, 9));
+    writeTiff(folder.File("page.tif"), randomBitmap(803, 40, 9));
     for (int model : {0, 2}) {
         PlateprintCall call;
         call.model = model;
         call.media_height = 11.0f;
         call.offset_y = 9.5f;  // 11400 rows: 100 blank records
-        ASSERT_EQ(call.run(folder / "page.tif", folder / "page.prt"), PLATEPRINT_OK);
-        const Bytes file = readBytes(folder / "page.prt");
+        ASSERT_EQ(call.run(folder.File("page.tif"), folder.File("page.prt")), PLATEPRINT_OK);
+        const Bytes file = readBytes(folder.File("page.prt"));
         const std::size_t records = 100 + 40;
         ASSERT_EQ(file.size(), call.raster_start + records * call.row_record_size + kTrailer.size());
         for (std::size_t k = 0; k < records; ++k) {

@@ -40,14 +40,14 @@ TEST_P(Placement, PutsTheImageWhereTheDeviceExpectsIt) {
     const Bitmap page = randomBitmap(801, 301, 42);
     TiffOptions options;
     options.y_resolution = c.y_resolution;
-    writeTiff(folder / "page.tif", page, options);
+    writeTiff(folder.File("page.tif"), page, options);
 
     PlateprintCall call;
     c.set_up(call);
-    ASSERT_EQ(call.run(folder / "page.tif", folder / "page.prt"), PLATEPRINT_OK);
+    ASSERT_EQ(call.run(folder.File("page.tif"), folder.File("page.prt")), PLATEPRINT_OK);
     EXPECT_EQ(call.row_record_size, e.data_bytes + 8);
 
-    const std::vector<std::uint8_t> file = readBytes(folder / "page.prt");
+    const std::vector<std::uint8_t> file = readBytes(folder.File("page.prt"));
     const HeaderValues header = readHeaderValues(file, call.model);
     EXPECT_EQ(header.printable_width, e.data_bytes * 8);
     EXPECT_EQ(header.page_length, e.top + e.rows);

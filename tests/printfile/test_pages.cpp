@@ -141,15 +141,4 @@ DecodedPrintFile decodePrintFile(const std::vector<std::uint8_t>& file, std::siz
     return decoded;
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/printfile-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 }  // namespace printfile_test

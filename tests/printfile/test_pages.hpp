@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 namespace printfile_test {
 
 // A 1-bit image, rows packed most significant bit first; a set bit is black.
@@ -58,17 +60,5 @@ struct DecodedPrintFile {
     bool trailer_ok = false;
 };
 DecodedPrintFile decodePrintFile(const std::vector<std::uint8_t>& file, std::size_t raster_start);
-
-// A folder of its own for one test, removed with it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace printfile_test

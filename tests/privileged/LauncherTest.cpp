@@ -16,6 +16,7 @@
 
 #include "PrivilegedLauncher.h"
 #include "RecordingLauncher.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -27,15 +28,11 @@ using Outcome = LaunchResult::Outcome;
 class Launcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/launcher-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = pattern;
     // Writes its arguments, one a line, and exits with the status in
     // EXIT_WITH (or 0).
     m_program = Script("program", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + m_folder +
                                       "/arguments\nexit ${EXIT_WITH:-0}\n");
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
   std::string Script(const std::string& name, const std::string& body) {
     const std::string path = m_folder + "/" + name;
@@ -50,7 +47,8 @@ class Launcher : public ::testing::Test {
     return lines;
   }
 
-  std::string m_folder;
+  const ScratchFolder m_scratch{"launcher"};
+  const std::string m_folder = m_scratch.Path();
   std::string m_program;
 };
 

@@ -6,6 +6,7 @@
 
 #include "DisplayCheck.h"
 #include "OutputPluginManager.h"
+#include "ToolkitHome.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class PluginTestApp : public wxApp {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  const ToolkitHome toolkitHome;
   wxApp::SetInstance(new PluginTestApp);
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
   if (!wxTheApp->CallOnInit()) return 2;

@@ -82,7 +82,8 @@ ScratchHome::ScratchHome(const std::string& kind)
       m_hadSupport(SaveVariable("VARNIXRIP_SUPPORT_DIR", &m_oldSupport)) {
   fs::create_directories(Home());
   fs::create_directories(Support());
-  setenv("HOME", Home().c_str(), 1);
+  // As a login sets it, without a trailing "/".
+  setenv("HOME", File("home").c_str(), 1);
   setenv("VARNIXRIP_SUPPORT_DIR", Support().c_str(), 1);
 }
 

@@ -18,7 +18,6 @@
 namespace {
 
 using tooltest::ReadText;
-using tooltest::ScratchFolder;
 using tooltest::WriteText;
 
 struct Entry {
@@ -293,7 +292,7 @@ TEST(PrinterDescWrite, AFailedWriteLeavesTheOldListAndNoTemporaryFile) {
   EXPECT_EQ(WriteWithFileSizeLimit(limit, [&] { return printerdesc_remove(path.c_str(), "Printer0", nullptr); }),
             EFBIG);
   EXPECT_EQ(ReadText(path), original);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"printerdesc", "printerdesc.lock"}));
+  EXPECT_EQ(tooltest::NamesIn(folder.Path()), (std::vector<std::string>{"printerdesc", "printerdesc.lock"}));
 }
 
 TEST(PrinterDescWrite, ConcurrentWritersLoseNoEntry) {

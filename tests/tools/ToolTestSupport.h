@@ -1,5 +1,5 @@
-// What the tests of the print-queue tools share: scratch folders, whole
-// files, and the programs under test.
+// What the tests of the print-queue tools share: whole files, and the
+// programs under test.
 #pragma once
 #include <sys/stat.h>
 
@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "ScratchFolder.h"
 
 namespace tooltest {
 
@@ -37,29 +39,6 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A private folder below the build's scratch folder, removed at the end.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& kind) {
-    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/" + kind + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-  std::vector<std::string> Names() const { return NamesIn(m_path); }
-
- private:
-  std::string m_path;
-};
 
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

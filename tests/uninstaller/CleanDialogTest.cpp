@@ -33,7 +33,6 @@
 namespace {
 
 using namespace uninstalltest;
-using tooltest::ScratchFolder;
 using varnix::RecordingLauncher;
 using varnix::testing::PrivateCupsd;
 

@@ -21,7 +21,6 @@
 namespace {
 
 using namespace uninstalltest;
-using tooltest::ScratchFolder;
 
 wxString W(const std::string& text) { return wxString::FromUTF8(text); }
 

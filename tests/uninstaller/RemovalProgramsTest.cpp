@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tooltest::ReadText;
-using tooltest::ScratchFolder;
 using tooltest::WriteText;
 using varnix::testing::ChildOptions;
 using varnix::testing::ChildResult;

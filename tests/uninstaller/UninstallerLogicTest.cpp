@@ -17,7 +17,6 @@
 namespace {
 
 using namespace uninstalltest;
-using tooltest::ScratchFolder;
 using varnix::LaunchResult;
 using varnix::RecordingLauncher;
 

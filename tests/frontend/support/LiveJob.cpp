@@ -15,15 +15,8 @@
 namespace varnix_test {
 
 void LiveJobTest::SetUp() {
-    std::string pattern = std::string(VARNIX_TEST_SCRATCH_DIR) + "/frontend-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    setenv("HOME", folder_.c_str(), 1);
-    const std::string support = folder_ + "/support";
-    mkdir(support.c_str(), 0755);
-    setenv("VARNIXRIP_SUPPORT_DIR", support.c_str(), 1);
     // Relative job files are taken in the working folder.
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_EQ(chdir(folder_.Path().c_str()), 0);
 
     params_.device = RIP_DEVICE_SEPARATIONS;
     params_.screen_code = 3;
@@ -36,14 +29,6 @@ void LiveJobTest::SetUp() {
     params_.page_height = 150;
     params_.printable_width = 100;
     params_.printable_height = 1000;
-}
-
-void LiveJobTest::TearDown() {
-    // A failed test leaves its folder for a look at the output.
-    if (!HasFailure()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 }
 
 std::string LiveJobTest::WriteFile(const std::string& name, const std::string& content) {
@@ -86,8 +71,8 @@ bool LiveJobTest::DeviceAvailable(int device) {
     process_callbacks callbacks = RecordingCallbacks();
     char folder[] = "/dev/null/none";
     // An empty job: the device is opened before the job is read.
-    const std::string job = std::string(VARNIX_TEST_SCRATCH_DIR) + "/empty-probe-job.ps";
-    std::ofstream{job};
+    const ScratchFolder probe("device-probe");
+    const std::string job = probe.Write("empty.ps", "");
     const int result = orvogs_process(job.c_str(), folder, &params, &callbacks, &stdio);
     bool unknown = false;
     for (const std::string& line : Record().stdout_lines)

@@ -1,5 +1,5 @@
-// What the live tests share: a private working folder per test (also HOME
-// and the support folder), job files written into it, parameters for small
+// What the live tests share: a private working folder per test (with HOME
+// and the support folder in it), job files written into it, parameters for small
 // low-resolution runs, and the run itself with every report recorded.
 #pragma once
 #include <string>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "InkList.h"
+#include "ScratchFolder.h"
 #include "StreamRecorder.h"
 #include "orvogs.h"
 
@@ -16,11 +17,10 @@ namespace varnix_test {
 class LiveJobTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Writes a file into the working folder and returns its path.
     std::string WriteFile(const std::string& name, const std::string& content);
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.File(name); }
     std::string OutputFolder() const { return Path("out"); }
 
     // Runs a job into OutputFolder() with params_, recording every report;
@@ -39,7 +39,7 @@ protected:
 
     rip_params params_{};
     InkList inks_;
-    std::string folder_;
+    ScratchHome folder_{"frontend"};
 };
 
 // A PDF file of pages of the given size, each with its own content stream.
