@@ -12,7 +12,8 @@
 #include <wx/log.h>
 
 #include "RunFolders.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool Exists(const std::string& path) {
 }
 
 TEST(RunFolders, OnlyTheUsersOwnFoldersThatNoRunHoldsAreRemoved) {
-  TestFolder folder;
+  ScratchHome folder;
   const std::string place = folder.File("tmp") + "/";
   ASSERT_EQ(mkdir(place.c_str(), 0755), 0);
   // Left by a killed run, with what it held.

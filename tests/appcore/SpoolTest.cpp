@@ -1086,7 +1086,7 @@ TEST(SpoolFolderRights, TheFailedFolderIsSharedSoThatAnotherMemberCanRecoverAJob
   std::string why;
   const std::optional<TestUser> desktop = DesktopTestUser(&why);
   if (!desktop) GTEST_SKIP() << why;
-  TestFolder folder;
+  ScratchHome folder;
   chmod(folder.Path().c_str(), 0711);  // other users reach it
   const std::string spool = folder.File("Spool");
   ASSERT_TRUE(AsTheQueueToolsMakeIt(spool));

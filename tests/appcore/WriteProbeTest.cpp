@@ -8,13 +8,14 @@
 
 #include "FrozenFolder.h"
 #include "SmallDisk.h"
-#include "TestFolder.h"
+#include "ScratchFolder.h"
+#include "TextFiles.h"
 #include "WriteProbe.h"
 
 namespace {
 
 TEST(WriteProbe, AFullDiskAndAFolderThatMayNotBeWrittenAreToldWithTheirReason) {
-  TestFolder folder;
+  ScratchHome folder;
   EXPECT_EQ(WhyFolderTakesNoData(folder.Path()), "");
   EXPECT_EQ(WhyFolderTakesNoData(folder.File("missing")), std::strerror(ENOENT));
 
