@@ -82,8 +82,12 @@ TEST_F(SeparationTable, WrittenTextsBecomeAnglesAndPrintRules) {
   EXPECT_DOUBLE_EQ(22.5, table->GetValueAsDouble(0, kSepColAngle));
   table->SetValue(0, kSepColAngle, "30.25");
   EXPECT_DOUBLE_EQ(30.25, table->GetValueAsDouble(0, kSepColAngleValue));
-  table->SetValue(0, kSepColAngle, "abc");
-  EXPECT_DOUBLE_EQ(30.25, table->GetValueAsDouble(0, kSepColAngle));
+  // A text that is no number as a whole (a list's "Custom: ..." item too)
+  // leaves the angle: nothing typed is dropped unseen.
+  for (const char* refused : {"abc", "15 deg", "Custom: 22.500", "1.5.2", ""}) {
+    table->SetValue(0, kSepColAngle, refused);
+    EXPECT_DOUBLE_EQ(30.25, table->GetValueAsDouble(0, kSepColAngle)) << refused;
+  }
 
   table->SetValue(0, kSepColPrint, "No");
   EXPECT_EQ(kSepPrintNo, table->GetRowData(0)->m_printType);
