@@ -147,11 +147,6 @@ void CEditQueue::InitDialogControls() {
       if (wxWindow* label = FindWindow(id)) label->SetLabel(_("Mm"));
   }
 
-  // A custom size that is exactly a listed one is that media.
-  for (unsigned i = 0; i < m_choiceMediaSize->GetCount(); ++i) {
-    const auto* entry = static_cast<const CMediaSize*>(ReaderEntryAt(m_choiceMediaSize, int(i)));
-    if (entry && m_form->TakeListedSize(*entry)) break;
-  }
   const CMediaSize* media = nullptr;
   int mediaItem = wxNOT_FOUND;
   for (unsigned i = 0; i < m_choiceMediaSize->GetCount() && mediaItem == wxNOT_FOUND; ++i) {

@@ -1,7 +1,5 @@
 #include "QueueEditorForm.h"
 
-#include <cmath>
-
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
 #include <wx/intl.h>
@@ -186,19 +184,6 @@ bool CQueueEditorForm::ChooseMediaSize(const CMediaSize& entry) {
   if (entry.m_id == kCustomMediaSize) return false;
   m_copy.SetMediaSizeX(entry.m_inches.width);
   m_copy.SetMediaSizeY(entry.m_inches.height);
-  return true;
-}
-
-bool CQueueEditorForm::TakeListedSize(const CMediaSize& entry) {
-  // The tolerance within which the queue document takes a length as unchanged.
-  constexpr double kSameLength = 0.001;
-  if (!IsSizeTyped() || entry.m_id == kCustomMediaSize) return false;
-  if (std::fabs(entry.m_inches.width - m_copy.GetMediaSizeX()) >= kSameLength ||
-      std::fabs(entry.m_inches.height - m_copy.GetMediaSizeY()) >= kSameLength)
-    return false;
-  const bool modified = m_copy.IsModified();
-  m_copy.SetMediaType(entry.m_id);
-  m_copy.SetModified(modified);
   return true;
 }
 

@@ -100,12 +100,6 @@ class CQueueEditorForm {
   // size (which keeps the size typed last), its size. True when the size
   // changed with it, so that the fields show the new one.
   bool ChooseMediaSize(const CMediaSize& entry);
-  // A custom size that is exactly a listed one (within the 0.001 inch in
-  // which the queue's lengths count as the same) is that media: the copy
-  // takes its id, as the list shows it. Nothing the user set changes, so
-  // the copy's modified flag stays as it is. False, with nothing changed,
-  // for a typed size of another size, a listed size, or a custom entry.
-  bool TakeListedSize(const CMediaSize& entry);
 
   // ---- rotation ----
   // The item of the copy's rotation in a choice of count items ("0", "90",

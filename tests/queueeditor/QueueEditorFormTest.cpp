@@ -254,35 +254,6 @@ TEST_F(Form, AChosenMediaSizeSetsTheSizeUnlessItIsCustom) {
   EXPECT_TRUE(inches.IsSizeTyped());
 }
 
-TEST_F(Form, ACustomSizeThatIsExactlyAListedOneIsThatMedia) {
-  const CMediaSize a3 = Media(5, 0, 11.692913, 16.535433, 297, 420);
-  const CMediaSize custom = Media(0, 0, -1, -1, -1, -1);
-  struct Case {
-    int mediaType;
-    double width, height;  // inches
-    bool taken;
-  };
-  const Case cases[] = {{0, 297 / 25.4, 420 / 25.4, true},    // a new queue's size
-                        {0, 11.6925, 16.5359, true},          // within 0.001 inch
-                        {0, 11.6940, 16.535433, false},       // a thousandth wider
-                        {0, 16.535433, 11.692913, false},     // turned: another size
-                        {0, 10, 14, false},
-                        {3, 297 / 25.4, 420 / 25.4, false}};  // listed already
-  for (const Case& c : cases) {
-    ResetCopy();
-    copy.SetMediaType(c.mediaType);
-    copy.SetMediaSizeX(c.width);
-    copy.SetMediaSizeY(c.height);
-    copy.SetModified(false);
-    EXPECT_EQ(c.taken, inches.TakeListedSize(a3)) << c.width << " x " << c.height;
-    EXPECT_EQ(c.taken ? 5 : c.mediaType, copy.GetMediaType()) << c.width << " x " << c.height;
-    EXPECT_EQ(c.width, copy.GetMediaSizeX()) << "the size stays";
-    EXPECT_FALSE(copy.IsModified()) << "nothing the user set changed";
-    copy.SetMediaType(0);
-    EXPECT_FALSE(inches.TakeListedSize(custom));
-  }
-}
-
 TEST_F(Form, TheSizesOfTheConnectedModelAndTheCustomSizeAreOffered) {
   struct Case {
     int id, printer, model;

@@ -76,10 +76,9 @@ TEST_F(QueueEditor, TheWindowHoldsItsPagesAndControlsAsBuilt) {
   // The size and positioning boxes are greyed as frames only.
   EXPECT_FALSE(Find<wxStaticBox>(ID_XQ_STATICBOX_MEDIASIZE)->IsEnabled());
   EXPECT_FALSE(Find<wxStaticBox>(ID_XQ_STATICBOX_POSITIONING)->IsEnabled());
-  for (int id : {ID_XQ_TEXTCTRL_OFFSETW, ID_XQ_TEXTCTRL_OFFSETH, ID_XQ_PANEL_CLICK1, ID_XQ_PANEL_CLICK4})
+  for (int id : {ID_XQ_TEXTCTRL_MEDIAW, ID_XQ_TEXTCTRL_MEDIAH, ID_XQ_TEXTCTRL_OFFSETW,
+                 ID_XQ_TEXTCTRL_OFFSETH, ID_XQ_PANEL_CLICK1, ID_XQ_PANEL_CLICK4})
     EXPECT_TRUE(Find<wxWindow>(id)->IsEnabled()) << id;
-  // A new queue is exactly A3: a listed size, not typed.
-  for (int id : {ID_XQ_TEXTCTRL_MEDIAW, ID_XQ_TEXTCTRL_MEDIAH}) EXPECT_FALSE(Find<wxWindow>(id)->IsEnabled()) << id;
 
   for (int i = 0; i < CEditQueue::kCurvePoints; ++i) {
     auto* slider = Find<wxSlider>(ID_XQ_SLIDER_FIRST + i);

@@ -244,32 +244,27 @@ TEST_F(QueuePages, LayoutShowsTheQueueAndStoresTheEditedValues) {
   EXPECT_EQ(2, saved->GetPositioningType());
 }
 
-TEST_F(QueuePages, AQueueOfExactlyAListedSizeShowsThatMedia) {
-  // A new queue is a custom size of exactly A3 (297 x 420 mm).
+TEST_F(QueuePages, ACustomSizeOfAListedMediasLengthsStaysCustom) {
+  // A new queue is a custom size of exactly A3 (297 x 420 mm) without
+  // margins; the listed A3 has unprintable edges, so taking it would move
+  // the page on every plate of the queue. The fields show the size and OK
+  // keeps it custom.
   for (int units : {kUnitInch, kUnitMm}) {
     const std::string name = units == kUnitMm ? "Millimetres" : "Inches";
     WriteQueue(name);
     LoadQueues(wxString::FromUTF8(name));
     Units(units);
     Open();
-    ASSERT_EQ(0, Reread(QueuePath(name))->GetMediaType()) << "custom in the file";
-    auto* media = Find<wxChoice>(ID_XQ_CHOICE_MEDIASIZE);
-    EXPECT_EQ(units == kUnitMm ? "A3 (297 x 420 mm)" : "A3 (11.69 x 16.54 in)", media->GetStringSelection());
+    EXPECT_EQ("Custom", Find<wxChoice>(ID_XQ_CHOICE_MEDIASIZE)->GetStringSelection());
     EXPECT_EQ(units == kUnitMm ? "297" : "11.692913", Text(ID_XQ_TEXTCTRL_MEDIAW));
     EXPECT_EQ(units == kUnitMm ? "420" : "16.535433", Text(ID_XQ_TEXTCTRL_MEDIAH));
-    EXPECT_FALSE(Enabled(ID_XQ_TEXTCTRL_MEDIAW)) << "a listed size is not typed";
+    EXPECT_TRUE(Enabled(ID_XQ_TEXTCTRL_MEDIAW));
     EXPECT_FALSE(Copy().IsModified()) << "nothing to save on opening";
     Click(ID_XQ_BUTTON_OK);
-    EXPECT_EQ(5, Reread(QueuePath(name))->GetMediaType());
+    EXPECT_EQ(0, Reread(QueuePath(name))->GetMediaType());
     CloseEditor();
     m_adjustData = nullptr;
   }
-  // Any other typed size stays custom.
-  WriteQueue("Film", [](CQueueDocument& q) { q.SetMediaSizeY(14); });
-  LoadQueues("Film");
-  Open();
-  EXPECT_EQ("Custom", Find<wxChoice>(ID_XQ_CHOICE_MEDIASIZE)->GetStringSelection());
-  EXPECT_TRUE(Enabled(ID_XQ_TEXTCTRL_MEDIAW));
 }
 
 TEST_F(QueuePages, PositioningButtonsShowTheChosenTypeSelected) {
