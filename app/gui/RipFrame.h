@@ -77,8 +77,9 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   wxTreeItemId GetTreeItemID(const wxString& path);
   // Appends the separation files at or below a node; answers whether any.
   bool GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* files);
-  // Opens a file with the system's viewer for its type.
-  void ViewFile(const wxString& path);
+  // Opens a file with the system's viewer for its type; when there is
+  // none, tells the user so in a message box. Answers whether it opened.
+  bool ViewFile(const wxString& path);
   // What opens a file for viewing; answers whether it could. Tests
   // replace the system viewer.
   using FileViewer = std::function<bool(const wxString&)>;

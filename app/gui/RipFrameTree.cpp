@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mimetype.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -141,10 +142,25 @@ bool CRipFrame::GetSeparationsForNode(const wxTreeItemId& node, wxArrayString* f
 // ---- system viewer ----------------------------------------------------------------
 
 namespace {
+// The system's type database, quietly: its own complaints are not the
+// user's.
+std::unique_ptr<wxFileType> FileTypeOf(const wxString& extension) {
+  wxLogNull quiet;
+  return std::unique_ptr<wxFileType>(wxTheMimeTypesManager->GetFileTypeFromExtension(extension));
+}
+
+// The desktop's launcher starts in the background and fails out of sight
+// when no program opens the type: a program is looked for first.
+bool OpenWithSystemViewer(const wxString& path) {
+  const std::unique_ptr<wxFileType> type = FileTypeOf(path.AfterLast('.'));
+  wxString command;
+  wxLogNull quiet;
+  if (!type || !type->GetOpenCommand(&command, wxFileType::MessageParameters(path))) return false;
+  return wxLaunchDefaultApplication(path);
+}
+
 CRipFrame::FileViewer& Viewer() {
-  static CRipFrame::FileViewer viewer = [](const wxString& path) {
-    return wxLaunchDefaultApplication(path);
-  };
+  static CRipFrame::FileViewer viewer = OpenWithSystemViewer;
   return viewer;
 }
 }  // namespace
@@ -152,20 +168,22 @@ CRipFrame::FileViewer& Viewer() {
 void CRipFrame::SetFileViewer(FileViewer viewer) { Viewer() = std::move(viewer); }
 
 // A file whose extension the system's type database does not know is not
-// opened; the others go to the system's viewer for their type.
-void CRipFrame::ViewFile(const wxString& path) {
+// opened; the others go to the system's viewer for their type. Either way
+// a file that is not opened is named to the user with what is missing.
+bool CRipFrame::ViewFile(const wxString& path) {
   const wxString extension = path.AfterLast('.');  // the whole path when it has no dot
-  std::unique_ptr<wxFileType> type;
-  {
-    wxLogNull quiet;  // the database's own complaints are not the user's
-    type.reset(wxTheMimeTypesManager->GetFileTypeFromExtension(extension));
-  }
-  if (!type) {
+  if (!FileTypeOf(extension)) {
     wxLogWarning(_("WARNING: extension '%s' is unknown.\n"), extension);
-    return;
-  }
-  if (!Viewer()(path))
+  } else if (Viewer()(path)) {
+    return true;
+  } else {
     wxLogError(_("Impossible to find out how to open files of extension '%s'"), extension);
+  }
+  wxMessageBox(wxString::Format(_("No program to view %s files was found.\n"
+                                  "Install a viewer for them to open\n<%s>"),
+                                extension.Upper(), path),
+               _("Varnix RIP"), wxOK | wxICON_WARNING, this);
+  return false;
 }
 
 // ---- tree commands ----------------------------------------------------------------
@@ -267,7 +285,9 @@ void CRipFrame::OnXdMenuitemContrViewClick(wxCommandEvent& /*event*/) {
   m_treeController->GetSelections(selected);
   wxArrayString files;
   for (const wxTreeItemId item : selected) GetSeparationsForNode(item, &files);
-  for (const wxString& file : files) ViewFile(file);
+  // After one that found no viewer, the others would only say the same.
+  for (const wxString& file : files)
+    if (!ViewFile(file)) break;
 }
 
 void CRipFrame::OnXdToolRefreshClick(wxCommandEvent& /*event*/) {

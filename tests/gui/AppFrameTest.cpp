@@ -192,7 +192,28 @@ TEST(Frame, NewJobsAreExpandedOnlyInExpandState0) {
   wxGetApp().SetLastExpandTreeState(0);
 }
 
-TEST(Frame, ViewFileOpensKnownTypesAndWarnsOfUnknownExtensions) {
+// Answers a message box and remembers what it said.
+class MessageBoxSeen : public wxExpectModalBase<wxMessageDialog> {
+ public:
+  MessageBoxSeen(int answer, wxString* message, wxString* caption)
+      : m_answer(answer), m_message(message), m_caption(caption) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dialog) const override {
+    *m_message = dialog->GetMessage();
+    *m_caption = dialog->GetTitle();
+    return m_answer;
+  }
+
+ private:
+  int m_answer;
+  wxString* m_message;
+  wxString* m_caption;
+};
+
+// A file that no viewer opens is named to the user with what is missing,
+// whether the type is unknown or no program opens it.
+TEST(Frame, ViewFileOpensKnownTypesAndNamesWhatIsMissing) {
   std::vector<wxString> opened;
   bool opens = true;
   CRipFrame::SetFileViewer([&](const wxString& path) {
@@ -200,10 +221,18 @@ TEST(Frame, ViewFileOpensKnownTypesAndWarnsOfUnknownExtensions) {
     return opens;
   });
   const wxString tiff = Env().home() + "/VarnixJobs/a.ps[Plates]/Page_1/Cyan.tif";
-  Frame().ViewFile("/nowhere/notes.zzqv");
-  Frame().ViewFile(tiff);
+  wxString message, caption;
+  wxTEST_DIALOG(EXPECT_FALSE(Frame().ViewFile("/nowhere/notes.zzqv")),
+                MessageBoxSeen(wxID_OK, &message, &caption));
+  EXPECT_EQ(wxString("No program to view ZZQV files was found.\n"
+                     "Install a viewer for them to open\n</nowhere/notes.zzqv>"),
+            message);
+  EXPECT_EQ(wxString("Varnix RIP"), caption);
+  EXPECT_TRUE(Frame().ViewFile(tiff));
   opens = false;
-  Frame().ViewFile(tiff);
+  wxTEST_DIALOG(EXPECT_FALSE(Frame().ViewFile(tiff)), MessageBoxSeen(wxID_OK, &message, &caption));
+  EXPECT_EQ("No program to view TIF files was found.\nInstall a viewer for them to open\n<" + tiff + ">",
+            message);
   CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
   EXPECT_EQ((std::vector<wxString>{tiff, tiff}), opened) << "an unknown extension is not opened";
   wxLog::FlushActive();
@@ -353,24 +382,6 @@ TEST(Frame, RipFileDialogNamesTheQueueAndTheMode) {
   wxGetApp().SetAutoPrinting(false);
 }
 
-// Answers a message box and remembers what it said.
-class MessageBoxSeen : public wxExpectModalBase<wxMessageDialog> {
- public:
-  MessageBoxSeen(int answer, wxString* message, wxString* caption)
-      : m_answer(answer), m_message(message), m_caption(caption) {}
-
- protected:
-  int OnInvoked(wxMessageDialog* dialog) const override {
-    *m_message = dialog->GetMessage();
-    *m_caption = dialog->GetTitle();
-    return m_answer;
-  }
-
- private:
-  int m_answer;
-  wxString* m_message;
-  wxString* m_caption;
-};
 
 apptest::ScenarioRegistration noDevices("NoDevices", apptest::Scenario{
     {},
@@ -420,6 +431,16 @@ TEST(Frame, UserGuideOpensTheInstalledGuideInTheViewer) {
   CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
   EXPECT_EQ(wxString(Env().support() + "Data/User_Guide.pdf"), opened);
   EXPECT_EQ("%PDF", guitest::ReadFile(opened.ToStdString()).substr(0, 4));
+
+  // Without a program for PDF files the user is told so.
+  CRipFrame::SetFileViewer([](const wxString&) { return false; });
+  wxString message, caption;
+  wxTEST_DIALOG(EXPECT_TRUE(Command(ID_XD_MENU_HELP_USERGUIDE)),
+                MessageBoxSeen(wxID_OK, &message, &caption));
+  CRipFrame::SetFileViewer([](const wxString& path) { return wxLaunchDefaultApplication(path); });
+  EXPECT_EQ("No program to view PDF files was found.\nInstall a viewer for them to open\n<" +
+                Env().support() + "Data/User_Guide.pdf>",
+            message);
 }
 
 // Counts the printer managers shown; the first sends the command again

@@ -400,6 +400,19 @@ TEST(RoadHold, InspectOpensEverySeparationThroughTheViewer) {
   SelectOnly(NodeOf(JobsW("look[Plates]")));
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_VIEW));
   EXPECT_EQ(3u, opened.size());
+
+  // Without a viewer the user is told once, with the first file.
+  opened.clear();
+  CRipFrame::SetFileViewer([&](const wxString& path) {
+    opened.push_back(path);
+    return false;
+  });
+  wxString message;
+  wxTEST_DIALOG(ASSERT_TRUE(Command(ID_XD_TOOL_ROAM)), MessageBoxSeen(wxID_OK, &message));
+  EXPECT_EQ(1u, opened.size());
+  EXPECT_EQ("No program to view TIF files was found.\nInstall a viewer for them to open\n<" +
+                JobsW("look[Plates]/Page_0001/01-Cyan.tif") + ">",
+            message);
   CRipFrame::SetFileViewer([](const wxString&) { return true; });
 }
 
