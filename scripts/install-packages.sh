@@ -8,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libwxgtk3.2-dev libtiff-dev libtiff-tools libusb-1.0-0-dev zlib1g-dev
+  libgtk-3-dev  # window tests read what GTK shows (labels, overflowed tools and tabs)
   cups cups-client cups-bsd libcups2-dev libxml2-utils
   xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
   samba-common-bin locales lsof time

@@ -7,6 +7,7 @@
 #include <wx/dirctrl.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
+#include <wx/gbsizer.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -25,13 +26,24 @@
 #include "JobRoad.h"
 #include "NameTables.h"
 #include "RipApp.h"
+#include "SmallControls.h"
 #include "SmallWindows.h"
 
 wxIMPLEMENT_CLASS(CRipFrame, wxFrame);
 
 namespace {
 const int kDefaultSash = 250;
-const int kDefaultColumnWidths[5] = {35, 250, 100, 100, 150};
+// At the window's first-start size (720 by 520) every column of the Tasks
+// List is in view, and every tool fits beside the two choices.
+const int kDefaultColumnWidths[5] = {42, 122, 72, 56, 102};
+const int kChoiceWidth = 100;
+const int kLeastFieldWidth = 40;
+
+// The names the toolkit's directory control gives its top folders, which it
+// looks up in the program's catalogues: the system may hold no catalogue of
+// the toolkit's own for the program's language.
+[[maybe_unused]] const char* const kDirectoryControlTexts[] = {wxTRANSLATE("Home directory"),
+                                                               wxTRANSLATE("Desktop")};
 const char* const kColumnWidthKey = "/JobsList/ColumnWidth";
 
 wxString ColumnKey(int column) { return wxString::Format("%s%d", kColumnWidthKey, column); }
@@ -83,7 +95,7 @@ bool CRipFrame::Create(wxWindow* parent, wxWindowID id, const wxString& /*captio
   config.reset();
   RestoreGeometry();
   CreateTasksListColumns();
-  if (m_textRipStatus) m_textRipStatus->SetValue(_("Ready"));
+  if (m_textRipStatus) m_textRipStatus->SetStatus(_("Ready"));
   // Half-done jobs of a run that did not end are never listed.
   m_road->RemoveUnfinishedJobs();
   ReloadTree();
@@ -312,10 +324,12 @@ wxWindow* CRipFrame::CreateLeftPanel(wxWindow* parent) {
   m_treeBrowse = new wxGenericDirCtrl(
       browsePage, ID_XD_DIRCTRL_BROWSE, wxEmptyString, wxDefaultPosition, wxSize(100, 100),
       wxSUNKEN_BORDER | wxDIRCTRL_SHOW_FILTERS,
-      "All printable files (*.pdf; *.ps; *.eps)|*.ps;*.pdf;*.eps|All files (*.*)|*.*", 0,
+      _("All printable files (*.pdf; *.ps; *.eps)|*.ps;*.pdf;*.eps|All files (*.*)|*.*"), 0,
       "treeCtrl");
   browseSizer->Add(m_treeBrowse, 1, wxGROW | wxALL, 10);
-  m_notebookLeft->AddPage(browsePage, _("Browse"), false, 1);
+  // A tab's word of its own: it may be shorter than the Browse buttons' where
+  // a language needs that to keep both tabs in view.
+  m_notebookLeft->AddPage(browsePage, wxGETTEXT_IN_CONTEXT("tab", "Browse"), false, 1);
 
   sizer->Add(m_notebookLeft, 1, wxGROW | wxALL, 5);
   return panel;
@@ -365,18 +379,9 @@ wxWindow* CRipFrame::CreateRightPanel(wxWindow* parent) {
 }
 
 namespace {
-// A label and the control beside it, as one row of a two-column grid.
-void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, wxWindow* control,
-            int labelFlags, int controlProportion) {
-  grid->Add(new wxStaticText(parent, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0,
-                             "staticText"),
-            0, labelFlags | wxALL, 5);
-  grid->Add(control, controlProportion, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-}
-
-wxTextCtrl* ReadOnlyField(wxWindow* parent, int id) {
-  return new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                        wxTE_READONLY, wxDefaultValidator, "text");
+wxStaticText* Label(wxWindow* parent, const wxString& text) {
+  return new wxStaticText(parent, wxID_STATIC, text, wxDefaultPosition, wxDefaultSize, 0,
+                          "staticText");
 }
 
 wxGauge* ProgressGauge(wxWindow* parent, int id) {
@@ -386,10 +391,25 @@ wxGauge* ProgressGauge(wxWindow* parent, int id) {
   return gauge;
 }
 
-wxFlexGridSizer* TwoColumnGrid() {
-  auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
-  grid->AddGrowableCol(1);
+// A status box, added to the column; answers the grid that lays out its
+// two rows.
+wxGridBagSizer* StatusBox(wxWindow* page, wxSizer* column, const wxString& title,
+                          wxStaticBox** box) {
+  *box = new wxStaticBox(page, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+  auto* boxSizer = new wxStaticBoxSizer(*box, wxVERTICAL);
+  column->Add(boxSizer, 0, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  auto* grid = new wxGridBagSizer(0, 0);
+  boxSizer->Add(grid, 1, wxGROW | wxALL, 5);
   return grid;
+}
+
+// Fields and gauges take the width the box gives them, whatever they hold.
+void AddToGrid(wxGridBagSizer* grid, wxWindow* control, int row, int column, int columns = 1) {
+  const bool label = dynamic_cast<wxStaticText*>(control) != nullptr;
+  if (!label) control->SetMinSize(wxSize(kLeastFieldWidth, -1));
+  // Rows close together: the Tasks List above keeps its height.
+  grid->Add(control, wxGBPosition(row, column), wxGBSpan(1, columns),
+            (label ? 0 : wxGROW) | wxALIGN_CENTER_VERTICAL | wxALL, 2);
 }
 }  // namespace
 
@@ -416,38 +436,36 @@ wxWindow* CRipFrame::CreateStatusPage(wxWindow* parent) {
                                wxLC_REPORT | wxBORDER_STATIC, wxDefaultValidator, "listCtrl");
   tasksGrid->Add(m_tasksList, 1, wxGROW | wxALL, 5);
 
-  // RIP Status and Printer Status side by side, so that the Tasks List
-  // keeps room for several rows at the window's default size.
-  auto* statusRow = new wxGridSizer(1, 2, 0, 5);
-  column->Add(statusRow, 0, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
-
-  // RIP Status
-  auto* ripBox = new wxStaticBox(page, wxID_ANY, _("RIP Status"), wxDefaultPosition,
-                                 wxDefaultSize, 0, "groupBox");
-  auto* ripSizer = new wxStaticBoxSizer(ripBox, wxVERTICAL);
-  statusRow->Add(ripSizer, 1, wxGROW, 0);
-  wxFlexGridSizer* ripGrid = TwoColumnGrid();
-  ripSizer->Add(ripGrid, 1, wxGROW | wxALL, 5);
-  m_textRipStatus = ReadOnlyField(ripBox, ID_TEXT_RIP_STATUS);
-  AddRow(ripBox, ripGrid, _("Status:"), m_textRipStatus, 0, 0);
+  // RIP Status and Printer Status one above the other: a job's path and a
+  // printer's identity and state take the width of the window. The RIP's
+  // two gauges share a row, so that the Tasks List keeps room for several
+  // rows at the default size.
+  wxStaticBox* ripBox = nullptr;
+  wxGridBagSizer* rip = StatusBox(page, column, _("RIP Status"), &ripBox);
+  m_textRipStatus = new CStatusField(ripBox, ID_TEXT_RIP_STATUS);
   m_gaugeInterpretation = ProgressGauge(ripBox, ID_GAUGE_INTERPRETATION);
-  AddRow(ripBox, ripGrid, _("Interpretation:"), m_gaugeInterpretation, wxALIGN_CENTER_VERTICAL, 1);
   m_gaugeOutput = ProgressGauge(ripBox, ID_GAUGE_OUTPUT);
-  AddRow(ripBox, ripGrid, _("Output:"), m_gaugeOutput, wxALIGN_CENTER_VERTICAL, 1);
+  AddToGrid(rip, Label(ripBox, _("Status:")), 0, 0);
+  AddToGrid(rip, m_textRipStatus, 0, 1, 3);
+  AddToGrid(rip, Label(ripBox, _("Interpretation:")), 1, 0);
+  AddToGrid(rip, m_gaugeInterpretation, 1, 1);
+  AddToGrid(rip, Label(ripBox, _("Output:")), 1, 2);
+  AddToGrid(rip, m_gaugeOutput, 1, 3);
+  rip->AddGrowableCol(1);
+  rip->AddGrowableCol(3);
 
-  // Printer Status
-  auto* printerBox = new wxStaticBox(page, wxID_ANY, _("Printer Status"), wxDefaultPosition,
-                                     wxDefaultSize, 0, "groupBox");
-  auto* printerSizer = new wxStaticBoxSizer(printerBox, wxVERTICAL);
-  statusRow->Add(printerSizer, 1, wxGROW, 0);
-  wxFlexGridSizer* printerGrid = TwoColumnGrid();
-  printerSizer->Add(printerGrid, 1, wxGROW | wxALL, 5);
-  m_textPrinterId = ReadOnlyField(printerBox, ID_TEXT_PRINTER_ID);
-  AddRow(printerBox, printerGrid, _("Printer ID:      "), m_textPrinterId, wxALIGN_CENTER_VERTICAL, 0);
-  m_textPrinterStatus = ReadOnlyField(printerBox, ID_TEXT_PRINTER_STATUS);
-  AddRow(printerBox, printerGrid, _("Status:"), m_textPrinterStatus, wxALIGN_CENTER_VERTICAL, 0);
+  wxStaticBox* printerBox = nullptr;
+  wxGridBagSizer* printer = StatusBox(page, column, _("Printer Status"), &printerBox);
+  m_textPrinterId = new CStatusField(printerBox, ID_TEXT_PRINTER_ID);
+  m_textPrinterStatus = new CStatusField(printerBox, ID_TEXT_PRINTER_STATUS);
   m_gaugePrinting = ProgressGauge(printerBox, ID_GAUGE_PRINTING);
-  AddRow(printerBox, printerGrid, _("Printing:"), m_gaugePrinting, wxALIGN_CENTER_VERTICAL, 0);
+  AddToGrid(printer, Label(printerBox, _("Printer ID:      ")), 0, 0);
+  AddToGrid(printer, m_textPrinterId, 0, 1);
+  AddToGrid(printer, Label(printerBox, _("Status:")), 1, 0);
+  AddToGrid(printer, m_textPrinterStatus, 1, 1);
+  AddToGrid(printer, Label(printerBox, _("Printing:")), 2, 0);
+  AddToGrid(printer, m_gaugePrinting, 2, 1);
+  printer->AddGrowableCol(1);
   return page;
 }
 
@@ -464,7 +482,7 @@ void CRipFrame::CreateToolBarAndChoices() {
           _("Browse to source job and rip it to specified queue (and automatically print)"));
   toolBar->AddSeparator();
 
-  m_choiceQueue = new wxChoice(toolBar, ID_XD_CHOICE_QUEUE, wxDefaultPosition, wxSize(150, -1),
+  m_choiceQueue = new wxChoice(toolBar, ID_XD_CHOICE_QUEUE, wxDefaultPosition, wxSize(kChoiceWidth, -1),
                                0, nullptr, 0, wxDefaultValidator, "choice");
   m_choiceQueue->Append(_("Default"));
   m_choiceQueue->SetSelection(0);
@@ -475,7 +493,7 @@ void CRipFrame::CreateToolBarAndChoices() {
   toolBar->AddSeparator();
 
   m_choicePrinter = new wxChoice(toolBar, ID_XD_CHOICE_PRINTER, wxDefaultPosition,
-                                 wxSize(150, -1), 0, nullptr, 0, wxDefaultValidator, "choice");
+                                 wxSize(kChoiceWidth, -1), 0, nullptr, 0, wxDefaultValidator, "choice");
   m_choicePrinter->Append(_("Varnix"));
   m_choicePrinter->SetSelection(0);
   m_choicePrinter->SetHelpText(_("Select current printer"));

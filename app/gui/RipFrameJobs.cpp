@@ -13,6 +13,7 @@
 #include "QueueList.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SmallControls.h"
 #include "SmallWindows.h"
 
 // ---- queue choice -----------------------------------------------------------------
@@ -96,15 +97,17 @@ void CRipFrame::OnXdMenuitemAbortallClick(wxCommandEvent& /*event*/) {
 // ---- what the job road shows ------------------------------------------------------
 
 namespace {
-void SetFieldText(wxTextCtrl* field, const wxString& text) {
-  if (field) field->ChangeValue(text);
+void ShowStatus(CStatusField* field, const wxString& text) {
+  if (field) field->SetStatus(text);
 }
 }  // namespace
 
-void CRipFrame::SetRipStatus(const wxString& text) { SetFieldText(m_textRipStatus, text); }
-void CRipFrame::SetPrinterStatus(const wxString& text) { SetFieldText(m_textPrinterStatus, text); }
-void CRipFrame::SetPrinterId(const wxString& text) { SetFieldText(m_textPrinterId, text); }
-void CRipFrame::SetPrinterDetails(const wxString& text) { SetFieldText(m_textDetails, text); }
+void CRipFrame::SetRipStatus(const wxString& text) { ShowStatus(m_textRipStatus, text); }
+void CRipFrame::SetPrinterStatus(const wxString& text) { ShowStatus(m_textPrinterStatus, text); }
+void CRipFrame::SetPrinterId(const wxString& text) { ShowStatus(m_textPrinterId, text); }
+void CRipFrame::SetPrinterDetails(const wxString& text) {
+  if (m_textDetails) m_textDetails->ChangeValue(text);
+}
 
 void CRipFrame::SetGauge(Gauge which, int value) {
   wxGauge* gauge = which == kInterpretationGauge ? m_gaugeInterpretation

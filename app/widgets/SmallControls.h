@@ -21,6 +21,24 @@ class CTarnTextCtrl : public wxTextCtrl {
   void OnSetFocus(wxFocusEvent& event);
 };
 
+// A read-only field for a status text that may be longer than the field
+// (a job's path, a printer's long state): a text that does not fit is shown
+// shortened in its middle, and the whole text is the field's tool tip.
+class CStatusField : public wxTextCtrl {
+ public:
+  CStatusField(wxWindow* parent, wxWindowID id);
+
+  void SetStatus(const wxString& text);
+  // The whole text, also where the field shows it shortened.
+  const wxString& GetStatus() const { return m_status; }
+
+ private:
+  void ShowFitting();
+  void OnSize(wxSizeEvent& event);
+
+  wxString m_status;
+};
+
 // A combo box whose font is set through the control base class.
 class CComboBox : public wxComboBox {
  public:

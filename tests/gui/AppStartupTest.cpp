@@ -93,7 +93,7 @@ ScenarioRegistration firstStart("FirstStart", Scenario{
       bool ok = Check(StoredSetting(env.home(), "/Main/LastQueue") == "Default", "LastQueue");
       ok &= Check(StoredSetting(env.home(), "/Main/ModeAutoPrinting") == "0", "auto printing");
       ok &= Check(StoredSetting(env.home(), "/Main/Sash0") == "250", "sash");
-      ok &= Check(StoredSetting(env.home(), "/JobsList/ColumnWidth1") == "250", "column 1");
+      ok &= Check(StoredSetting(env.home(), "/JobsList/ColumnWidth1") == "122", "column 1");
       ok &= Check(StoredSetting(env.home(), "/Main/SizeX") == "720", "width");
       ok &= Check(StoredSetting(env.home(), "/Main/SizeY") == "520", "height");
       ok &= Check(!guitest::FileExists(env.home() + "/VarnixRIP"), "lock file released");
@@ -133,7 +133,9 @@ TEST(FirstStart, LaysTheWindowOutWithItsDefaults) {
   const wxRect screen = wxGetClientDisplayRect();
   EXPECT_NEAR(screen.x + (screen.width - 720) / 2, frame.GetPosition().x, 1);
   EXPECT_EQ(250, apptest::FrameControl<wxSplitterWindow>(ID_SPLITTERWINDOW)->GetSashPosition());
-  const int widths[] = {35, 250, 100, 100, 150};
+  // Narrower than the first columns were: all five fit the window (the layout
+  // tests check them in both languages).
+  const int widths[] = {42, 122, 72, 56, 102};
   ASSERT_EQ(5, apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumnCount());
   for (int column = 0; column < 5; ++column)
     EXPECT_EQ(widths[column], apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->GetColumnWidth(column)) << column;
@@ -431,7 +433,7 @@ TEST(German, TheStatusThreadReportsTheMissingPrinterInGerman) {
   }
   // No printer on this machine: the texts come from the status thread.
   EXPECT_EQ(wxString("Warten auf einen Drucker..."), status->GetValue());
-  EXPECT_EQ(wxString("Drucker ausgeschaltet oder nicht angeschlossen."), printer->GetValue());
+  EXPECT_EQ(wxString("Drucker ausgeschaltet oder nicht verbunden."), printer->GetValue());
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +25,6 @@
 #include <wx/modalhook.h>
 #include <wx/notebook.h>
 #include <wx/textdlg.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "AppTestSupport.h"
 #include "BusyJob.h"
@@ -37,7 +33,7 @@
 #include "EditQueue.h"
 #include "EditQueueIds.h"
 #include "EditSettings.h"
-#include "MessageBoxDialog.h"
+#include "KeyPresser.h"
 #include "PrinterManDialog.h"
 #include "QueueDocument.h"
 #include "RipApp.h"
@@ -130,74 +126,6 @@ apptest::ScenarioRegistration keys("QuestionKeys", apptest::Scenario{
 
 // ---- the user at the keyboard --------------------------------------------------
 
-// Presses one key in every message box the program shows, once the box
-// has the keyboard focus, and records what each box asked and how it
-// ended.
-class KeyPresser : public wxModalDialogHook {
- public:
-  struct Answered {
-    wxString message;
-    int result = 0;
-  };
-  // The answer recorded for a box that the key left open.
-  static constexpr int kStillOpen = -2;
-
-  KeyPresser() {
-    m_stillOpen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (m_waiting && m_waiting->IsModal()) m_waiting->EndModal(kStillOpen);
-    });
-    Register();
-  }
-  ~KeyPresser() override { Unregister(); }
-
-  int key = WXK_ESCAPE;
-  // What the user does before answering (clears a paper jam).
-  std::function<void()> beforeKey;
-  std::vector<Answered> answered;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* box = dynamic_cast<CMessageBoxDialog*>(dialog);
-    // The box is announced before it makes its buttons and once more after.
-    if (!box || box->GetChildren().empty() || m_open.count(box)) return wxID_NONE;
-    m_open.insert(box);
-    // Without a window manager nobody gives a new window the keyboard
-    // focus: the user brings the box to the front first.
-    box->Bind(wxEVT_SHOW, [box](wxShowEvent& event) {
-      event.Skip();
-      if (event.IsShown()) box->CallAfter([box] { box->Raise(); });
-    });
-    box->Bind(wxEVT_ACTIVATE, [this, box](wxActivateEvent& event) {
-      event.Skip();
-      if (!event.GetActive() || m_pressed.count(box)) return;
-      m_pressed.insert(box);
-      box->CallAfter([this, box] {
-        if (beforeKey) beforeKey();
-        wxUIActionSimulator().Char(key);
-        // A box the key leaves open fails the question instead of
-        // waiting for a key nobody presses.
-        m_waiting = box;
-        m_stillOpen.StartOnce(60000);
-      });
-    });
-    return wxID_NONE;
-  }
-  void Exit(wxDialog* dialog) override {
-    auto* box = dynamic_cast<CMessageBoxDialog*>(dialog);
-    if (!box || !m_open.count(box)) return;
-    m_stillOpen.Stop();
-    m_waiting = nullptr;
-    m_open.erase(box);
-    m_pressed.erase(box);
-    answered.push_back({box->GetMessage(), box->GetReturnCode()});
-  }
-
- private:
-  std::set<wxDialog*> m_open, m_pressed;
-  wxTimer m_stillOpen;
-  wxDialog* m_waiting = nullptr;
-};
-
 // Answers the text prompt and the file choosers the questions need on
 // their way, in order: a name for the prompt (empty cancels it), a path
 // for a chooser.
@@ -234,7 +162,7 @@ class Chooser : public wxModalDialogHook {
   }
 };
 
-KeyPresser* g_keys = nullptr;
+varnix::testing::KeyPresser* g_keys = nullptr;
 Chooser* g_chooser = nullptr;
 
 // ---- the program's commands ----------------------------------------------------
@@ -521,7 +449,7 @@ std::vector<Question> Questions() {
 TEST(QuestionKeys, EscapeRefusesAndReturnNeverDestroys) {
   // The printer must be known, or printing shows a notice of its own.
   ASSERT_TRUE(PumpUntil([] { return wxGetApp().GetPrinterModel_Safe() == 0x6104; }, 30s));
-  KeyPresser presser;
+  varnix::testing::KeyPresser presser;
   Chooser chooser;
   g_keys = &presser;
   g_chooser = &chooser;
@@ -533,7 +461,7 @@ TEST(QuestionKeys, EscapeRefusesAndReturnNeverDestroys) {
       question.askAndCheck(key);
       apptest::Pump();
       ASSERT_EQ(before + 1, presser.answered.size()) << "one question, answered";
-      const KeyPresser::Answered& answered = presser.answered.back();
+      const varnix::testing::KeyPresser::Answered& answered = presser.answered.back();
       EXPECT_TRUE(answered.message.Contains(question.asks)) << answered.message;
       EXPECT_EQ(key == WXK_ESCAPE ? question.onEscape : question.onReturn, answered.result);
     }

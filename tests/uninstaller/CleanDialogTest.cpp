@@ -24,9 +24,11 @@
 #include "CleanDialog.h"
 #include "DialogDriver.h"
 #include "GuiTestSupport.h"
+#include "KeyPresser.h"
 #include "PrivateCupsd.h"
 #include "RecordingLauncher.h"
 #include "RipInstance.h"
+#include "ToolkitDialogs.h"
 #include "UninstallWorld.h"
 #include "printerdesc.h"
 
@@ -301,6 +303,45 @@ TEST_F(CleanDialogTest, TheUsersRunningRipIsQuitFirst) {
   EXPECT_EQ(messages.seen[3].text, "Selected comonents have been removed");
   EXPECT_FALSE(world.UserJobsLeft());
   EXPECT_FALSE(fs::exists(world.SettingsFile()));
+}
+
+// The question from the keyboard, as the uninstaller shows it: Escape (like
+// the close box) leaves it and goes back to the dialog with nothing
+// removed; Return presses Try Again, which asks again while the RIP runs.
+TEST_F(CleanDialogTest, TheQuitFirstQuestionFromTheKeyboard) {
+  RunningRip rip;
+  ASSERT_TRUE(rip.Holds());
+  CToolkitDialogs shownAsTheProgramShowsThem;
+  shownAsTheProgramShowsThem.Register();
+  varnix::testing::KeyPresser keys;
+  const std::vector<std::string> before = Tree(scratch.Path());
+  const struct {
+    int key;
+    std::vector<int> answers;  // of the questions in turn
+  } cases[] = {{WXK_ESCAPE, {wxID_CANCEL}}, {WXK_RETURN, {wxID_OK, wxID_CANCEL}}};
+  for (const auto& c : cases) {
+    keys.key = c.key;
+    keys.answered.clear();
+    // The question that Try Again brings is left with Escape.
+    keys.beforeKey = [&] {
+      if (keys.answered.size() == 1) keys.key = WXK_ESCAPE;
+    };
+    EXPECT_EQ(Run({[](wxDialog& dialog) {
+                     Tick(dialog, Ticks(false, false, true, true));
+                     dialogtest::Click(dialog, wxID_OK);
+                   },
+                   [](wxDialog&) {}}),
+              CleanEnd::kCancelled);
+    ASSERT_EQ(c.answers.size(), keys.answered.size()) << c.key;
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      EXPECT_EQ(kRipRunning, keys.answered[i].message);
+      EXPECT_EQ(c.answers[i], keys.answered[i].result) << c.key << " question " << i;
+    }
+    EXPECT_EQ(Tree(scratch.Path()), before);
+    EXPECT_TRUE(launcher.Starts().empty());
+  }
+  keys.beforeKey = nullptr;
+  shownAsTheProgramShowsThem.Unregister();
 }
 
 // Only this user's RIP counts (its lock lies in the home folder), and a RIP
