@@ -73,7 +73,7 @@ fi
 build="$1"
 top="$2"
 [ "$(id -u)" -eq 0 ] || { echo "desktop-user-test: needs root"; exit 77; }
-for program in /usr/sbin/cupsd lp setpriv useradd Xvfb; do
+for program in /usr/sbin/cupsd lp setpriv useradd flock Xvfb; do
   command -v "$program" >/dev/null || { echo "desktop-user-test: no $program"; exit 77; }
 done
 
@@ -81,13 +81,17 @@ fail() { echo "desktop-user-test: $*" >&2; exit 1; }
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }
 group="$(setting VARNIX_SHARED_GROUP)"
 
-# The accounts of the tests (tests/support/TestUsers), made as they make them.
+# The accounts of the tests (tests/support/TestUsers), made as they make
+# them: one process at a time, under their lock on /etc.
+exec {accounts}</etc
+flock "$accounts"
 for user in varnixdesk varnixother; do
   id "$user" >/dev/null 2>&1 ||
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
     id "$user" >/dev/null 2>&1 || fail "no user $user"
 done
 id -nG varnixdesk | tr ' ' '\n' | grep -qx "$group" || usermod -aG "$group" varnixdesk
+exec {accounts}<&-
 ! id -nG varnixother | tr ' ' '\n' | grep -qx "$group" || fail "varnixother is in the group $group"
 
 # Below the system's temporary folder, open to the users and lp.

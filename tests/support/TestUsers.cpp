@@ -1,11 +1,14 @@
 #include "TestUsers.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,8 +56,36 @@ bool InGroup(const std::string& user, const std::string& group) {
   return false;
 }
 
-// useradd and usermod refuse while another of them holds the account files'
-// lock; tests of several processes may ask at once.
+// Tests of several processes, and of other builds on the machine, make the
+// same accounts at once: one makes or changes them at a time, under a lock
+// on the folder of the account files (which no program replaces, as useradd
+// replaces the files themselves). The accounts stay for the next test.
+class AccountsLock {
+ public:
+  AccountsLock() : m_fd(open("/etc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (m_fd >= 0)
+      while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~AccountsLock() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  AccountsLock(const AccountsLock&) = delete;
+  AccountsLock& operator=(const AccountsLock&) = delete;
+
+ private:
+  int m_fd;
+};
+
+bool Complete(const std::string& name, const std::vector<std::string>& groups) {
+  if (getpwnam(name.c_str()) == nullptr) return false;
+  for (const std::string& group : groups)
+    if (!InGroup(name, group)) return false;
+  return true;
+}
+
+// useradd and usermod refuse while another program holds the account
+// files' own lock (an administrator's tool, say).
 RunResult RunWhileLocked(const std::vector<std::string>& argv) {
   RunResult result;
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -74,6 +105,8 @@ std::optional<TestUser> EnsureTestUser(const std::string& name,
     if (why) *why = "only root can make and become another user";
     return std::nullopt;
   }
+  std::optional<AccountsLock> lock;
+  if (!Complete(name, groups)) lock.emplace();
   if (getpwnam(name.c_str()) == nullptr) {
     const RunResult made = RunWhileLocked({"useradd", "--system", "--no-create-home", "--home-dir",
                                            "/nonexistent", "--shell", "/usr/sbin/nologin", name});

@@ -1,7 +1,10 @@
 // Local accounts for tests that need a user other than the one running the
 // test: a desktop user of the shared group, another local user without
 // rights, the printing system's `lp`. Only root can make or become them;
-// a test asks, and skips with the reason when it cannot.
+// a test asks, and skips with the reason when it cannot. The accounts stay
+// once made: tests of several processes and builds share them at the same
+// time, so that no test can know it is the last (the README says how to
+// remove them).
 #pragma once
 #include <sys/types.h>
 
@@ -16,7 +19,9 @@ struct TestUser {
 };
 
 // Makes the system account `name` when it does not exist (no home folder,
-// no login shell) and adds it to each of `groups`. nullopt with the reason
+// no login shell) and adds it to each of `groups`, one process at a time
+// (under a lock on /etc, which tests/installation/desktop-user-test.sh
+// takes too). nullopt with the reason
 // in `why` when this process is not root or the account cannot be made.
 std::optional<TestUser> EnsureTestUser(const std::string& name,
                                        const std::vector<std::string>& groups,
