@@ -20,6 +20,7 @@
 
 #include "DeviceTypeReader.h"
 #include "DescriptionFixtures.h"
+#include "DeviceDescriptions.h"
 #include "MiniPdf.h"
 #include "PrintSepertation.h"
 #include "RIPThread.h"
@@ -96,7 +97,7 @@ protected:
     TIFFSetWarningHandler(nullptr);
     const std::string jobs = folder.File("jobs");
     wxFileName::Mkdir(wxString::FromUTF8(jobs), 0777, wxPATH_MKDIR_FULL);
-    std::ofstream(folder.File("Devices.xml")) << kDevices;
+    std::ofstream(folder.File("Devices.xml")) << StandardDevicesXml();
     std::ofstream(folder.File("MediaSizes.xml")) << kMediaSizes;
     wxFileConfig none("", "", wxString::FromUTF8(folder.File("settings.ini")), "", wxCONFIG_USE_LOCAL_FILE);
     core.InitPaths(none);

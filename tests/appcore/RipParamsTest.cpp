@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DescriptionFixtures.h"
+#include "DeviceDescriptions.h"
 #include "DeviceTypeReader.h"
 #include "PrintSepertation.h"
 #include "ProcessInkNames.h"
@@ -18,7 +19,7 @@ namespace {
 class RipParamsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::ofstream(folder.File("Devices.xml")) << kDevices;
+    std::ofstream(folder.File("Devices.xml")) << StandardDevicesXml();
     std::ofstream(folder.File("MediaSizes.xml")) << kMediaSizes;
     ASSERT_GT(devices.LoadFile(wxString::FromUTF8(folder.File("Devices.xml"))), 0);
     ASSERT_TRUE(queue.CreateNewQueue());

@@ -5,6 +5,7 @@
 // user may remove.
 #include <gtest/gtest.h>
 
+#include "DeviceDescriptions.h"
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "PrintSepertation.h"
@@ -370,15 +371,16 @@ TEST_F(Form, AResolutionTheDeviceDoesNotOfferMovesToTheNearest) {
 
 TEST_F(Form, ATypedResolutionStaysAsItIs) {
   ScratchHome folder;
-  WriteFile(folder.File("Devices.xml"),
-            "<RipDevices><Device id=\"0\" value=\"0\" name=\"Typed\" EnableSeparations=\"1\""
-            " EnableOverrideScreening=\"1\" FrequencyEditable=\"1\" ResolutionEditable=\"1\">"
-            "<DefaultResolutionX id=\"0\" value=\"1200\" min=\"300\" max=\"2400\"/>"
-            "<DefaultResolutionY id=\"0\" value=\"600\" min=\"300\" max=\"2400\"/>"
-            "<ResolutionX value=\"1200\" min=\"300\" max=\"2400\"/>"
-            "<ResolutionY value=\"600\" min=\"300\" max=\"2400\"/>"
-            "<DefaultFrequency value=\"100\" internal=\"0\" min=\"50\" max=\"175\"/>"
-            "</Device></RipDevices>");
+  DeviceDescription typedDevice;
+  typedDevice.name = "Typed";
+  typedDevice.resolutionEditable = true;
+  typedDevice.defaultYId = 0;
+  typedDevice.defaultX = {1200, 300, 2400};
+  typedDevice.defaultY = {600, 300, 2400};
+  typedDevice.resolutionsX = {{1200, 300, 2400}};
+  typedDevice.resolutionsY = {{600, 300, 2400}};
+  typedDevice.frequencies.clear();
+  WriteFile(folder.File("Devices.xml"), DevicesXml({typedDevice}));
   CDeviceTypeReader typed;
   ASSERT_EQ(1, typed.LoadFile(wxString::FromUTF8(folder.File("Devices.xml"))));
   CQueueEditorForm form(copy, typed, kUnitInch);

@@ -13,6 +13,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include "DeviceDescriptions.h"
 #include "EditorTestSupport.h"
 
 namespace {
@@ -425,24 +426,17 @@ TEST_F(QueueEditor, WithoutChangesCancelEndsWithoutAQuestion) {
 
 TEST_F(QueueEditor, TheDeviceIsChosenByItsValueAndAnUnknownRotationSelectsNothing) {
   // Descriptions whose ids are not their positions.
-  WriteDevices(R"(<?xml version="1.0" encoding="UTF-8"?>
-<RipDevices>
-  <Device id="5" value="1" name="Grayscale" EnableSeparations="0" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="0" value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="45"/></DefaultFrequency>
-    <Frequency value="100" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="0" value="0" name="Separated" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="0" value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="15"/></DefaultFrequency>
-    <Frequency value="100" internal="0" min="50" max="175"/>
-  </Device>
-</RipDevices>
-)");
+  std::vector<DeviceDescription> devices = {GrayscaleDevice(), SeparatedDevice()};
+  devices[0].id = 5;
+  devices[0].angles = {45};
+  devices[1].angles = {15};
+  for (DeviceDescription& device : devices) {
+    device.defaultYId = 0;
+    device.resolutionsX.clear();
+    device.resolutionsY.clear();
+    device.frequencies = {{100, 0, 50, 175}};
+  }
+  WriteDevices(DevicesXml(devices));
   WriteQueue("Alpha", [](CQueueDocument& q) { q.SetRotateType(4); });
   LoadQueues("Alpha");
   Open();

@@ -22,6 +22,7 @@
 #include <wx/artprov.h>
 
 #include "CalibrationReader.h"
+#include "DeviceDescriptions.h"
 #include "DialogDriver.h"
 #include "EditorTestSupport.h"
 #include "SmallWindows.h"
@@ -588,51 +589,36 @@ TEST_F(QueuePages, PrintParametersShowTheQueueAndStoreTheEditedValues) {
 
 // Devices whose resolutions are fixed (600, 1200), fixed in the other
 // order, may be typed, or trap.
-const char* const kResolutionDevices = R"(<?xml version="1.0" encoding="UTF-8"?>
-<RipDevices>
-  <Device id="0" value="0" name="Fixed" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="600" min="600" max="1200"/>
-    <DefaultResolutionY id="1" value="600" min="600" max="1200"/>
-    <ResolutionX value="600" min="600" max="1200"/>
-    <ResolutionX value="1200" min="600" max="1200"/>
-    <ResolutionY value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="45"/></DefaultFrequency>
-    <Frequency value="133" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="1" value="1" name="Reversed" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="600" min="600" max="1200"/>
-    <DefaultResolutionY id="1" value="600" min="600" max="1200"/>
-    <ResolutionX value="1200" min="600" max="1200"/>
-    <ResolutionX value="600" min="600" max="1200"/>
-    <ResolutionY value="600" min="600" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="45"/></DefaultFrequency>
-    <Frequency value="133" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="2" value="2" name="Typed" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="1">
-    <DefaultResolutionX id="0" value="1200" min="300" max="2400"/>
-    <DefaultResolutionY id="1" value="1200" min="300" max="2400"/>
-    <ResolutionX value="1200" min="300" max="2400"/>
-    <ResolutionY value="1200" min="300" max="2400"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="45"/></DefaultFrequency>
-    <Frequency value="133" internal="0" min="50" max="175"/>
-  </Device>
-  <Device id="3" value="150" name="Trapping" EnableSeparations="1" EnableOverrideScreening="1"
-          FrequencyEditable="1" ResolutionEditable="0">
-    <DefaultResolutionX id="0" value="1200" min="1200" max="1200"/>
-    <DefaultResolutionY id="1" value="1200" min="1200" max="1200"/>
-    <ResolutionX value="1200" min="1200" max="1200"/>
-    <ResolutionY value="1200" min="1200" max="1200"/>
-    <DefaultFrequency value="100" internal="0" min="50" max="175"><Angle value="45"/></DefaultFrequency>
-    <Frequency value="133" internal="0" min="50" max="175"/>
-  </Device>
-</RipDevices>
-)";
+std::string ResolutionDevices() {
+  DeviceDescription fixed;
+  fixed.name = "Fixed";
+  fixed.defaultX = {600, 600, 1200};
+  fixed.defaultY = {600, 600, 1200};
+  fixed.resolutionsX = {{600, 600, 1200}, {1200, 600, 1200}};
+  fixed.resolutionsY = {{600, 600, 1200}};
+  fixed.angles = {45};
+  fixed.frequencies = {{133, 0, 50, 175}};
+  DeviceDescription reversed = fixed;
+  reversed.id = reversed.value = 1;
+  reversed.name = "Reversed";
+  reversed.resolutionsX = {{1200, 600, 1200}, {600, 600, 1200}};
+  DeviceDescription typed = fixed;
+  typed.id = typed.value = 2;
+  typed.name = "Typed";
+  typed.resolutionEditable = true;
+  typed.defaultX = typed.defaultY = {1200, 300, 2400};
+  typed.resolutionsX = typed.resolutionsY = {{1200, 300, 2400}};
+  DeviceDescription trapping = fixed;
+  trapping.id = 3;
+  trapping.value = 150;
+  trapping.name = "Trapping";
+  trapping.defaultX = trapping.defaultY = {1200, 1200, 1200};
+  trapping.resolutionsX = trapping.resolutionsY = {{1200, 1200, 1200}};
+  return DevicesXml({fixed, reversed, typed, trapping});
+}
 
 TEST_F(QueuePages, AFixedResolutionTheDeviceLacksBecomesItsNearest) {
-  WriteDevices(kResolutionDevices);
+  WriteDevices(ResolutionDevices());
   struct Case {
     const char* name;
     int device, asked, taken;
@@ -662,7 +648,7 @@ TEST_F(QueuePages, AFixedResolutionTheDeviceLacksBecomesItsNearest) {
 }
 
 TEST_F(QueuePages, ATypedResolutionIsShownAsTheQueueHasItAndStoredAsTyped) {
-  WriteDevices(kResolutionDevices);
+  WriteDevices(ResolutionDevices());
   OpenWith([](CQueueDocument& q) {
     q.SetDevice(2);
     q.SetResolutionX(1300);
@@ -717,7 +703,7 @@ TEST_F(QueuePages, ANumberOutsideItsFieldsRangeIsRefusedWithItsLimits) {
       {"offset H", ID_XQ_TEXTCTRL_OFFSETH, "11", "", "11",
        "Offset H value must be between -1.00 inch(es) and 10.00 inch(es).\n\n"},
   };
-  WriteDevices(kResolutionDevices);
+  WriteDevices(ResolutionDevices());
   Model(kVarnix100);
   for (const auto& c : cases) {
     const std::string name = std::string("Plates") + std::to_string(&c - cases);
@@ -763,7 +749,7 @@ TEST_F(QueuePages, ANumberOutsideItsFieldsRangeIsRefusedWithItsLimits) {
 }
 
 TEST_F(QueuePages, ATrappingStyleShowsTheTrappingGroupsAndTakesTheCalibrationPageAway) {
-  WriteDevices(kResolutionDevices);
+  WriteDevices(ResolutionDevices());
   OpenWith([](CQueueDocument& q) { q.SetDevice(0); });
   auto* notebook = Find<wxNotebook>(ID_XQ_NOTEBOOK);
   auto* trapAuto = Find<wxRadioButton>(ID_XQ_RADIOBUTTON_TIO_BATCH_AUTO);
