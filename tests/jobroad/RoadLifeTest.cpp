@@ -195,11 +195,16 @@ class SignalAtTheFirstBox : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
-    // The box with its icon is shown in the place of the toolkit's, once.
-    if (dynamic_cast<wxMessageDialog*>(dialog) && ++shown == 1) kill(getpid(), SIGTERM);
+    // The program's box is the toolkit's generic one; its ShowModal hands on
+    // to its base class's, which enters again with the same box.
+    if (dialog != m_last && dynamic_cast<wxMessageDialogBase*>(dialog) && ++shown == 1) kill(getpid(), SIGTERM);
+    m_last = dialog;
     return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
+
+ private:
+  wxDialog* m_last = nullptr;
 };
 
 // Last: the signal ends the run as Exit does, without asking, also while a
