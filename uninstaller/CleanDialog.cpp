@@ -3,13 +3,18 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
+#include "ButtonLabels.h"
+#include "VarnixVersion.h"
+
 wxIMPLEMENT_CLASS(CCleanDialog, wxDialog);
 
 CCleanDialog::CCleanDialog(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                            const wxSize& size, long)
     : wxDialog(parent, id, title, pos, size, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
   m_text = new wxStaticText(this, wxID_ANY,
-                            _("This application completely removes\nVarnixRIP installations\n(version 3.1)"),
+                            wxString::Format(_("This application completely removes\nVarnixRIP "
+                                               "installations\n(version %s)"),
+                                             VARNIX_VERSION),
                             wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
   m_application = new wxCheckBox(this, ID_REMOVE_APPLICATION, _("Remove application and libraries"));
   m_queues = new wxCheckBox(this, ID_REMOVE_QUEUES, _("Remove queues"));
@@ -17,6 +22,7 @@ CCleanDialog::CCleanDialog(wxWindow* parent, int id, const wxString& title, cons
   m_configuration = new wxCheckBox(this, ID_REMOVE_CONFIGURATION, _("Remove configuration data"));
   m_ok = new wxButton(this, wxID_OK, _("OK"));
   m_cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
+  ShowPlainButtonLabels(this);
   set_properties();
   do_layout();
 }

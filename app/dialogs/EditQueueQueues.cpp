@@ -32,20 +32,6 @@
 #include "SmallControls.h"
 #include "TypedSpin.h"
 
-namespace {
-
-// Device names of the descriptions that are shown translated.
-const char* const kTranslatedDeviceNames[] = {wxTRANSLATE("Separated"), wxTRANSLATE("Grayscale"),
-                                              wxTRANSLATE("Grayscale (OrvoDither)")};
-
-wxString DeviceDisplayName(const wxString& name) {
-  for (const char* known : kTranslatedDeviceNames)
-    if (name == known) return wxGetTranslation(known);
-  return name;
-}
-
-}  // namespace
-
 // ---- set-up ----------------------------------------------------------------------------
 
 void CEditQueue::InitDialogExtra() {
@@ -71,7 +57,7 @@ void CEditQueue::InitDialogExtra() {
   m_choiceDevice->Clear();
   wxArrayString names;
   m_devices->GetDevicesArray(nullptr, nullptr, &names);
-  for (const wxString& name : names) m_choiceDevice->Append(DeviceDisplayName(name));
+  for (const wxString& name : names) m_choiceDevice->Append(CDeviceTypeReader::DisplayName(name));
 
   LoadQueuesList();
   LoadMediaSizes();
@@ -144,7 +130,7 @@ void CEditQueue::InitDialogControls() {
   if (millimetres) {
     for (int id : {ID_XQ_STATIC_MEDIAW_UNIT, ID_XQ_STATIC_MEDIAH_UNIT, ID_XQ_STATIC_OFFSETW_UNIT,
                    ID_XQ_STATIC_OFFSETH_UNIT})
-      if (wxWindow* label = FindWindow(id)) label->SetLabel(_("Mm"));
+      if (wxWindow* label = FindWindow(id)) label->SetLabel(_("mm"));
   }
 
   const CMediaSize* media = nullptr;

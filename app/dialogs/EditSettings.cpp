@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 
 #include "AppSettings.h"
+#include "ButtonLabels.h"
 #include "CTarnBox.h"
 #include "ImageNames.h"
 #include "SettingsForm.h"
@@ -118,7 +119,8 @@ void CEditSettings::CreateControls() {
   lower->Add(unitsGroup, 1, wxGROW | wxALL, 5);
   unitsGroup->Add(new wxStaticText(this, wxID_STATIC, _("Measure units:")), 0,
                   wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  const wxString units[] = {_("Inch"), _("Mm")};
+  // The unit's symbol as it is written, in every language.
+  const wxString units[] = {_("Inch"), _("mm")};
   m_units = new wxChoice(this, ID_XS_CHOICE_UNITS, wxDefaultPosition, wxDefaultSize, 2, units);
   unitsGroup->Add(m_units, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
@@ -143,6 +145,7 @@ void CEditSettings::CreateControls() {
   buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
   buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
   buttons->Realize();
+  ShowPlainButtonLabels(this);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
 }
 

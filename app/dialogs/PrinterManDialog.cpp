@@ -146,10 +146,11 @@ void CPrinterManDialog::CreateControls() {
   SetEscapeId(ID_XH_BUTTON_CLOSE);
   closeRow->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
-  // The list: the header names are shown as they are, untranslated.
+  // The list's column titles in the program's language, as every other
+  // title of the dialog.
   std::unique_ptr<wxFileConfig> config = OpenSettingsFile();
   for (int column = 0; column < 4; ++column)
-    m_printers->InsertColumn(column, pchPrintersManListColNames[column], wxLIST_FORMAT_LEFT,
+    m_printers->InsertColumn(column, wxGetTranslation(pchPrintersManListColNames[column]), wxLIST_FORMAT_LEFT,
                              config->ReadLong(ColumnKey(column), kDefaultColumnWidths[column]));
   RefreshPrintersList();
 

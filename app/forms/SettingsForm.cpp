@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-const int kUnitItems = 2;  // "Inch", "Mm"
+const int kUnitItems = 2;  // "Inch", "mm"
 }
 
 CSettingsForm::CSettingsForm(CAppSettings& settings, int systemLanguage)

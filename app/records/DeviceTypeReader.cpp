@@ -3,12 +3,25 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <wx/intl.h>
 #include <wx/listimpl.cpp>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include "CNumbers.h"
 #include "XmlHelpers.h"
+
+namespace {
+// The names of the delivered devices ("Data/Devices.xml"), translated.
+const char* const kTranslatedDeviceNames[] = {wxTRANSLATE("Separated"), wxTRANSLATE("Grayscale"),
+                                              wxTRANSLATE("Grayscale (OrvoDither)")};
+}  // namespace
+
+wxString CDeviceTypeReader::DisplayName(const wxString& name) {
+  for (const char* known : kTranslatedDeviceNames)
+    if (name == known) return wxGetTranslation(known);
+  return name;
+}
 
 WX_DEFINE_LIST(CAngleDataList);
 WX_DEFINE_LIST(CFrequencyDataList);

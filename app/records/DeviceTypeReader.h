@@ -91,6 +91,10 @@ class CDeviceTypeReader : public wxObject {
   // once for each load of a queue.
   bool CheckDevice_Val(int value) const;
   wxString GetDeviceName_Val(int value) const;
+  // A device name of the descriptions as the user reads it (the queue
+  // editor's choice, the log): the delivered devices' names in the
+  // program's language, any other name as the file gives it.
+  static wxString DisplayName(const wxString& name);
   int GetDeviceId_Val(int value) const;
   bool IsSeparationsEnabled_Val(int value) const;
   bool IsFrequencyEditable_Val(int value) const;

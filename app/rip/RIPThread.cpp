@@ -224,7 +224,8 @@ int CRIPThread::Rasterise() {
   m_pageLimitHeight = record->max_page_height;
   devices.CheckDevice_Val(record->device);  // the lookups give their failure results without a word
   LogOut(wxString::Format(_("Device: %s; Frequency:  %g lpi (%d)."),
-                          devices.GetDeviceName_Val(record->device), record->frequency_lpi,
+                          CDeviceTypeReader::DisplayName(devices.GetDeviceName_Val(record->device)),
+                          record->frequency_lpi,
                           record->screen_code));
 
   process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,

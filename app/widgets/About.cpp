@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 
 #include "ImageNames.h"
+#include "VarnixVersion.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CAbout, wxDialog);
 
@@ -16,8 +17,8 @@ wxEND_EVENT_TABLE()
 namespace {
 // The platform this build runs on.
 const char* const kPlatform = "Linux";
-const char* const kVersion = "4.1.0";
-const char* const kBuild = "277";
+const char* const kVersion = VARNIX_VERSION;
+const char* const kBuild = VARNIX_BUILD;
 }  // namespace
 
 CAbout::CAbout() = default;

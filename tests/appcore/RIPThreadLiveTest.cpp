@@ -540,6 +540,17 @@ TEST_F(RIPThreadLiveTest, AQueueMadeInGermanGivesItsFourPlatesInEnglish) {
     EXPECT_TRUE(HasInk(folder.File("jobs/cmyk.ps[German]/" + name))) << name;
 }
 
+// The log names the queue's screening style in the program's language, as
+// the queue editor shows it.
+TEST_F(RIPThreadLiveTest, TheLogNamesTheScreeningStyleInTheProgramsLanguage) {
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(VARNIX_STAGE_SUPPORT_DIR "/Language");
+  const Language german("de");
+  queue.SetDevice(0);
+  Submit(WriteJob("style.ps", "%!PS\n0 0 0 1 setcmykcolor 0 0 10 10 rectfill\nshowpage\n"), "style.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_TRUE(Log().Contains(wxString::FromUTF8("Gerät: Separiert; Rasterweite:"))) << Log();
+}
+
 // A PDF that the interpreter ends well without a page is no job done.
 TEST_F(RIPThreadLiveTest, AJobWithoutAPageFails) {
   Submit(WriteJob("header.pdf", "%PDF-1.4\n"), "header.pdf[Q]");

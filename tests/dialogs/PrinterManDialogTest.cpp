@@ -181,6 +181,22 @@ TEST_F(PrinterManDialogTest, OpensWithThePrintersTheQueuesAndAProposal) {
 // The folder is named after the printer and follows the name as the user
 // types it, until the user types or chooses a folder; choosing a queue
 // does not change it. After an Add the next name gets its proposal again.
+// The column titles are in the program's language, as every other title of
+// the dialog.
+TEST_F(PrinterManDialogTest, TheColumnTitlesFollowTheProgramsLanguage) {
+  guitest::LanguageScope german("de");
+  auto dialog = Open();
+  wxListCtrl* printers = Control<wxListCtrl>(*dialog, Dialog::ID_XH_LISTCTRL_PRINTERS);
+  wxListItem header;
+  header.SetMask(wxLIST_MASK_TEXT);
+  std::vector<wxString> headers;
+  for (int column = 0; column < 4; ++column) {
+    printers->GetColumn(column, header);
+    headers.push_back(header.GetText());
+  }
+  EXPECT_EQ(headers, (std::vector<wxString>{"Druckername", "Modell", "Warteschlange", "Ordner"}));
+}
+
 TEST_F(PrinterManDialogTest, TheFolderFollowsThePrinterNameAsItIsTyped) {
   auto dialog = Open();
   wxComboBox* folder = Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER);

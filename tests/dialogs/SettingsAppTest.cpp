@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
@@ -20,6 +21,7 @@
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "ScriptedAlertService.h"
+#include "ShownLabel.h"
 
 namespace fs = std::filesystem;
 using apptest::Env;
@@ -97,6 +99,8 @@ TEST(SettingsDialog, EachControlShowsItsSettingAndOkStoresIt) {
     EXPECT_EQ(ID_DIALOG_EDIT_SETTINGS, d.GetId());
     EXPECT_EQ(nullptr, d.GetParent());
     EXPECT_EQ(W("RIP-Einstellungen"), d.GetTitle()) << "the program runs in German";
+    // Not GTK's own "Cancel", which follows the system's locale.
+    EXPECT_EQ("_Abbrechen", varnix::testing::ShownButtonLabel(dynamic_cast<wxButton*>(d.FindWindow(wxID_CANCEL))));
     EXPECT_EQ(W(home + "/OldJobs/"),
               dynamic_cast<wxComboBox*>(d.FindWindow(ID_XS_COMBOBOX_TEMP))->GetValue());
     EXPECT_EQ(W(home + "/old.log"),

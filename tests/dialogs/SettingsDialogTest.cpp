@@ -123,6 +123,7 @@ TEST_F(SettingsDialogTest, TheControlsShowTheSettings) {
   EXPECT_EQ(0, size->GetMin());
   EXPECT_EQ(1024, size->GetMax());
   EXPECT_EQ(2u, units->GetCount());
+  EXPECT_EQ(wxString("mm"), units->GetString(1)) << "the unit's symbol";
   EXPECT_EQ(1, units->GetSelection());
   EXPECT_EQ(wxString("default-theme"), theme->GetStringSelection());
   // The staged catalogues: "de" and "en".

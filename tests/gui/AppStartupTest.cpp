@@ -16,8 +16,10 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 
 #include "AppTestSupport.h"
 #include "DeviceTypeReader.h"
@@ -422,6 +424,24 @@ TEST(German, TheStoredLanguageChangesWhatTheWindowShows) {
   }());
   wxLog::FlushActive();
   EXPECT_NE(std::string::npos, LogText().find("Standard-Warteschlange wurde angelegt"));
+}
+
+// The Browse page in German as well: its tab, its filter and the names the
+// toolkit gives the top folders.
+TEST(German, TheBrowsePageShowsGerman) {
+  auto* pages = apptest::FrameControl<wxNotebook>(ID_NOTEBOOK_LEFT);
+  EXPECT_EQ(wxString("Dateien"), pages->GetPageText(1));
+  auto* browse = apptest::FrameControl<wxGenericDirCtrl>(ID_XD_DIRCTRL_BROWSE);
+  ASSERT_NE(nullptr, browse->GetFilterListCtrl());
+  EXPECT_EQ(wxString("Alle druckbaren Dateien (*.pdf; *.ps; *.eps)"), browse->GetFilterListCtrl()->GetString(0));
+  EXPECT_EQ(wxString("Alle Dateien (*.*)"), browse->GetFilterListCtrl()->GetString(1));
+  wxTreeCtrl* tree = browse->GetTreeCtrl();
+  std::vector<wxString> top;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+       item = tree->GetNextChild(tree->GetRootItem(), cookie))
+    top.push_back(tree->GetItemText(item));
+  EXPECT_EQ((std::vector<wxString>{wxString::FromUTF8("Persönlicher Ordner"), "Schreibtisch", "/"}), top);
 }
 
 TEST(German, TheStatusThreadReportsTheMissingPrinterInGerman) {

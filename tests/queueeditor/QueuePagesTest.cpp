@@ -354,7 +354,7 @@ TEST_F(QueuePages, MillimetresAndInchesShowAndStoreTheSameLength) {
   EXPECT_EQ("215.9", Text(ID_XQ_TEXTCTRL_MEDIAW));
   EXPECT_EQ("279.4", Text(ID_XQ_TEXTCTRL_MEDIAH));
   EXPECT_EQ("12.7", Text(ID_XQ_TEXTCTRL_OFFSETW));
-  EXPECT_EQ("Mm", Find<wxWindow>(ID_XQ_STATIC_MEDIAW_UNIT)->GetLabel());
+  EXPECT_EQ("mm", Find<wxWindow>(ID_XQ_STATIC_MEDIAW_UNIT)->GetLabel());
   EXPECT_FALSE(Copy().IsModified()) << "shown lengths read back as they were";
 
   Type(ID_XQ_TEXTCTRL_MEDIAW, "210");

@@ -130,7 +130,7 @@ TEST(QueuesManager, TheLayoutPageShowsLengthsInTheUnitsChosenInTheSettings) {
                                         "inch(es)", "inch(es)", "inch(es)", "inch(es)"};
   EXPECT_EQ(inches, LayoutShown());
   ChooseUnits(1);
-  EXPECT_EQ((std::vector<wxString>{"A3 (297 x 420 mm)", "297", "420", "12.7", "Mm", "Mm", "Mm", "Mm"}),
+  EXPECT_EQ((std::vector<wxString>{"A3 (297 x 420 mm)", "297", "420", "12.7", "mm", "mm", "mm", "mm"}),
             LayoutShown());
   ChooseUnits(0);
   EXPECT_EQ(inches, LayoutShown());

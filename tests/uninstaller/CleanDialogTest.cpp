@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -28,6 +29,7 @@
 #include "PrivateCupsd.h"
 #include "RecordingLauncher.h"
 #include "RipInstance.h"
+#include "ShownLabel.h"
 #include "ToolkitDialogs.h"
 #include "UninstallWorld.h"
 #include "printerdesc.h"
@@ -190,7 +192,7 @@ TEST_F(CleanDialogTest, WhatTheDialogShows) {
   for (wxWindow* child : dialog.GetChildren())
     if (auto* text = dynamic_cast<wxStaticText*>(child))
       textFound = textFound ||
-                  text->GetLabel() == "This application completely removes\nVarnixRIP installations\n(version 3.1)";
+                  text->GetLabel() == "This application completely removes\nVarnixRIP installations\n(version 4.1.0)";
   EXPECT_TRUE(textFound);
   // Fitted to its contents: every control lies inside.
   for (wxWindow* child : dialog.GetChildren())
@@ -533,6 +535,8 @@ TEST(CleanDialogGerman, TheMainProgramsLanguageAndCatalogue) {
   CCleanDialog dialog(nullptr, wxID_ANY, wxEmptyString);
   EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Deinstallieren"));
   EXPECT_EQ(Box(dialog, CCleanDialog::ID_REMOVE_JOBS)->GetLabel(), wxString::FromUTF8("Fertige Aufträge entfernen"));
+  // GTK's own "Cancel" would follow the system's locale.
+  EXPECT_EQ("Abbrechen", varnix::testing::ShownButtonLabel(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL))));
 }
 
 }  // namespace
