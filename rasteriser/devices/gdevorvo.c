@@ -140,7 +140,11 @@ orvo_get_page_limit_params(gs_param_list *plist, const orvo_page_limit *limit)
     return 0;
 }
 
-/* A limit value: taken only before a job runs, like the output folder. */
+/* A limit value: changed only before a job runs, like the output folder.
+   A device without one (0) takes one at any time: the interpreter makes
+   each rendering thread's device from the bare prototype and hands it the
+   running device's parameters, and a job that sets a limit itself only
+   narrows its own pages. */
 static int
 put_limit_value(gx_device *dev, gs_param_list *plist, const char *name, float *value)
 {
@@ -151,7 +155,7 @@ put_limit_value(gx_device *dev, gs_param_list *plist, const char *name, float *v
         return 0;
     if (code < 0)
         return refuse_param(plist, name, code);
-    if (gs_is_path_control_active(dev->memory)) {
+    if (*value > 0 && gs_is_path_control_active(dev->memory)) {
         emprintf1(dev->memory, "**** %s refused: the job may not change it.\n", name);
         return refuse_param(plist, name, gs_note_error(gs_error_invalidaccess));
     }

@@ -135,6 +135,11 @@ TEST_P(BandedOutput, ThreadsWriteTheFilesOfOneThread)
                   withoutDateTime(contents(one + "/" + file)))
             << file;
     EXPECT_EQ(several.markerLines("%%TWORVO"), single.markerLines("%%TWORVO"));
+    // The threads did the rendering: the interpreter renders on its own
+    // thread, with a line saying so, when a thread's device refuses the
+    // parameters of the running one.
+    EXPECT_EQ(several.err.find("not started"), std::string::npos) << several.err;
+    EXPECT_EQ(several.err.find("refused"), std::string::npos) << several.err;
     // Something was drawn: the files are not all blank.
     long ink = 0;
     for (const auto& file : files)
@@ -155,7 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
         BandCase{"SeparationsLowBands", "tiffsep1", {"-dMaxBitmap=100000", "-dBandHeight=20"}, ""},
         BandCase{"GrayHalftoned", "tiffsep1g", {"-dMaxBitmap=10000", "-dBufferSpace=100000"}, ""},
         BandCase{"GrayThresholdScreened", "tiffsep1k",
-                 {"-dMaxBitmap=100000", "-dBufferSpace=400000", "-sScreenFrequency=1"}, ""}),
+                 {"-dMaxBitmap=100000", "-dBufferSpace=400000", "-sScreenFrequency=1"}, ""},
+        // The largest page, as the application always sets it.
+        BandCase{"SeparationsWithinThePageLimit", "tiffsep1",
+                 {"-dMaxBitmap=100000", "-dBufferSpace=400000", "-dMaxPageWidth=842", "-dMaxPageHeight=1191"}, ""},
+        BandCase{"GrayWithinThePageLimit", "tiffsep1g",
+                 {"-dMaxBitmap=10000", "-dBufferSpace=100000", "-dMaxPageWidth=842", "-dMaxPageHeight=1191"}, ""},
+        BandCase{"GrayThresholdWithinThePageLimit", "tiffsep1k",
+                 {"-dMaxBitmap=100000", "-dBufferSpace=400000", "-sScreenFrequency=1", "-dMaxPageWidth=842",
+                  "-dMaxPageHeight=1191"}, ""}),
     [](const auto& info) { return std::string(info.param.title); });
 
 // The strips of a band-list page are those of a page rendered in memory,
