@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +20,16 @@ LineCollector stdout_lines;
 LineCollector stderr_lines;
 // Set once the caller's check_interrupts has asked this run to stop.
 std::atomic<bool> stop_asked{false};
+// Set once a device refused the job's page: the run fails for that, and
+// what the interpreter says after it is its report of the error the
+// refusal raised (an error name, stacks), which the caller's one line
+// about the page size says better.
+std::atomic<bool> page_refused{false};
+
+bool IsPageRefusal(const char* data, int length) {
+    const int tag_length = static_cast<int>(sizeof kPageRefusedTag) - 1;
+    return length >= tag_length && std::memcmp(data, kPageRefusedTag, tag_length) == 0;
+}
 
 void WriteThrough(FILE* stream, const char* data, int length) {
     std::fwrite(data, 1, static_cast<size_t>(length), stream);
@@ -33,6 +44,7 @@ void SetProcessCallbacks(process_callbacks* callbacks) {
     callb = callbacks;
     interpreter_thread = std::this_thread::get_id();
     stop_asked = false;
+    page_refused = false;
 }
 
 void ClearLineBuffers() {
@@ -51,7 +63,7 @@ int gsdll_stdin(void*, char* buffer, int length) {
 // the interrupt it was made to raise (error name, stacks, addresses): the
 // caller asked for the stop and says so itself.
 int gsdll_stdout(void*, const char* data, int length) {
-    if (stop_asked)
+    if (stop_asked || page_refused)
         return length;
     if (stdiof && stdiof->stdout_cb)
         stdout_lines.Feed(data, length, stdiof->stdout_cb);
@@ -61,7 +73,14 @@ int gsdll_stdout(void*, const char* data, int length) {
 }
 
 int gsdll_stderr(void*, const char* data, int length) {
-    if (stop_asked || DispatchMarker(data, length, callb))
+    if (stop_asked)
+        return length;
+    if (DispatchMarker(data, length, callb)) {
+        if (IsPageRefusal(data, length))
+            page_refused = true;
+        return length;
+    }
+    if (page_refused)
         return length;
     if (stdiof && stdiof->stderr_cb)
         stderr_lines.Feed(data, length, stdiof->stderr_cb);

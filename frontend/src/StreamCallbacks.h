@@ -19,7 +19,9 @@ void ClearLineBuffers();
 // only on the thread that runs the interpreter (the caller's); once that
 // asked to stop, every thread is answered "stop", so the rendering threads
 // leave their bands too. From then on the interpreter's output (its report
-// of the interrupt) is not passed on.
+// of the interrupt) is not passed on; nor is it once a device has refused
+// the job's page (the report of the error the refusal raised), though
+// markers still are.
 int gsdll_stdin(void* handle, char* buffer, int length);
 int gsdll_stdout(void* handle, const char* data, int length);
 int gsdll_stderr(void* handle, const char* data, int length);

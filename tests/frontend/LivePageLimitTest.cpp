@@ -48,6 +48,9 @@ TEST_P(LivePageLimit, RefusesPagesBeyondTheLargestMedia) {
     }
     EXPECT_NE(0, result) << Transcript();
     EXPECT_FALSE(fs::exists(OutputFolder() + "/Page_0001")) << "nothing of the page was written";
+    // The caller says why in one line; the interpreter's report of the
+    // error the refusal raised (an error name, its stacks) is not passed on.
+    EXPECT_EQ(Transcript().find("Error"), std::string::npos) << Transcript();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -282,6 +282,37 @@ TEST_F(LiveRun, StopEndsAPdfJobInsideALongContentStream) {
     EXPECT_TRUE(EventsOfKind("begin").empty()) << "the stopped page must not be output";
 }
 
+// A name pattern walks folders inside one operator, passing over every
+// name the job may not read; two links to their own folder make that walk
+// endless. A stop ends it all the same.
+TEST_F(LiveRun, StopEndsAJobWalkingFoldersItMayNotRead) {
+    const std::string loop = Path("loop");
+    ASSERT_EQ(mkdir(loop.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(".", (loop + "/a").c_str()), 0);
+    ASSERT_EQ(symlink(".", (loop + "/b").c_str()), 0);
+    const std::string job = WriteFile(
+        "walk.ps", "%!PS\n(" + loop + "/*) { (LISTED:) print print (\\n) print } 256 string filenameforall\nshowpage\n");
+    varnix_test::ResetRecord();
+    stdio_callbacks stdio = varnix_test::RecordingStdio();
+    process_callbacks callbacks = varnix_test::RecordingCallbacks();
+    callbacks.check_interrupts = TimedStop::Poll;
+
+    TimedStop::Arm(std::chrono::milliseconds(1500));
+    auto run = std::async(std::launch::async, [&] {
+        return orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
+    });
+    const auto limit = TimedStop::Clock::now() + std::chrono::seconds(60);
+    while (!TimedStop::was_asked && TimedStop::Clock::now() < limit &&
+           run.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+    }
+    ASSERT_TRUE(TimedStop::was_asked) << "the run never polled inside the walk";
+    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    ASSERT_TRUE(ended) << "the run went on for a minute after the stop";
+    EXPECT_EQ(run.get(), -6) << Transcript();
+    for (const std::string& line : Record().stdout_lines)
+        EXPECT_NE(line.rfind("LISTED:", 0), 0u) << "the job listed a name it may not read: " << line;
+}
+
 TEST_F(LiveRun, ThreeRunsInOneProcessAllSucceed) {
     const std::string ps = WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1));
     const std::string pdf = WriteFile("one.pdf", varnix_test::MakePdf(100, 150, {"0 0 0 1 k 0 0 50 50 re f"}));

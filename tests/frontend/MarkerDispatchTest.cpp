@@ -228,4 +228,23 @@ TEST_F(MarkerTest, OutputAfterAStopIsNotPassedOn) {
     EXPECT_EQ(Record().stderr_lines, Strings{"warning"});
 }
 
+// After a refused page the interpreter reports the error the refusal
+// raised; the caller reports the refusal itself. Markers still arrive.
+TEST_F(MarkerTest, OutputAfterARefusedPageIsNotPassedOn) {
+    SendStderr("warning\n");
+    SendStderr("%%TWORVOPAGEREFUSED: 100000 100000\n");
+    const std::string dump = "Error: /undefined in --setpagedevice--\nOperand stack:\n";
+    EXPECT_EQ(orvogs::gsdll_stdout(nullptr, dump.data(), static_cast<int>(dump.size())),
+              static_cast<int>(dump.size()));
+    SendStderr("GPL Ghostscript 10.00.0: Unrecoverable error, exit code 1\n");
+    SendStderr("%%TWORVOPAGEREFUSED: 100000 100000\n");
+    EXPECT_TRUE(Record().stdout_lines.empty());
+    EXPECT_EQ(Record().stderr_lines, Strings{"warning"});
+    EXPECT_EQ(Record().events, (Strings{"refused 100000 100000", "refused 100000 100000"}));
+    // The next run passes its output on again.
+    orvogs::SetProcessCallbacks(&callbacks_);
+    SendStderr("next\n");
+    EXPECT_EQ(Record().stderr_lines, (Strings{"warning", "next"}));
+}
+
 }  // namespace
