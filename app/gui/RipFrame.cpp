@@ -392,7 +392,7 @@ wxGauge* ProgressGauge(wxWindow* parent, int id) {
 }
 
 // A status box, added to the column; answers the grid that lays out its
-// two rows.
+// rows.
 wxGridBagSizer* StatusBox(wxWindow* page, wxSizer* column, const wxString& title,
                           wxStaticBox** box) {
   *box = new wxStaticBox(page, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
