@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -41,6 +42,18 @@ class ScanThreadTest : public ::testing::Test, public DeviceThreadTest {
     core->RunNextTicket_SCAN();
     return thread;
   }
+  // Counts the state enquiries that reach the printer until the thread
+  // reports it gone. The thread finds it again right after and asks once
+  // more, which a count taken once the report is seen may hold or not.
+  std::shared_ptr<std::atomic<int>> CountEnquiriesUntilGone(EmulatedPrinter& printer) {
+    auto enquiries = std::make_shared<std::atomic<int>>(0);
+    printer.SetFrameHook([this, enquiries](const RecordedFrame& frame) {
+      if (frame.kind == FrameKind::Enquiry && frame.code == 0x01 && !sink.HasText(ID_SCAN_PRINTER_ID, kGone))
+        ++*enquiries;
+    });
+    return enquiries;
+  }
+  static constexpr const char* kGone = "Printer switched off or not connected.";
   // The first state report that holds `part`.
   wxString WaitForReport(const wxString& part) {
     wxString found;
@@ -147,9 +160,10 @@ TEST_F(ScanThreadTest, RefusedPollsUseUpTheBudget) {
   auto& printer = bus->AddPrinter();
   // Six failed reads (NAK, 100 each) pass the budget of 500.
   printer.Script(Target::StateEnquiry, std::vector<Reaction>(6, Reaction::Of(Reaction::Late)));
+  const auto enquiries = CountEnquiriesUntilGone(printer);
   StartScan();
-  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
-  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 6);
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, kGone));
+  EXPECT_EQ(*enquiries, 6);
   // The device was released and is found again.
   ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Varnix 100 [S/N:VX100-0001]"));
   EXPECT_EQ(bus->ScanCount(), 2);
@@ -158,17 +172,19 @@ TEST_F(ScanThreadTest, RefusedPollsUseUpTheBudget) {
 TEST_F(ScanThreadTest, SilentPollsUseUpASmallBudget) {
   auto& printer = bus->AddPrinter();
   printer.Script(Target::StateEnquiry, std::vector<Reaction>(4, Reaction::Of(Reaction::ZeroLength)));
+  const auto enquiries = CountEnquiriesUntilGone(printer);
   StartScan(100, 3);
-  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
-  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 4);
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, kGone));
+  EXPECT_EQ(*enquiries, 4);
 }
 
 TEST_F(ScanThreadTest, FailedWriteLosesTheDeviceAtOnce) {
   auto& printer = bus->AddPrinter();
   printer.Script(Target::StateEnquiry, {Reaction::Of(Reaction::WriteFails)});
+  const auto enquiries = CountEnquiriesUntilGone(printer);
   StartScan();
-  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, "Printer switched off or not connected."));
-  EXPECT_EQ(printer.CountCommands(FrameKind::Enquiry, 0x01), 0);
+  ASSERT_TRUE(sink.WaitForText(ID_SCAN_PRINTER_ID, kGone));
+  EXPECT_EQ(*enquiries, 0);
 }
 
 TEST_F(ScanThreadTest, ShortEnquiryKeepsTheConnectionWithoutReport) {
