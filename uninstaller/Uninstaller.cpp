@@ -186,7 +186,7 @@ bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
 
 bool CUninstaller::RemoveQueueFiles(CleanOutcome* outcome) {
   const std::string program = m_places.helpers + "rmqueues";
-  const LaunchResult result = Start(program, {program}, outcome);
+  const LaunchResult result = Start(program, {}, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
   NoteNotStarted(result, program, outcome);
   if (result.Succeeded()) return true;
@@ -211,7 +211,7 @@ bool CUninstaller::RemoveProgram(CleanOutcome* outcome) {
           "again once the printers can be removed."));
     return true;
   }
-  const LaunchResult result = Start(program, {program}, outcome);
+  const LaunchResult result = Start(program, {}, outcome);
   if (result.outcome == LaunchResult::Outcome::kNotGranted) return false;
   if (result.outcome == LaunchResult::Outcome::kNotStarted) {
     NoteNotStarted(result, program, outcome);

@@ -393,8 +393,9 @@ TEST_F(CleanDialogTest, WithoutPkexecTheClosingMessageGivesTheCommandsForRoot) {
   EXPECT_TRUE(text.Contains("Printer Press1")) << text;
   EXPECT_TRUE(text.Contains("pkexec, the program that gains administrator rights, is missing")) << text;
   const std::string remc = world.Support() + "orvoprnremc", rmprog = world.Helpers() + "rmprog";
+  // Each command as root runs it: the removal programs take no arguments.
   EXPECT_TRUE(text.EndsWith(wxString::FromUTF8("\n\n" + varnix::RootCommand(remc, {"Press1"}) + "\n" +
-                                                varnix::RootCommand(rmprog, {rmprog}))))
+                                                varnix::RootCommand(rmprog, {}))))
       << text;
   // The printer stays listed; the user's jobs went with the user's rights.
   EXPECT_EQ(ReadText(list), "Press1\n0\nPlates\n" + world.SpoolParent() + "/Press1/\n");

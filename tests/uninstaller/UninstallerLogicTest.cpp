@@ -101,7 +101,7 @@ TEST_F(UninstallerLogicTest, EachTickStartsItsProgramsInOrder) {
     std::vector<std::string> programs;
     for (const auto& start : fresh.Starts()) {
       programs.push_back(start.program);
-      EXPECT_EQ(start.arguments, std::vector<std::string>{start.program});
+      EXPECT_TRUE(start.arguments.empty()) << start.program << " takes no arguments";
     }
     EXPECT_EQ(programs, expected);
   }
@@ -162,9 +162,9 @@ TEST_F(UninstallerLogicTest, WithoutPkexecTheCommandsForRootAreGiven) {
   CUninstaller uninstaller(world.Places(), withoutPkexec);
   const CleanOutcome outcome = uninstaller.Remove(Ticks(true, true, false, false));
   EXPECT_FALSE(outcome.notGranted);
-  // The support folder's path holds a blank: quoted for the shell.
-  const std::vector<std::string> commands = {"'" + Remc() + "' Press1 Press2 Offset",
-                                             Rmqueues() + " " + Rmqueues(), Rmprog() + " " + Rmprog()};
+  // The support folder's path holds a blank: quoted for the shell. The
+  // removal programs take no arguments.
+  const std::vector<std::string> commands = {"'" + Remc() + "' Press1 Press2 Offset", Rmqueues(), Rmprog()};
   EXPECT_EQ(outcome.rootCommands, commands);
   const std::vector<std::string> stayed = {"Printer Press1", "Printer Press2", "Printer Offset",
                                            world.Support() + "Queues/Default.ini",
