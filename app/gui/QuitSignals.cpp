@@ -72,7 +72,7 @@ void COpenModals::Exit(wxDialog* dialog) { m_open.erase(std::remove(m_open.begin
 
 void COpenModals::CancelAll() {
   // The toolkit's message boxes are shown as its generic dialogs (see
-  // CMessageBoxIcons), which end as every other dialog does; one that is
+  // CToolkitDialogs), which end as every other dialog does; one that is
   // ending already is not modal any more.
   for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
     if ((*it)->IsModal()) (*it)->EndModal(wxID_CANCEL);
