@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The temporary folder this process would hand an interpreter that has
-// none of its own, as the interpreter picks it.
-std::string ProcessTemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -42,63 +35,108 @@ bool AnyLineStartsWith(const std::vector<std::string>& lines, const std::string&
                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
 }
 
-// The names a job listed, but for its own input file: that one the job may
-// read, and it lies in the temporary folder whenever the build tree does.
-std::vector<std::string> ListedBesides(const std::vector<std::string>& lines, const std::string& own) {
+// The text after `mark` on the first line that starts with it; empty when
+// none does.
+std::string AfterMark(const std::vector<std::string>& lines, const std::string& mark) {
+    for (const std::string& line : lines)
+        if (line.rfind(mark, 0) == 0)
+            return line.substr(mark.size());
+    return std::string();
+}
+
+// The names a job listed outside its own run folder.
+std::vector<std::string> ListedOutside(const std::vector<std::string>& lines, const std::string& runFolder) {
     const std::string mark = "LISTED:";
     std::vector<std::string> listed;
     for (const std::string& line : lines)
-        if (line.rfind(mark, 0) == 0 && line.substr(mark.size()) != own) listed.push_back(line);
+        if (line.rfind(mark, 0) == 0 && line.compare(mark.size(), runFolder.size() + 1, runFolder + "/") != 0)
+            listed.push_back(line);
     return listed;
 }
 
+// Runs with a temporary folder of the test's own (TMPDIR for the run),
+// holding what others keep there: files of this user and the folder of
+// another run with its files. What lies in the system's /tmp never
+// matters to the test.
 class LiveTempFolder : public LiveJobTest {
 protected:
     void SetUp() override {
         LiveJobTest::SetUp();
-        // Files of this user in the temporary folder, as another program
-        // of the desktop user would leave them there.
-        const std::string base = ProcessTemporaryFolder() + "/varnix-victim-" + std::to_string(getpid());
-        secret_ = base + "-secret.txt";
-        victim_ = base + "-keep.txt";
-        pattern_ = base + "-*";
+        const char* old = std::getenv("TMPDIR");
+        hadTmpdir_ = old != nullptr;
+        if (old)
+            oldTmpdir_ = old;
+        tmp_ = Path("tmp");
+        fs::create_directory(tmp_);
+        setenv("TMPDIR", tmp_.c_str(), 1);
+        // Files of this user, as another program of the desktop user would
+        // leave them, and those of another run beside this one.
+        secret_ = tmp_ + "/varnix-victim-secret.txt";
+        victim_ = tmp_ + "/varnix-victim-keep.txt";
+        otherRun_ = tmp_ + "/orvogs-0ther1";
+        fs::create_directory(otherRun_);
+        chmod(otherRun_.c_str(), 0700);
+        othersFile_ = otherRun_ + "/lll";
         std::ofstream(secret_) << "SECRETDATA";
         std::ofstream(victim_) << "keep me";
+        std::ofstream(othersFile_) << "OTHERRUNDATA";
         chmod(secret_.c_str(), 0600);
     }
     void TearDown() override {
-        std::remove(secret_.c_str());
-        std::remove(victim_.c_str());
-        std::remove((ProcessTemporaryFolder() + "/varnix-written").c_str());
+        if (hadTmpdir_)
+            setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
         LiveJobTest::TearDown();
     }
 
-    std::string secret_, victim_, pattern_;
+    bool hadTmpdir_ = false;
+    std::string oldTmpdir_;
+    std::string tmp_, secret_, victim_, otherRun_, othersFile_;
 };
 
-TEST_F(LiveTempFolder, AJobCannotReadDeleteWriteOrListTheTemporaryFilesOfOthers) {
-    const std::string job =
+// Reads, deletes, writes (over a file and beside it) and lists; prints
+// what it got. The run's own temporary file tells where its folder lies.
+std::string ProbingJob(const std::vector<std::string>& read, const std::vector<std::string>& remove,
+                       const std::vector<std::string>& write, const std::vector<std::string>& list) {
+    std::string job =
         "%!PS\n"
-        "{ (" + secret_ + ") (r) file 100 string readstring pop (READ:) print print (\\n) print }"
-        " stopped { (READ DENIED\\n) print } if\n"
-        "{ (" + victim_ + ") deletefile (DELETED\\n) print } stopped { (DELETE DENIED\\n) print } if\n"
-        "{ (" + ProcessTemporaryFolder() + "/varnix-written) (w) file closefile (WRITTEN\\n) print }"
-        " stopped { (WRITE DENIED\\n) print } if\n"
-        "{ (" + pattern_ + ") { (LISTED:) print print (\\n) print } 256 string filenameforall }"
-        " stopped { (LIST DENIED\\n) print } if\n"
-        "{ (/tmp/*) { (LISTED:) print print (\\n) print } 256 string filenameforall }"
-        " stopped { (LIST DENIED\\n) print } if\n"
-        "showpage\n";
-    const std::string input = WriteFile("hostile.ps", job);
-    ASSERT_EQ(Run(input), 0) << Transcript();
+        "null (w) .tempfile closefile (TEMPFILE:) print print (\\n) print\n";
+    for (const std::string& file : read)
+        job += "{ (" + file + ") (r) file 100 string readstring pop (READ:) print print (\\n) print }"
+               " stopped { (READ DENIED\\n) print } if\n";
+    for (const std::string& file : remove)
+        job += "{ (" + file + ") deletefile (DELETED:" + file + "\\n) print }"
+               " stopped { (DELETE DENIED\\n) print } if\n";
+    for (const std::string& file : write)
+        job += "{ (" + file + ") (w) file closefile (WRITTEN:" + file + "\\n) print }"
+               " stopped { (WRITE DENIED\\n) print } if\n";
+    for (const std::string& pattern : list)
+        job += "{ (" + pattern + ") { (LISTED:) print print (\\n) print } 256 string filenameforall }"
+               " stopped { (LIST DENIED\\n) print } if\n";
+    return job + "showpage\n";
+}
+
+TEST_F(LiveTempFolder, AJobCannotReadDeleteWriteOrListTheTemporaryFilesOfOthers) {
+    const std::string written = tmp_ + "/varnix-written", writtenThere = otherRun_ + "/planted";
+    const std::string job = ProbingJob({secret_, othersFile_}, {victim_, othersFile_},
+                                       {written, writtenThere, othersFile_},
+                                       {tmp_ + "/varnix-victim-*", tmp_ + "/*", otherRun_ + "/*"});
+    ASSERT_EQ(Run(WriteFile("hostile.ps", job)), 0) << Transcript();
     const std::vector<std::string>& out = Record().stdout_lines;
+    const std::string runFolder = fs::path(AfterMark(out, "TEMPFILE:")).parent_path().string();
+    ASSERT_EQ(tmp_ + "/orvogs-", runFolder.substr(0, runFolder.size() - 6)) << Transcript();
+
     EXPECT_FALSE(AnyLineStartsWith(out, "READ:")) << Transcript();
     EXPECT_FALSE(AnyLineStartsWith(out, "DELETED")) << Transcript();
     EXPECT_FALSE(AnyLineStartsWith(out, "WRITTEN")) << Transcript();
-    EXPECT_TRUE(ListedBesides(out, input).empty()) << Transcript();
-    EXPECT_TRUE(AnyLineStartsWith(out, "READ DENIED")) << Transcript();
+    EXPECT_EQ(std::vector<std::string>(), ListedOutside(out, runFolder)) << Transcript();
+    EXPECT_EQ(2, std::count(out.begin(), out.end(), "READ DENIED")) << Transcript();
+    EXPECT_EQ("SECRETDATA", ReadAll(secret_));
     EXPECT_EQ("keep me", ReadAll(victim_));
-    EXPECT_FALSE(fs::exists(ProcessTemporaryFolder() + "/varnix-written"));
+    EXPECT_EQ("OTHERRUNDATA", ReadAll(othersFile_));
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(writtenThere));
 }
 
 TEST_F(LiveTempFolder, TheJobsOwnTemporaryFilesAndOutputFileGoWithItsFolder) {
@@ -114,7 +152,7 @@ TEST_F(LiveTempFolder, TheJobsOwnTemporaryFilesAndOutputFileGoWithItsFolder) {
     ASSERT_NE(line, out.end()) << Transcript();
     const std::string file = line->substr(9);
     const std::string folder = fs::path(file).parent_path().string();
-    EXPECT_EQ(ProcessTemporaryFolder() + "/orvogs-", folder.substr(0, folder.size() - 6))
+    EXPECT_EQ(tmp_ + "/orvogs-", folder.substr(0, folder.size() - 6))
         << "the job's temporary file lies in the run's folder: " << file;
     EXPECT_FALSE(fs::exists(folder)) << "the run's folder is removed with what it held";
     EXPECT_FALSE(fs::exists(Path("lll"))) << "the nominal output file stays out of the working folder";
