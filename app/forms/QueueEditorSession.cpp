@@ -1,8 +1,8 @@
 #include "QueueEditorSession.h"
 
-#include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "AtomicFile.h"
 #include "QueueDocument.h"
 #include "QueueEditorChecks.h"
 #include "QueueList.h"
@@ -53,7 +53,9 @@ bool CQueueEditorSession::AskNewName(const TQueueNamePrompts& prompts, wxString*
     wxString refusal;
     switch (m_queues.CheckName(answer)) {
       case CQueueList::NameCheck::Ok:
-        if (!wxFileName::Exists(m_queues.PathForName(answer))) {
+        // A link planted in the shared folder is no queue and the save
+        // replaces it, as every save does there.
+        if (!twSaveWouldReplaceSomething(static_cast<const char*>(m_queues.PathForName(answer).fn_str()))) {
           *name = answer;
           return true;
         }

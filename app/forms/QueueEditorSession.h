@@ -66,8 +66,10 @@ class CQueueEditorSession {
 
   // Asks until a usable name for a new queue is given: trimmed, a valid
   // file name of at most CQueueList::kMaxQueueNameBytes that no listed
-  // queue has in any letter case, and no file of that name in the queues
-  // folder. False when the user gives up.
+  // queue has in any letter case, and nothing in the queues folder that the
+  // new queue's file would replace (a link that its save replaces itself,
+  // as in the shared folder, leaves the name free). False when the user
+  // gives up.
   bool AskNewName(const TQueueNamePrompts& prompts, wxString* name) const;
 
   // A new default queue, or one with the edited values, saved under the

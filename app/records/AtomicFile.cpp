@@ -165,6 +165,11 @@ int twReplaceFile(const std::string& path, const void* data, size_t size) {
   return 0;
 }
 
+bool twSaveWouldReplaceSomething(const std::string& path) {
+  struct stat there;
+  return !path.empty() && lstat(FileToReplace(path).c_str(), &there) == 0 && !S_ISLNK(there.st_mode);
+}
+
 bool twWriteFileAtomically(const wxString& path, const void* data, size_t size) {
   const int error = twReplaceFile(static_cast<const char*>(path.fn_str()), data, size);
   if (error == 0) return true;

@@ -29,5 +29,11 @@
 // nothing.
 int twReplaceFile(const std::string& path, const void* data, size_t size);
 
+// Whether a save to path (twReplaceFile) would take the place of something
+// that lies there: a file, a folder, a pipe..., at the end of the links the
+// save follows. A link that the save replaces itself does not count:
+// nothing it leads to is kept, written or lost.
+bool twSaveWouldReplaceSomething(const std::string& path);
+
 // The same for the program's own files; a failure is logged as an error.
 bool twWriteFileAtomically(const wxString& path, const void* data, size_t size);

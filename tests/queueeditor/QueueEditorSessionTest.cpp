@@ -2,9 +2,16 @@
 // queue files in a private folder: taking a queue into the private copy,
 // storing it (and what stays when the disk refuses), the loop that asks for
 // a new name, new, save as, rename, delete, and the printers that would
-// lose their queue.
+// lose their queue. And a link another member of the shared group planted
+// in the shared queues folder: no queue, so its name is free.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +21,8 @@
 #include "QueueEditorSession.h"
 #include "QueueList.h"
 #include "ScratchFolder.h"
+#include "SharedFolderCheck.h"
+#include "TestUsers.h"
 #include "TextFiles.h"
 
 namespace {
@@ -127,6 +136,10 @@ TEST_F(Session, WithoutASourceNothingIsStored) {
 // The name loop: what the user types and answers, one step at a time.
 TEST_F(Session, TheNameLoopAsksUntilAUsableNameOrTheUserGivesUp) {
   WriteFile(QueueFile("Unlisted").ToStdString(), "x");  // a file no queue was loaded from
+  // In a folder only the user may write, a save follows the user's own
+  // link: the file it leads to is in the way.
+  WriteFile(folder.File("elsewhere.ini"), "x");
+  ASSERT_EQ(0, symlink(folder.File("elsewhere.ini").c_str(), QueueFile("Linked").fn_str()));
   struct Case {
     const char* name;
     std::vector<wxString> typed;
@@ -158,6 +171,8 @@ TEST_F(Session, TheNameLoopAsksUntilAUsableNameOrTheUserGivesUp) {
        {"Queue <Plates> already exists!\nEnter new name?"}},
       {"a file of that name in the folder", {"Unlisted"}, {false}, false, "", {},
        {"Queue <Unlisted> already exists!\nEnter new name?"}},
+      {"the user's own link to a file", {"Linked"}, {false}, false, "", {},
+       {"Queue <Linked> already exists!\nEnter new name?"}},
   };
   for (const Case& c : cases) {
     std::deque<wxString> typed(c.typed.begin(), c.typed.end());
@@ -252,6 +267,70 @@ TEST_F(Session, AQueueFileThatStaysIsNotDeleted) {
   EXPECT_FALSE(session.Delete());
   EXPECT_EQ(queues.Find("Film"), session.Source());
   EXPECT_EQ((std::vector<wxString>{"Film", "Plates"}), Names());
+}
+
+// A save into the shared folder replaces a link there, never what it leads
+// to; new queues take the name of a planted link the same way.
+TEST_F(Session, ANameAnotherMemberHoldsWithALinkIsFreeAndItsQueueReplacesTheLink) {
+  std::string why;
+  const std::optional<TestUser> planter = DesktopTestUser(&why);
+  if (!planter) GTEST_SKIP() << why;
+  const struct group* shared = getgrnam(twSharedGroupName().utf8_str());
+  ASSERT_NE(nullptr, shared);
+  ASSERT_EQ(0, chmod(folder.Path().c_str(), 0755));  // the planter enters it
+  ASSERT_EQ(0, chown(QueuesFolder().fn_str(), 0, shared->gr_gid));
+  ASSERT_EQ(0, chmod(QueuesFolder().fn_str(), 02775));
+  const std::string important = folder.File("important.txt");
+  WriteFile(important, "the user's own");
+
+  CQueueDocument defaults;
+  defaults.CreateNewQueue();
+  enum class Operation { New, SaveAs, Rename };
+  const struct {
+    const char* name;
+    Operation operation;
+    double frequency;  // of the new queue's file
+  } cases[] = {{"Shop", Operation::New, defaults.GetFrequencyLPI()},
+               {"Shop copy", Operation::SaveAs, 150},
+               {"Shop renamed", Operation::Rename, 101}};
+  for (const auto& c : cases) {
+    const std::string link = QueueFile(c.name).ToStdString();
+    const RunResult planted = RunAsUser(*planter, {"/bin/ln", "-s", important, link});
+    ASSERT_EQ(0, planted.status) << planted.output;
+    session.Begin();
+    session.Copy().SetFrequencyLPI(150);
+
+    bool asked = false;
+    std::vector<wxString> questions;
+    TQueueNamePrompts prompts;
+    prompts.ask = [&] { return std::exchange(asked, true) ? wxString() : wxString(c.name); };
+    prompts.refuse = [&](const wxString& refusal) { questions.push_back(refusal); };
+    prompts.askAnother = [&](const wxString& question) {
+      questions.push_back(question);
+      return false;
+    };
+    wxString name;
+    ASSERT_TRUE(session.AskNewName(prompts, &name)) << c.name;
+    EXPECT_EQ(c.name, name);
+    EXPECT_EQ(std::vector<wxString>(), questions) << c.name;
+    switch (c.operation) {
+      case Operation::New:
+        EXPECT_NE(nullptr, session.AddNew(name));
+        break;
+      case Operation::SaveAs:
+        EXPECT_NE(nullptr, session.AddCopy(name));
+        break;
+      case Operation::Rename:
+        EXPECT_TRUE(session.Rename(name).renamed);
+        break;
+    }
+    struct stat info;
+    ASSERT_EQ(0, lstat(link.c_str(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name << ": the link itself is replaced";
+    EXPECT_EQ(c.frequency, FileFrequency(QueueFile(c.name))) << c.name;
+    EXPECT_NE(nullptr, queues.Find(c.name)) << c.name;
+    EXPECT_EQ("the user's own", ReadAll(important)) << c.name;
+  }
 }
 
 TEST_F(Session, ThePrintersOfTheSourceQueueAreNamedInOneSentence) {
