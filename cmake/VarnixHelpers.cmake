@@ -66,13 +66,20 @@ function(varnix_discover_tests target)
 endfunction()
 
 # A test program that opens windows: varnix_add_gui_test(<name> <target>
-# [argument ...] [PROPERTIES ...]). It runs on an X server of its own, on a
-# display no other test can take (scripts/private-display.sh), with its own
-# HOME and support folder set up by the test itself.
+# [argument ...] [SCREEN <width>x<height>x<depth>] [PROPERTIES ...]). It runs
+# on an X server of its own, on a display no other test can take
+# (scripts/private-display.sh), with a screen of 1280x1024x24 unless SCREEN
+# says otherwise, and with its own HOME and support folder set up by the
+# test itself.
 function(varnix_add_gui_test name target)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SCREEN" "PROPERTIES")
+  set(server_options)
+  if(arg_SCREEN)
+    set(server_options -screen 0 ${arg_SCREEN})
+  endif()
   varnix_add_test(${name}
-    COMMAND "${PROJECT_SOURCE_DIR}/scripts/private-display.sh" -- $<TARGET_FILE:${target}> ${arg_UNPARSED_ARGUMENTS}
+    COMMAND "${PROJECT_SOURCE_DIR}/scripts/private-display.sh" ${server_options} --
+            $<TARGET_FILE:${target}> ${arg_UNPARSED_ARGUMENTS}
     PROPERTIES ${arg_PROPERTIES})
 endfunction()
 

@@ -6,9 +6,9 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
-#include <wx/stattext.h>
 
 #include "ButtonLabels.h"
+#include "MessageText.h"
 
 namespace {
 constexpr int kBitmapId = 5105;
@@ -55,8 +55,7 @@ void CUniversalBox::CreateControls() {
   m_bitmap = new wxStaticBitmap(this, kBitmapId, wxNullBitmap, wxDefaultPosition, wxSize(48, 48),
                                 0, "staticBitmap");
   messageRow->Add(m_bitmap, 0, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-  m_text = new wxStaticText(this, kTextId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                            "staticText");
+  m_text = new CMessageText(this, kTextId, m_message);
   messageRow->Add(m_text, 1, wxEXPAND | wxALL, 5);
 
   m_buttonGrid = new wxFlexGridSizer(2, 3, 0, 0);
@@ -94,13 +93,8 @@ void CUniversalBox::CreateControls() {
     break;
   }
 
-  m_text->SetLabel(m_message);
-  messageRow->Layout();
-
-  SetSizer(top);
   m_topSizer = top;
-  FitWithWidthRule();
-  Centre(wxBOTH);
+  m_text->FitBox();
 }
 
 // Return presses the default button of the style, and Escape or the close
@@ -118,17 +112,9 @@ void CUniversalBox::ChooseDefaultAndEscape() {
   if ((m_style & wxYES) && (m_style & wxNO) && !(m_style & wxCANCEL)) SetEscapeId(wxID_NO);
 }
 
-// Fits the box to its contents, never narrower than one and a half times
-// its height.
-void CUniversalBox::FitWithWidthRule() {
-  m_topSizer->SetSizeHints(this);
-  wxSize size = GetSize();
-  if (size.x < 3 * size.y / 2) SetSize(3 * size.y / 2, size.y);
-}
-
 void CUniversalBox::SetButtonText(int id, const wxString& text) {
   if (auto* button = dynamic_cast<wxButton*>(FindWindow(id))) SetPlainButtonLabel(button, text);
-  if (m_topSizer) FitWithWidthRule();
+  if (m_topSizer) m_text->FitBox();
 }
 
 void CUniversalBox::SetButtonText_Yes(wxString text) {

@@ -1,11 +1,13 @@
 // A message box built as an ordinary dialog: a picture, the message and
-// Yes, No, Cancel and OK buttons whose labels the caller can replace.
+// Yes, No, Cancel and OK buttons whose labels the caller can replace. The
+// message is shown whole, wrapped and selectable, the box within the
+// screen (see CMessageText).
 #pragma once
 
 #include <wx/dialog.h>
 
 class wxStaticBitmap;
-class wxStaticText;
+class CMessageText;
 class wxFlexGridSizer;
 class wxBoxSizer;
 
@@ -33,11 +35,10 @@ class CUniversalBox : public wxDialog {
 
  private:
   void SetButtonText(int id, const wxString& text);
-  void FitWithWidthRule();
   void ChooseDefaultAndEscape();
 
   wxStaticBitmap* m_bitmap = nullptr;
-  wxStaticText* m_text = nullptr;
+  CMessageText* m_text = nullptr;
   wxFlexGridSizer* m_buttonGrid = nullptr;
   wxString m_yesText;
   wxString m_noText;

@@ -6,7 +6,9 @@
 // when a Yes/No question has no Cancel button, and ignores its close box.)
 // Return presses the default button of the style: No with wxNO_DEFAULT,
 // Cancel with wxCANCEL_DEFAULT, else Yes or OK. Every button shows its
-// label from the program's catalogue.
+// label from the program's catalogue. The message (and an extended message
+// below it) is shown whole at any screen size: wrapped, selectable, the box
+// within the screen (see CMessageText).
 #pragma once
 
 #include <wx/msgdlg.h>
@@ -23,10 +25,18 @@ class CMessageBoxDialog : public wxGenericMessageDialog {
   // The refusing answer of a style: wxID_CANCEL, wxID_NO or wxID_OK.
   static int RefusalOf(long style);
 
+  int ShowModal() override;
+
  private:
+  // The box in place of the toolkit's, whose message lines are labels that
+  // neither wrap nor stay within the screen.
+  void Build();
+  wxSizer* MakeButtons();
+
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnInitDialog(wxInitDialogEvent& event);
 
   int m_refusal;
+  bool m_built = false;
 };

@@ -3,6 +3,7 @@
 // and a worker that is told to stop while it waits for an answer.
 #include "CTarnBox.h"
 #include "CUniversalBox.h"
+#include "MessageText.h"
 #include "ToolkitDialogs.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/statbmp.h>
-#include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/thread.h>
 
@@ -186,9 +186,9 @@ TEST_F(MessageBoxGuiTest, UniversalBoxHasTheButtonsOfItsStyle) {
     CUniversalBox box(nullptr, "Delete folder from disk?", "Varnix RIP", c.style);
     for (int id : c.present) EXPECT_NE(box.FindWindow(id), nullptr) << c.style << " " << id;
     for (int id : c.absent) EXPECT_EQ(box.FindWindow(id), nullptr) << c.style << " " << id;
-    auto* text = dynamic_cast<wxStaticText*>(box.FindWindow(14031));
+    auto* text = dynamic_cast<CMessageText*>(box.FindWindow(14031));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->GetLabel(), "Delete folder from disk?");
+    EXPECT_EQ(text->GetValue(), "Delete folder from disk?");
     wxSize size = box.GetSize();
     EXPECT_GE(size.x, 3 * size.y / 2);
   }
