@@ -126,7 +126,12 @@ void CJobRoad::RemoveUnfinishedJobs() {
   if (!jobs.EndsWith("/")) jobs += "/";
   for (const std::string& name : InnerFolders(jobs)) {
     const wxString folder = jobs + wxString(name.c_str(), *wxConvFileName);
-    if (!IsLeftUnfinished(folder)) continue;
+    if (!IsLeftUnfinished(folder)) {
+      // A run ended between making a job's folder and marking it leaves the
+      // folder empty; an empty folder holds no job, and rmdir takes no other.
+      if (name.back() == ']') rmdir(folder.fn_str());
+      continue;
+    }
     if (DeleteFolderFromDisk(folder))
       wxLogWarning(_("The job folder <%s> held what a run that did not end (the RIP did not quit) had written: it "
                      "was removed."),

@@ -129,6 +129,8 @@ apptest::ScenarioRegistration leftScenario("RoadLeftovers", apptest::Scenario{
       guitest::WriteFile(jobs + "left1.ps[Plates]/" + DeadRunMark(), "");
       guitest::WriteFile(jobs + "left2.ps[Plates]/" + DeadRunMark(), "");
       guitest::WriteFile(jobs + "whole.ps[Plates]/Page_0001/01-Cyan.tif", "II*");
+      // Killed between making a job's folder and marking it.
+      fs::create_directories(jobs + "empty.ps[Plates]");
       // And the temporary folder of its interpreter run.
       const std::string temporary = env.home() + "/tmp";
       fs::create_directories(temporary + "/orvogs-k1lled/sub");
@@ -172,6 +174,7 @@ TEST(RoadLeftovers, WhatARunThatDidNotEndWroteIsNeverListed) {
   EXPECT_FALSE(Exists(Jobs("left1.ps[Plates]")));
   EXPECT_FALSE(Exists(Jobs("left2.ps[Plates]")));
   EXPECT_FALSE(NodeOf(W(Jobs("left1.ps[Plates]"))).IsOk());
+  EXPECT_FALSE(Exists(Jobs("empty.ps[Plates]"))) << "an empty job folder holds no job";
   EXPECT_TRUE(NodeOf(W(Jobs("whole.ps[Plates]/Page_0001/01-Cyan.tif"))).IsOk()) << "a whole job stays";
   EXPECT_TRUE(LogText().Contains("The job folder <" + W(Jobs("left1.ps[Plates]")) +
                                  "> held what a run that did not end (the RIP did not quit) had written: it was "
