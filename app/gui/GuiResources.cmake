@@ -108,11 +108,12 @@ foreach(domain VarnixRIP Framework)
 endforeach()
 
 # The texts of the windows, the dialogs and their forms, the message boxes,
-# the job road, the core, the rasterising thread, the device threads and the
-# uninstaller: the German catalogues must cover them (checked by a test, so
-# a new text cannot ship untranslated).
+# the job road, the core, the records (what the log says of the support
+# folder's files, the device names), the rasterising thread, the device
+# threads and the uninstaller: the German catalogues must cover them
+# (checked by a test, so a new text cannot ship untranslated).
 set(gui_own_sources)
-foreach(folder gui widgets dialogs forms alerts jobroad core rip device)
+foreach(folder gui widgets dialogs forms alerts jobroad core records rip device)
   file(GLOB folder_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/app/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/app/${folder}/*.h")
   list(APPEND gui_own_sources ${folder_sources})
