@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "AtomicFile.h"
 #include "SupportFiles.h"
 
 namespace {
@@ -47,6 +48,11 @@ std::size_t CQueueList::Load(const wxString& folder) {
 }
 
 CQueueDocument* CQueueList::CreateDefault() {
+  const wxString path = PathForName(kDefaultQueueName);
+  if (twSaveWouldReplaceSomething(std::string(path.fn_str()))) {
+    wxLogMessage(_("The default queue is not created: something is in its place, <%s>."), path);
+    return nullptr;
+  }
   auto queue = std::make_unique<CQueueDocument>();
   if (!queue->CreateNewQueue()) return nullptr;
   CQueueDocument* added = Add(std::move(queue), kDefaultQueueName);

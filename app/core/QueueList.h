@@ -72,7 +72,10 @@ public:
   void SetFolder(const wxString& folder) { m_folder = folder; }
 
   // A new default queue saved as "Default.ini" in the queues folder,
-  // appended, logged and made current; null when it cannot be saved.
+  // appended, logged and made current; null when it cannot be saved, or
+  // when the save would take the place of something there that Load passed
+  // over (a link of the user's own, which the save would write through, a
+  // file too large): that stays, and the log says so.
   CQueueDocument* CreateDefault();
 
   CQueueDocumentList* Documents() { return &m_documents; }

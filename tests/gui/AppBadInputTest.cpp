@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,41 @@ TEST(PlantedQueues, TheRipStartsWithTheQueuesOfTheFolderItselfAndNamesWhatItPass
         "4194304).",
         "The file <" + queues + "Shop.ini> is skipped: it is a symbolic link, and only files are read here."})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// A queue folder of the user's own holding no file but the user's own link
+// under the default queue's name: the listing passes the link over, and
+// the default queue made in its place would be saved through it, over the
+// queue the link leads to.
+const std::string kKeptQueue =
+    "[Queue]\nDescription=kept\n[Separations]\nCount=0\n[PrintParameters]\nNegate=1\n";
+
+std::string KeptQueue(const std::string& home) { return home + "/kept/Default.ini"; }
+
+apptest::ScenarioRegistration linkedDefaultScenario("LinkedDefault", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      const std::string queues = env.support() + "Queues";
+      fs::create_directories(queues);
+      fs::permissions(queues, fs::perms(0755));
+      guitest::WriteFile(KeptQueue(env.home()), kKeptQueue);
+      fs::create_symlink(KeptQueue(env.home()), queues + "/Default.ini");
+      apptest::WriteSettings(env.home(), "[DEBUG]\nEnablePrinterScanThread=0\n");
+    },
+    [](guitest::TestEnvironment& env) {
+      const bool kept = guitest::ReadFile(KeptQueue(env.home())) == kKeptQueue;
+      if (!kept) std::cerr << "the linked queue changed by the end: " << guitest::ReadFile(KeptQueue(env.home()));
+      return kept;
+    }});
+
+TEST(LinkedDefault, NoDefaultQueueIsSavedOverWhatIsInItsPlace) {
+  EXPECT_TRUE(apptest::MainFrame().IsShown());
+  EXPECT_EQ(guitest::ReadFile(KeptQueue(Env().home())), kKeptQueue);
+  EXPECT_EQ(wxGetApp().GetQueuesDocumentsList()->GetCount(), 0u);
+  wxLog::FlushActive();
+  const std::string line =
+      "The default queue is not created: something is in its place, <" + Env().support() + "Queues/Default.ini>.";
+  EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
 }
 
 // Routes an assertion as the toolkit's own handler does, to the
