@@ -63,6 +63,7 @@ void CQuitSignals::OnReadWaiting() {
 }
 
 int COpenModals::Enter(wxDialog* dialog) {
+  if (m_cancelling) return wxID_CANCEL;
   // A dialog whose ShowModal hands on to its base class's enters twice.
   if (std::find(m_open.begin(), m_open.end(), dialog) == m_open.end()) m_open.push_back(dialog);
   return wxID_NONE;  // shown as it would be

@@ -54,10 +54,15 @@ class COpenModals : private wxModalDialogHook {
   bool Any() const { return !m_open.empty(); }
   // Asks each open one to end, as its Cancel would.
   void CancelAll();
+  // From now on one that is asked for ends at once, unseen, as its Cancel
+  // would: the quit without asking is under way, and an event still
+  // waiting must not hold it up with a question nobody answers.
+  void CancelFromNowOn() { m_cancelling = true; }
 
  private:
   int Enter(wxDialog* dialog) override;
   void Exit(wxDialog* dialog) override;
 
   std::vector<wxDialog*> m_open;
+  bool m_cancelling = false;
 };

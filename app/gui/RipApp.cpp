@@ -331,6 +331,9 @@ void CRipApp::QuitWhenNothingIsOpen() {
     m_quitRetry.StartOnce(50);
     return;
   }
+  // The window goes at the next idle time; a box that an event waiting
+  // before then asks for (the spool watchers' news) is not shown.
+  m_openModals.CancelFromNowOn();
   m_mainFrame->Destroy();
 }
 

@@ -19,6 +19,7 @@
 #include <wx/filename.h>
 #include <wx/timer.h>
 #include <wx/modalhook.h>
+#include <wx/weakref.h>
 
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
@@ -232,6 +233,57 @@ TEST(RoadLeftovers, ASignalToEndQuitsInOrderWithoutAskingAlsoWithABoxOpen) {
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
   EXPECT_EQ(1, boxes.shown) << "only the open box, no question before quitting";
   EXPECT_EQ(wxID_CANCEL, answer) << "the box ended as its Cancel would";
+}
+
+// ---- news that arrives as the program quits ----------------------------------------
+
+apptest::ScenarioRegistration lateNewsScenario("RoadLateNews", apptest::Scenario{
+    {}, PrepareSpoolRoad, [](guitest::TestEnvironment&) { return true; }});
+
+// Notes a box asked for once the main window is on its way out. Hooks are
+// asked newest first, so this one sees every box before the program's own
+// may refuse it; whether it is shown tells the box's being modal.
+class BoxesAfterTheQuit : public wxModalDialogHook {
+ public:
+  BoxesAfterTheQuit() { Register(); }
+  ~BoxesAfterTheQuit() override { Unregister(); }
+  wxWeakRef<wxDialog> late;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    CRipFrame* frame = wxGetApp().GetMainFrame();
+    if (!frame || wxTheApp->IsScheduledForDestruction(frame)) late = dialog;
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// The spool watcher's word that it set jobs aside may still wait in the
+// queue when a signal to end is handled: no box opens for it then, as a
+// box that nobody answers would keep the program from ending.
+TEST(RoadLateNews, ASignalHandledBeforeTheSetAsideNewsEndsTheProgramWithoutABox) {
+  varnix::InstallAlertService(std::make_shared<varnix::WxAlertService>());
+  BoxesAfterTheQuit boxes;
+  const wxString news = "1 job of the printer <Plate1> was left unfinished by a RIP that did not quit.";
+  wxGetApp().CallAfter([news] {
+    wxGetApp().GetSpoolManager().ReportSetAside(news);
+    wxGetApp().QuitOnSignal(SIGTERM);
+  });
+  wxGUIEventLoop loop;
+  wxTimer watch;
+  int shown = 0;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    // A box shown late is ended here, so that the test ends to say so.
+    if (boxes.late && boxes.late->IsModal()) {
+      ++shown;
+      boxes.late->EndModal(wxID_CANCEL);
+    }
+    if (!wxGetApp().GetMainFrame()) loop.Exit();
+  });
+  watch.Start(20);
+  loop.Run();
+  watch.Stop();
+  EXPECT_EQ(0, shown) << "a box was shown after the quit began";
 }
 
 // ---- a full disk ------------------------------------------------------------------
