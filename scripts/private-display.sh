@@ -53,8 +53,11 @@ cookie="$(mcookie)"
 xauth -q -f "$folder/auth" add :0 . "$cookie" 2>"$folder/xauth.log" ||
   { echo "private-display: no cookie: $(cat "$folder/xauth.log")" >&2; exit 1; }
 mkfifo "$folder/ready"
-# Should this script be killed outright, the server ends with it.
-setpriv --pdeathsig TERM Xvfb -displayfd 3 -nolisten tcp -auth "$folder/auth" "${options[@]}" \
+# Should this script be killed outright, the server ends with it. Without
+# -noreset the server starts afresh when its last client leaves, and it
+# clears a signal to end that comes meanwhile: the server the program had
+# just left would then never end, nor this script with it.
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$folder/auth" "${options[@]}" \
   3>"$folder/ready" </dev/null >"$folder/server.log" 2>&1 &
 server=$!
 display=""
