@@ -122,6 +122,17 @@ class PrinterManDialogTest : public ::testing::Test {
     }
     return rows;
   }
+  static std::vector<wxString> ColumnTitles(Dialog& dialog) {
+    wxListCtrl* list = Control<wxListCtrl>(dialog, Dialog::ID_XH_LISTCTRL_PRINTERS);
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    std::vector<wxString> titles;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+      list->GetColumn(column, header);
+      titles.push_back(header.GetText());
+    }
+    return titles;
+  }
   static void SelectQueue(Dialog& dialog, const wxString& queue) {
     wxChoice* choice = Control<wxChoice>(dialog, Dialog::ID_XH_CHOICE_QUEUE);
     choice->SetStringSelection(queue);
@@ -152,15 +163,7 @@ TEST_F(PrinterManDialogTest, OpensWithThePrintersTheQueuesAndAProposal) {
   EXPECT_EQ(model->GetStrings(), Strings({"Varnix 100", "Varnix 100i", "Varnix 200"}));
   EXPECT_EQ(model->GetStringSelection(), "Varnix 200");
   EXPECT_EQ(Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER)->GetValue(), "/var/spool/varnixrip/");
-  wxListCtrl* printers = Control<wxListCtrl>(*dialog, Dialog::ID_XH_LISTCTRL_PRINTERS);
-  wxListItem header;
-  header.SetMask(wxLIST_MASK_TEXT);
-  std::vector<wxString> headers;
-  for (int column = 0; column < 4; ++column) {
-    printers->GetColumn(column, header);
-    headers.push_back(header.GetText());
-  }
-  EXPECT_EQ(headers, (std::vector<wxString>{"Printer Alias", "Model", "Queue Name", "Folder"}));
+  EXPECT_EQ(ColumnTitles(*dialog), (std::vector<wxString>{"Printer Alias", "Model", "Queue Name", "Folder"}));
   EXPECT_EQ(Rows(*dialog), (std::vector<std::vector<wxString>>{
                                {"Press1", "Varnix 100", "Plates", "/var/spool/varnixrip/Press1/"},
                                {"Offset", "Virtual Port", "Other", "/srv/spool/offset/"}}));
@@ -178,25 +181,17 @@ TEST_F(PrinterManDialogTest, OpensWithThePrintersTheQueuesAndAProposal) {
   EXPECT_TRUE(Enabled(*dialog, Dialog::ID_XH_BUTTON_ADD));
 }
 
-// The folder is named after the printer and follows the name as the user
-// types it, until the user types or chooses a folder; choosing a queue
-// does not change it. After an Add the next name gets its proposal again.
 // The column titles are in the program's language, as every other title of
 // the dialog.
 TEST_F(PrinterManDialogTest, TheColumnTitlesFollowTheProgramsLanguage) {
   guitest::LanguageScope german("de");
   auto dialog = Open();
-  wxListCtrl* printers = Control<wxListCtrl>(*dialog, Dialog::ID_XH_LISTCTRL_PRINTERS);
-  wxListItem header;
-  header.SetMask(wxLIST_MASK_TEXT);
-  std::vector<wxString> headers;
-  for (int column = 0; column < 4; ++column) {
-    printers->GetColumn(column, header);
-    headers.push_back(header.GetText());
-  }
-  EXPECT_EQ(headers, (std::vector<wxString>{"Druckername", "Modell", "Warteschlange", "Ordner"}));
+  EXPECT_EQ(ColumnTitles(*dialog), (std::vector<wxString>{"Druckername", "Modell", "Warteschlange", "Ordner"}));
 }
 
+// The folder is named after the printer and follows the name as the user
+// types it, until the user types or chooses a folder; choosing a queue
+// does not change it. After an Add the next name gets its proposal again.
 TEST_F(PrinterManDialogTest, TheFolderFollowsThePrinterNameAsItIsTyped) {
   auto dialog = Open();
   wxComboBox* folder = Control<wxComboBox>(*dialog, Dialog::ID_XH_COMBOBOX_FOLDER);

@@ -79,7 +79,57 @@ bool AnyLineContains(const Strings& lines, const std::string& text) {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-class LiveRun : public LiveJobTest {};
+// A stop asked for once a deadline has passed (by then the run is well
+// inside its job); notes whether it was asked for.
+struct TimedStop {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point deadline;
+    static std::atomic<bool> was_asked;
+
+    static void Arm(Clock::duration after) {
+        deadline = Clock::now() + after;
+        was_asked = false;
+    }
+    static int Poll() {
+        if (Clock::now() < deadline)
+            return 0;
+        was_asked = true;
+        return 1;
+    }
+};
+TimedStop::Clock::time_point TimedStop::deadline;
+std::atomic<bool> TimedStop::was_asked{false};
+
+class LiveRun : public LiveJobTest {
+protected:
+    struct StoppedRun {
+        bool polled = false;  // the stop was asked for from a poll of the run
+        bool ended = false;   // within a minute of the stop
+        int result = 0;       // the run's code, once it ended
+    };
+
+    // Runs job and asks it to stop once it has polled for 1.5 s.
+    StoppedRun RunWithATimedStop(const std::string& job) {
+        varnix_test::ResetRecord();
+        stdio_callbacks stdio = varnix_test::RecordingStdio();
+        process_callbacks callbacks = varnix_test::RecordingCallbacks();
+        callbacks.check_interrupts = TimedStop::Poll;
+
+        TimedStop::Arm(std::chrono::milliseconds(1500));
+        auto run = std::async(std::launch::async, [&] {
+            return orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
+        });
+        const auto limit = TimedStop::Clock::now() + std::chrono::seconds(60);
+        while (!TimedStop::was_asked && TimedStop::Clock::now() < limit &&
+               run.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+        }
+        StoppedRun stopped;
+        stopped.polled = TimedStop::was_asked;
+        stopped.ended = stopped.polled && run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (stopped.ended) stopped.result = run.get();
+        return stopped;
+    }
+};
 
 // Five pages of strokes: the interpreter polls while it draws them.
 constexpr const char* kBusyJob =
@@ -231,27 +281,6 @@ TEST_P(LiveStop, PollAskingToStopEndsTheRunWithInterrupt) {
 INSTANTIATE_TEST_SUITE_P(Jobs, LiveStop, testing::Values(StopCase{"PostScript", false}, StopCase{"Pdf", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A stop asked for once a deadline has passed (by then the run is well
-// inside its job); notes whether it was asked for.
-struct TimedStop {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point deadline;
-    static std::atomic<bool> was_asked;
-
-    static void Arm(Clock::duration after) {
-        deadline = Clock::now() + after;
-        was_asked = false;
-    }
-    static int Poll() {
-        if (Clock::now() < deadline)
-            return 0;
-        was_asked = true;
-        return 1;
-    }
-};
-TimedStop::Clock::time_point TimedStop::deadline;
-std::atomic<bool> TimedStop::was_asked{false};
-
 // 100,000 nested saves keep the PDF interpreter inside one content stream
 // (one PostScript operator) for minutes, out of reach of the PostScript
 // interpreter's own polling. A stop there ends the run at once; the test
@@ -262,23 +291,10 @@ TEST_F(LiveRun, StopEndsAPdfJobInsideALongContentStream) {
     for (int i = 0; i < 100000; ++i)
         content += "q\n";
     const std::string job = WriteFile("nested.pdf", varnix_test::MakePdf(100, 150, {content}));
-    varnix_test::ResetRecord();
-    stdio_callbacks stdio = varnix_test::RecordingStdio();
-    process_callbacks callbacks = varnix_test::RecordingCallbacks();
-    callbacks.check_interrupts = TimedStop::Poll;
-
-    TimedStop::Arm(std::chrono::milliseconds(1500));
-    auto run = std::async(std::launch::async, [&] {
-        return orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
-    });
-    const auto limit = TimedStop::Clock::now() + std::chrono::seconds(60);
-    while (!TimedStop::was_asked && TimedStop::Clock::now() < limit &&
-           run.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
-    }
-    ASSERT_TRUE(TimedStop::was_asked) << "the run never polled inside the content stream";
-    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    EXPECT_TRUE(ended) << "the run went on for a minute after the stop";
-    EXPECT_EQ(run.get(), -6) << Transcript();
+    const StoppedRun run = RunWithATimedStop(job);
+    ASSERT_TRUE(run.polled) << "the run never polled inside the content stream";
+    ASSERT_TRUE(run.ended) << "the run went on for a minute after the stop";
+    EXPECT_EQ(run.result, -6) << Transcript();
     EXPECT_TRUE(EventsOfKind("begin").empty()) << "the stopped page must not be output";
 }
 
@@ -292,23 +308,10 @@ TEST_F(LiveRun, StopEndsAJobWalkingFoldersItMayNotRead) {
     ASSERT_EQ(symlink(".", (loop + "/b").c_str()), 0);
     const std::string job = WriteFile(
         "walk.ps", "%!PS\n(" + loop + "/*) { (LISTED:) print print (\\n) print } 256 string filenameforall\nshowpage\n");
-    varnix_test::ResetRecord();
-    stdio_callbacks stdio = varnix_test::RecordingStdio();
-    process_callbacks callbacks = varnix_test::RecordingCallbacks();
-    callbacks.check_interrupts = TimedStop::Poll;
-
-    TimedStop::Arm(std::chrono::milliseconds(1500));
-    auto run = std::async(std::launch::async, [&] {
-        return orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio);
-    });
-    const auto limit = TimedStop::Clock::now() + std::chrono::seconds(60);
-    while (!TimedStop::was_asked && TimedStop::Clock::now() < limit &&
-           run.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
-    }
-    ASSERT_TRUE(TimedStop::was_asked) << "the run never polled inside the walk";
-    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    ASSERT_TRUE(ended) << "the run went on for a minute after the stop";
-    EXPECT_EQ(run.get(), -6) << Transcript();
+    const StoppedRun run = RunWithATimedStop(job);
+    ASSERT_TRUE(run.polled) << "the run never polled inside the walk";
+    ASSERT_TRUE(run.ended) << "the run went on for a minute after the stop";
+    EXPECT_EQ(run.result, -6) << Transcript();
     for (const std::string& line : Record().stdout_lines)
         EXPECT_NE(line.rfind("LISTED:", 0), 0u) << "the job listed a name it may not read: " << line;
 }
