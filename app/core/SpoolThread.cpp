@@ -17,8 +17,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "AppLog.h"
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "TestMode.h"
