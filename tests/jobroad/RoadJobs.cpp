@@ -55,8 +55,10 @@ void WriteQueue(const std::string& support, const std::string& name,
   queue.SetResolutionX(1200);
   queue.SetResolutionY(600);
   queue.SetMediaType(0);
-  queue.SetMediaSizeX(1.0);
-  queue.SetMediaSizeY(1.0);
+  // The smallest plate the printers take (the job road runs no queue the
+  // queue editor would refuse).
+  queue.SetMediaSizeX(4.0);
+  queue.SetMediaSizeY(4.0);
   queue.SetFrequencyLPI(100);
   if (adjust) adjust(queue);
   if (!queue.SaveAs(wxString::FromUTF8(support + "Queues/" + name + ".ini")))

@@ -21,7 +21,7 @@ std::string BrokenPostScript();
 std::string EmptyPagePostScript();
 std::string EndlessPostScript();
 
-// A separation queue (tiffsep1) at 1200 x 600 dpi on a one-inch plate;
+// A separation queue (tiffsep1) at 1200 x 600 dpi on a 4-inch plate;
 // `adjust` may change it before it is saved into the support folder.
 void WriteQueue(const std::string& support, const std::string& name,
                 const std::function<void(CQueueDocument&)>& adjust = nullptr);
