@@ -319,6 +319,29 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
 }
 
+// A file in the jobs folder may be named with any character (a spot
+// colour's name): the tree, the status line and the questions show it
+// escaped, so that no line end or terminal sequence of it takes effect.
+TEST(RoadHold, ASeparationNamedWithControlCharactersIsShownEscaped) {
+  const wxString page = JobsW("spot[Plates]/Page_0001/");
+  const wxString spot = page + wxString::FromUTF8("03-Spot\n12:00:00: Ripping done!\x1b[2J.tif");
+  const wxString shown = "03-Spot\\n12:00:00: Ripping done!\\x1b[2J.tif";
+  guitest::WriteFile(spot.utf8_string(), "II*");
+  Refresh();
+  const wxTreeItemId node = NodeOf(spot);
+  ASSERT_TRUE(node.IsOk());
+  EXPECT_EQ(shown, apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetItemText(node));
+  SelectOnly(node);
+  EXPECT_EQ("File path: <" + page + shown + ">", apptest::FrameControl<wxStatusBar>(ID_STATUSBAR)->GetStatusText(0));
+
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + page + shown + ">", alerts.Asked().back().message);
+  EXPECT_FALSE(wxFileName::Exists(spot));
+  EXPECT_FALSE(NodeOf(spot).IsOk());
+}
+
 // The questions let other events run while they are open; the clean-up
 // after a print may remove the nodes they were asked about.
 TEST(RoadHold, NodesThatGoWhileAQuestionIsOpenAreNotTouchedAgain) {
