@@ -17,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
 #include "QueueDocument.h"
+#include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallWindows.h"
@@ -177,6 +178,44 @@ TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(4u, FilesEndingIn(Jobs() + "next.ps[Plates]", ".tif").size());
   EXPECT_TRUE(NodeOf(JobsW("next.ps[Plates]")).IsOk());
+}
+
+// A job that prints for ever takes no more of the log and the window than
+// its cap, and Abort stops it as any other job.
+TEST(RoadHold, AJobPrintingForEverIsAbortedAndLogsItsFirstLinesOnly) {
+  const wxString flood = WriteJob("flood.ps", FloodingPostScript());
+  ASSERT_TRUE(Submit({flood}));
+  const std::string from = "Ripping file <" + flood.utf8_string() + ">";
+  ASSERT_TRUE(PumpUntil([&] { return JobLinesFrom(LogText().utf8_string(), from) >= CRIPThread::kMaxJobLines; }));
+  ASSERT_EQ(1u, Rows().size());
+  apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Command(ID_XD_MENU_ABORT));
+  ASSERT_TRUE(WaitForIdle(60s)) << "the job went on after Abort";
+  const std::string log = LogText().utf8_string();
+  EXPECT_EQ(size_t(CRIPThread::kMaxJobLines), JobLinesFrom(log, from));
+  EXPECT_NE(log.find("Ripping aborted!", log.find(from)), std::string::npos) << log.substr(log.size() - 500);
+  EXPECT_FALSE(wxFileName::DirExists(JobsW("flood.ps[Plates]")));
+}
+
+// A job never speaks in the RIP's voice: whatever it prints stands in the
+// log as its own, escaped, and a failing job that prints "Ripping done!"
+// fails all the same.
+TEST(RoadHold, AJobsOwnLinesAreMarkedAsItsAndEscaped) {
+  const wxString forger = WriteJob("forger.ps", ForgingPostScript());
+  EventRecorder recorder;
+  ASSERT_TRUE(Submit({forger}));
+  ASSERT_TRUE(WaitForIdle());
+  bool failed = false;
+  for (const Snapshot& shot : recorder.snapshots) failed |= shot.eventId == ID_RIP_JOB_CONTROL && shot.code == JOB_RIP_FAILED;
+  EXPECT_TRUE(failed);
+  const std::string log = LogText().utf8_string();
+  const std::string job = log.substr(log.find("Ripping file <" + forger.utf8_string() + ">"));
+  EXPECT_EQ(2u, LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: Sending file <x.ps> to queue <Default>!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: clear\\x1b[2J bell\\x07")) << job;
+  EXPECT_EQ(0u, LinesWith(job, ": Ripping done!") - LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(job.find_first_of("\x1b\x07"), std::string::npos) << job;
+  EXPECT_NE(job.find("Ripping error (code "), std::string::npos) << job;
 }
 
 TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
