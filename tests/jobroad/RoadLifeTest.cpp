@@ -62,6 +62,21 @@ void PrepareSpoolRoad(guitest::TestEnvironment& env) {
   InstallDevices(false);
 }
 
+// Runs the program's main loop, through which a signal to end reaches it,
+// until the main window is gone (a minute at most, so that a program that
+// never ends fails the test instead of holding it).
+void RunUntilTheWindowIsGone() {
+  wxGUIEventLoop loop;
+  wxTimer watch;
+  const auto started = std::chrono::steady_clock::now();
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!wxGetApp().GetMainFrame() || std::chrono::steady_clock::now() - started > 60s) loop.Exit();
+  });
+  watch.Start(20);
+  loop.Run();
+  watch.Stop();
+}
+
 const std::vector<std::string> kEndless = {"endless1.ps", "endless2.ps", "endless3.ps", "endless4.ps"};
 
 // ---- quitting with jobs running and waiting ----------------------------------------
@@ -221,16 +236,7 @@ TEST(RoadLeftovers, ASignalToEndQuitsInOrderWithoutAskingAlsoWithABoxOpen) {
   SignalAtTheFirstBox boxes;
   int answer = 0;
   wxGetApp().CallAfter([&answer] { answer = TarnBoxQuestion("Nobody answers this.", "Varnix RIP", wxYES_NO | wxICON_QUESTION).Ask(); });
-  // The signal reaches the program through its main loop, as it runs.
-  wxGUIEventLoop loop;
-  wxTimer watch;
-  const auto started = std::chrono::steady_clock::now();
-  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!wxGetApp().GetMainFrame() || std::chrono::steady_clock::now() - started > 60s) loop.Exit();
-  });
-  watch.Start(20);
-  loop.Run();
-  watch.Stop();
+  RunUntilTheWindowIsGone();
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
   EXPECT_EQ(1, boxes.shown) << "only the open box, no question before quitting";
   EXPECT_EQ(wxID_CANCEL, answer) << "the box ended as its Cancel would";
@@ -262,16 +268,7 @@ TEST(RoadFlood, ASignalToEndQuitsWhileAJobPrintsForEver) {
   ASSERT_TRUE(PumpUntil([&] { return JobLinesFrom(LogText().utf8_string(), from) >= CRIPThread::kMaxJobLines; },
                         60s));
   kill(getpid(), SIGTERM);
-  // The signal reaches the program through its main loop, as it runs.
-  wxGUIEventLoop loop;
-  wxTimer watch;
-  const auto started = std::chrono::steady_clock::now();
-  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!wxGetApp().GetMainFrame() || std::chrono::steady_clock::now() - started > 60s) loop.Exit();
-  });
-  watch.Start(20);
-  loop.Run();
-  watch.Stop();
+  RunUntilTheWindowIsGone();
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame()) << "the program did not end";
 }
 
