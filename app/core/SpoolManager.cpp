@@ -15,8 +15,8 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "AppLog.h"
 #include "JobThread.h"
+#include "SharedRoutines.h"
 #include "SmbFile.h"
 #include "SpoolFolder.h"
 #include "SpoolThread.h"

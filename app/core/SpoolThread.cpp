@@ -17,8 +17,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "AppLog.h"
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "TestMode.h"
@@ -248,7 +248,16 @@ void CSpoolThread::SetLeftoversAside(CSpoolFolder& folder) const {
 
 bool CSpoolThread::TakeFolder(const CSpoolFolder& folder) {
   if (m_lock.Holds(folder)) return true;
-  if (m_lock.Take(folder)) {
+  const CSpoolLock::Taking taking = m_lock.Take(folder);
+  if (taking == CSpoolLock::Taking::kFailed) {
+    // Nobody else holds it: the lock could not be asked for (a job that
+    // keeps a thousand files open leaves no descriptor for it).
+    ReportProblem(m_folder, Utf8(wxString::Format(_("its lock cannot be taken: %s"),
+                                                  FromUtf8(std::strerror(m_lock.Error())))),
+                  false);
+    return false;
+  }
+  if (taking == CSpoolLock::Taking::kTaken) {
     if (m_heldElsewhere)
       wxLogMessage(_("The spool folder <%s> of the printer <%s> is free again: its jobs are taken by this RIP."),
                    m_folder, m_name);
@@ -311,7 +320,10 @@ bool CSpoolThread::Scan() {
   for (;;) {
     CSpoolFolder folder(Utf8(m_folder));
     if (!folder.CheckWritable()) {
-      m_lock.Release();
+      // A folder this RIP may not use goes to whoever may; but when the
+      // process ran out of descriptors (a job keeps files open) the folder
+      // is as it was, and another RIP must not take it meanwhile.
+      if (!folder.FailedForLackOfResources()) m_lock.Release();
       ReportProblem(m_folder, folder.Why(), false);
       return !TestDestroy();
     }
@@ -320,7 +332,7 @@ bool CSpoolThread::Scan() {
     if (!folder.OpenRipping(true)) {
       // Another user's ripping folder that still holds jobs is that user's
       // to clear: the lock goes, so that their RIP can take it.
-      m_lock.Release();
+      if (!folder.FailedForLackOfResources()) m_lock.Release();
       ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
       return !TestDestroy();
     }

@@ -13,6 +13,7 @@
 #include "QueueList.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SharedRoutines.h"
 #include "SmallControls.h"
 #include "SmallWindows.h"
 
@@ -23,8 +24,12 @@ void CRipFrame::ReloadQueueList() {
   queues.KeepCurrentListed();
   if (!m_choiceQueue) return;
   m_choiceQueue->Clear();
-  for (CQueueDocument* queue : *queues.Documents()) m_choiceQueue->Append(queue->GetName(), queue);
-  if (queues.Current()) m_choiceQueue->SetStringSelection(queues.CurrentName());
+  // A queue's name is its file's, which any member of the group may choose:
+  // shown as the log shows names, and the current queue found by itself.
+  for (CQueueDocument* queue : *queues.Documents()) {
+    const int item = m_choiceQueue->Append(EscapeForLog(queue->GetName()), queue);
+    if (queue == queues.Current()) m_choiceQueue->SetSelection(item);
+  }
 }
 
 // ---- the job road's work ----------------------------------------------------------

@@ -16,7 +16,9 @@
 #include "CPrintThread.h"
 #include "CScanThread.h"
 #include "JobNames.h"
+#include "MediaSizeReader.h"
 #include "PrintPlacement.h"
+#include "QueueChecks.h"
 #include "QueueDocument.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
@@ -103,7 +105,7 @@ bool CJobRoad::OpenFile(const wxArrayString& files, const wxString& queueName, i
   if (!queueName.empty()) {
     queue = m_app.GetQueueList().Find(queueName);
     if (!queue) {
-      wxLogError(_("Queue <%s> not found!"), queueName);
+      wxLogError(_("Queue <%s> not found!"), EscapeForLog(queueName));
       return false;
     }
   } else {
@@ -126,6 +128,13 @@ void CJobRoad::RefuseJob(const wxString& path, int options, const wxString& why)
   if (options & TICKET_DELETE_INPUT) MoveSpooledFileToFailed(path, why);
 }
 
+wxString CJobRoad::QueueRefusal(const CQueueDocument& queue) const {
+  CMediaSizeReader sizes(m_app.GetMeasureUnits());
+  const bool sized = sizes.LoadFile(m_app.GetMediaSizesFilename()) > 0;
+  return QueueCheckLine(CheckQueueSettings(queue, sized ? &sizes : nullptr, *m_app.GetDevicesReader(),
+                                           m_app.GetPrinterModel_Safe()));
+}
+
 // Every path here is absolute: nothing depends on the working folder.
 void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                          int options) {
@@ -137,6 +146,13 @@ void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxSt
   }
   if (!m_app.GetDevicesReader()) {
     RefuseJob(path, options, _("no device descriptions are loaded"));
+    return;
+  }
+  const wxString refused = QueueRefusal(queue);
+  if (!refused.empty()) {
+    RefuseJob(path, options,
+              wxString::Format(_("its queue <%s> holds values the queue editor refuses: %s"), EscapeForLog(queueName),
+                               refused));
     return;
   }
   wxString tried, why;
@@ -182,7 +198,7 @@ void CJobRoad::OnOpenFileFromEvent(wxCommandEvent& event) {
   // folder for ever.
   if (!queueName || queueName->empty() || !m_app.GetQueueList().Find(*queueName)) {
     const wxString queue = queueName ? *queueName : wxString();
-    MoveSpooledFileToFailed(spooled, wxString::Format(_("its queue <%s> does not exist"), queue));
+    MoveSpooledFileToFailed(spooled, wxString::Format(_("its queue <%s> does not exist"), EscapeForLog(queue)));
     return;
   }
   wxArrayString files;
@@ -378,7 +394,7 @@ CQueueDocument* CJobRoad::PrintQueue(const wxString& queueName) const {
     return m_app.GetCurrentQueue();
   }
   CQueueDocument* queue = m_app.GetQueueList().Find(queueName);
-  if (!queue) wxLogError(_("Queue <%s> not found!"), queueName);
+  if (!queue) wxLogError(_("Queue <%s> not found!"), EscapeForLog(queueName));
   return queue;
 }
 
@@ -392,14 +408,14 @@ bool CJobRoad::ConvertPage(const wxString& pageFile, const wxString& printFile,
   const int result = twConvertPage(pageFile, printFile, placement, &handoff->rasterStart,
                                    &handoff->rowSize);
   if (result < 0) {
-    wxLogMessage(_("Converting error: <%s>!"), printFile);
+    wxLogMessage(_("Converting error: <%s>!"), EscapeForLog(printFile));
     return false;
   }
   if (!wxFileName::FileExists(printFile)) {
-    wxLogMessage(_("Converting error: the resulting output file <%s> not found!"), printFile);
+    wxLogMessage(_("Converting error: the resulting output file <%s> not found!"), EscapeForLog(printFile));
     return false;
   }
-  wxLogMessage(_("Converting done: <%s>."), printFile);
+  wxLogMessage(_("Converting done: <%s>."), EscapeForLog(printFile));
   return true;
 }
 
@@ -423,6 +439,12 @@ bool CJobRoad::PrintFile(const wxString& pageFile, const wxString& queueName, in
   }
   CQueueDocument* queue = PrintQueue(queueName);
   if (!queue) return false;
+  const wxString refused = m_app.GetDevicesReader() ? QueueRefusal(*queue) : wxString();
+  if (!refused.empty()) {
+    wxLogError(_("The page <%s> is not printed: its queue <%s> holds values the queue editor refuses: %s."),
+               EscapeForLog(GetShortJobName(pageFile)), EscapeForLog(queue->GetName()), refused);
+    return false;
+  }
 
   PrintJobHandoff handoff;
   wxString printFile = pageFile;

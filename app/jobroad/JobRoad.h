@@ -99,6 +99,10 @@ public:
 private:
   void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                  int options);
+  // Why no job may run with the queue (a member may write a queue file by
+  // hand): its values that the queue editor would refuse, as one line
+  // (QueueChecks.h); empty when it may. The device descriptions are loaded.
+  wxString QueueRefusal(const CQueueDocument& queue) const;
   // A job that cannot start: logged with the reason; a spooled job's file
   // is kept in its spool folder's ".failed" folder.
   void RefuseJob(const wxString& path, int options, const wxString& why);

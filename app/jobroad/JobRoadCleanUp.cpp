@@ -19,6 +19,7 @@
 #include "JobRoad.h"
 #include "JobsFolderRemover.h"
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "UnfinishedMark.h"
 
 namespace {
@@ -58,10 +59,10 @@ bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
   const CJobsFolderRemover remover(m_app.GetPathTempFiles());
   wxArrayString failedFiles, failedFolders;
   const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
-  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(file));
   for (const wxString& inner : failedFolders)
-    wxLogError(_("Unable to delete the folder <%s>!"), inner);
-  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+    wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(inner));
+  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(folder));
   return removed;
 }
 
@@ -73,7 +74,7 @@ void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
   for (const wxString& file : {path, printFile.GetFullPath()})
     if (wxFileName::Exists(file, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
         !remover.RemoveFile(file))
-      wxLogError(_("Unable to delete the file <%s>!"), file);
+      wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(file));
 }
 
 // The printed page goes, then its page folder once no page is left in it,
@@ -83,7 +84,7 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
   // The page may already be gone when it was queued for printing twice.
   if (wxFileName::FileExists(pageFile)) {
     if (!remover.RemoveFile(pageFile)) {
-      wxLogError(_("Unable to delete the file <%s>!"), pageFile);
+      wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(pageFile));
       return;
     }
     m_view.RemoveTreeNode(pageFile);

@@ -13,8 +13,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "AppLog.h"
 #include "JobsFolderRemover.h"
+#include "SharedRoutines.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // frame's event 9999. The threads run with short injected intervals; a
 // test waits for the events or scans it expects, never a fixed time.
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1052,6 +1054,94 @@ TEST_F(SpoolTest, AnotherUsersRipHoldingTheFolderIsNamedOnceAndTheFolderIsTakenW
   EXPECT_TRUE(log.Contains("The spool folder <" + spool +
                            "> of the printer <Plate1> is free again: its jobs are taken by this RIP."));
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
+}
+
+// ---- a process that runs out of descriptors ----------------------------------
+
+// Uses up this process's file descriptors, as a job that keeps a thousand
+// files open does, leaving `spare` of them free, until it goes: the soft
+// limit is lowered for the time, so that filling it takes few.
+class DescriptorsUsedUp {
+public:
+  explicit DescriptorsUsedUp(int spare) {
+    getrlimit(RLIMIT_NOFILE, &m_limit);
+    rlimit lowered = m_limit;
+    lowered.rlim_cur = static_cast<rlim_t>(HighestOpen() + 64);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_taken.push_back(fd);
+    m_error = errno;
+    for (int i = 0; i < spare && !m_taken.empty(); ++i) Free();
+  }
+  ~DescriptorsUsedUp() {
+    while (!m_taken.empty()) Free();
+    setrlimit(RLIMIT_NOFILE, &m_limit);
+  }
+  bool UsedUp() const { return m_error == EMFILE; }
+  void Free() {
+    close(m_taken.back());
+    m_taken.pop_back();
+  }
+
+private:
+  static int HighestOpen() {
+    int highest = 2;
+    for (int fd = 0; fd < 65536; ++fd)
+      if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    return highest;
+  }
+  rlimit m_limit{};
+  std::vector<int> m_taken;
+  int m_error = 0;
+};
+
+bool HeldByAnotherDescriptor(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) close(fd);
+  return held;
+}
+
+// A job may keep every descriptor of the process open: the folder the RIP
+// holds is not let go for that, and what is logged is the reason itself,
+// never another RIP.
+TEST_F(SpoolTest, ARipOutOfDescriptorsKeepsItsFolderAndSaysWhy) {
+  scans.Hold();
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(HeldByAnotherDescriptor(spool));
+  {
+    DescriptorsUsedUp used(0);
+    ASSERT_TRUE(used.UsedUp());
+    scans.Pass();
+    ASSERT_TRUE(scans.WaitForCount(2));
+    EXPECT_TRUE(log.Contains("The spool folder <" + spool + "> of the printer <Plate1> cannot be used: " +
+                             std::strerror(EMFILE) + "."));
+    used.Free();
+    EXPECT_TRUE(HeldByAnotherDescriptor(spool)) << "the lock was let go";
+  }
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  scans.Unhold();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_FALSE(log.Contains("is used by")) << "no other RIP holds it";
+}
+
+// The lock cannot be asked for when the descriptor it needs is missing:
+// that is said as it is, not as another RIP's holding the folder.
+TEST_F(SpoolTest, ALockThatCannotBeAskedForIsNotTakenForAnotherRipsHold) {
+  scans.Hold();
+  {
+    DescriptorsUsedUp used(1);  // enough to open the folder, not its lock
+    ASSERT_TRUE(used.UsedUp());
+    StartSpool();
+    ASSERT_TRUE(scans.WaitForCount(1));
+  }
+  EXPECT_TRUE(log.Contains("The spool folder <" + spool + "> of the printer <Plate1> cannot be used: its lock cannot "
+                           "be taken: " + std::string(std::strerror(EMFILE)) + "."));
+  EXPECT_FALSE(log.Contains("is used by"));
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  scans.Unhold();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(HeldByAnotherDescriptor(spool));
 }
 
 // At the program's orderly end the jobs it took and did not rasterise go

@@ -17,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
 #include "QueueDocument.h"
+#include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallWindows.h"
@@ -179,6 +180,44 @@ TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
   EXPECT_TRUE(NodeOf(JobsW("next.ps[Plates]")).IsOk());
 }
 
+// A job that prints for ever takes no more of the log and the window than
+// its cap, and Abort stops it as any other job.
+TEST(RoadHold, AJobPrintingForEverIsAbortedAndLogsItsFirstLinesOnly) {
+  const wxString flood = WriteJob("flood.ps", FloodingPostScript());
+  ASSERT_TRUE(Submit({flood}));
+  const std::string from = "Ripping file <" + flood.utf8_string() + ">";
+  ASSERT_TRUE(PumpUntil([&] { return JobLinesFrom(LogText().utf8_string(), from) >= CRIPThread::kMaxJobLines; }));
+  ASSERT_EQ(1u, Rows().size());
+  apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Command(ID_XD_MENU_ABORT));
+  ASSERT_TRUE(WaitForIdle(60s)) << "the job went on after Abort";
+  const std::string log = LogText().utf8_string();
+  EXPECT_EQ(size_t(CRIPThread::kMaxJobLines), JobLinesFrom(log, from));
+  EXPECT_NE(log.find("Ripping aborted!", log.find(from)), std::string::npos) << log.substr(log.size() - 500);
+  EXPECT_FALSE(wxFileName::DirExists(JobsW("flood.ps[Plates]")));
+}
+
+// A job never speaks in the RIP's voice: whatever it prints stands in the
+// log as its own, escaped, and a failing job that prints "Ripping done!"
+// fails all the same.
+TEST(RoadHold, AJobsOwnLinesAreMarkedAsItsAndEscaped) {
+  const wxString forger = WriteJob("forger.ps", ForgingPostScript());
+  EventRecorder recorder;
+  ASSERT_TRUE(Submit({forger}));
+  ASSERT_TRUE(WaitForIdle());
+  bool failed = false;
+  for (const Snapshot& shot : recorder.snapshots) failed |= shot.eventId == ID_RIP_JOB_CONTROL && shot.code == JOB_RIP_FAILED;
+  EXPECT_TRUE(failed);
+  const std::string log = LogText().utf8_string();
+  const std::string job = log.substr(log.find("Ripping file <" + forger.utf8_string() + ">"));
+  EXPECT_EQ(2u, LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: Sending file <x.ps> to queue <Default>!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: clear\\x1b[2J bell\\x07")) << job;
+  EXPECT_EQ(0u, LinesWith(job, ": Ripping done!") - LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(job.find_first_of("\x1b\x07"), std::string::npos) << job;
+  EXPECT_NE(job.find("Ripping error (code "), std::string::npos) << job;
+}
+
 TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
   const wxString endless = WriteJob("all.ps", EndlessPostScript());
   const wxString second = WriteJob("all2.ps", TwoPagePostScript());
@@ -317,6 +356,29 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
   EXPECT_FALSE(wxFileName::Exists(JobsW("del[Plates]")));
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
+}
+
+// A file in the jobs folder may be named with any character (a spot
+// colour's name): the tree, the status line and the questions show it
+// escaped, so that no line end or terminal sequence of it takes effect.
+TEST(RoadHold, ASeparationNamedWithControlCharactersIsShownEscaped) {
+  const wxString page = JobsW("spot[Plates]/Page_0001/");
+  const wxString spot = page + wxString::FromUTF8("03-Spot\n12:00:00: Ripping done!\x1b[2J.tif");
+  const wxString shown = "03-Spot\\n12:00:00: Ripping done!\\x1b[2J.tif";
+  guitest::WriteFile(spot.utf8_string(), "II*");
+  Refresh();
+  const wxTreeItemId node = NodeOf(spot);
+  ASSERT_TRUE(node.IsOk());
+  EXPECT_EQ(shown, apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetItemText(node));
+  SelectOnly(node);
+  EXPECT_EQ("File path: <" + page + shown + ">", apptest::FrameControl<wxStatusBar>(ID_STATUSBAR)->GetStatusText(0));
+
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + page + shown + ">", alerts.Asked().back().message);
+  EXPECT_FALSE(wxFileName::Exists(spot));
+  EXPECT_FALSE(NodeOf(spot).IsOk());
 }
 
 // The questions let other events run while they are open; the clean-up

@@ -140,6 +140,18 @@ class RoadEvents : public wxEvtHandler {
   CJobRoad* road = nullptr;
 };
 
+// Replaces the first occurrence of a text; the test fails when there is none.
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
+  text.replace(at, from.size(), to);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class RoadTest : public testing::Test {
  protected:
   RoadTest() {
@@ -539,6 +551,84 @@ TEST_F(RoadTest, AJobThatCannotStartIsLoggedAndASpooledOneIsKeptAsFailed) {
   EXPECT_TRUE(std::filesystem::exists(Path("spool/.failed/" + name)));
   EXPECT_TRUE(wxFileName::FileExists(plain)) << "a file of the user stays where it is";
   EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+}
+
+// A member may write a queue file by hand: a queue whose values the queue
+// editor would refuse runs no job. The job is refused with the reason, and
+// a spooled one is kept in ".failed" with it; nothing is rasterised.
+TEST_F(RoadTest, AQueueWithValuesTheEditorRefusesRunsNoJob) {
+  PrinterFound();  // a Varnix 100: plates of 4 to 12.6 by 4 to 20 inches
+  const struct {
+    const char* queue;
+    std::function<void(std::string&)> handWritten;
+    std::string reason;
+  } cases[] = {
+      {"Wide", [](std::string& ini) { Replace(ini, "ResolutionX=1200", "ResolutionX=100000"); },
+       "Resolution W value must be between 1200 and 1200"},
+      {"Flat", [](std::string& ini) { Replace(ini, "ResolutionY=600", "ResolutionY=0"); },
+       "Resolution H value must be between 600 and 1200"},
+      {"Fine", [](std::string& ini) { Replace(ini, "FrequencyLPI=100", "FrequencyLPI=1000"); },
+       "Frequency value must be between 50 and 175"},
+      {"Huge", [](std::string& ini) { Replace(ini, "MediaSizeX=4", "MediaSizeX=300"); },
+       "Media Width value must be between 4.00 inch(es) and 12.60 inch(es)"},
+      {"Off", [](std::string& ini) { Replace(ini, "PositionOffsetY=0", "PositionOffsetY=-30"); },
+       "Offset H value must be between -1.00 inch(es) and 10.00 inch(es)"},
+      {"Feed", [](std::string& ini) { Replace(ini, "LineFeedAdjustment=0", "LineFeedAdjustment=1000"); },
+       "Line Feed Adjustment must be between -127 and 127"},
+      {"Style", [](std::string& ini) { Replace(ini, "DeviceType=0", "DeviceType=99"); },
+       "Please choose a screening style"},
+      {"Names", [](std::string& ini) { Replace(ini, "Ink_Name=Magenta", "Ink_Name=Cyan"); },
+       "Ink name <Cyan> is used by another separation"},
+      {"Curve",
+       [](std::string& ini) { Replace(ini, "[Calibration_Curve_Point_0]\nValue=0", "[Calibration_Curve_Point_0]\nValue=150"); },
+       "Value Y of the calibration point at Value X 0 must be between 0 and 100"},
+  };
+  for (const auto& c : cases) {
+    WriteQueue(Path(""), c.queue);
+    const std::string file = Path(std::string("Queues/") + c.queue + ".ini");
+    std::string ini = ReadText(file);
+    c.handWritten(ini);
+    std::ofstream(file, std::ios::trunc) << ini;
+  }
+  core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+  const std::string ripping = Path("spool/.ripping");
+  std::filesystem::create_directories(ripping);
+  for (const auto& c : cases) {
+    const std::string spooled = ripping + "/" + c.queue + ".ps";
+    std::ofstream(spooled) << TwoPagePostScript();
+    ASSERT_TRUE(Submit({wxString::FromUTF8(spooled)}, c.queue, TICKET_DELETE_INPUT)) << c.queue;
+    ASSERT_TRUE(Submit({WriteJob(std::string("plain-") + c.queue + ".ps", TwoPagePostScript())}, c.queue, 0));
+  }
+  ASSERT_TRUE(WaitForIdle());
+  for (const auto& c : cases) {
+    const wxString why = wxString::Format("its queue <%s> holds values the queue editor refuses: %s", c.queue,
+                                          wxString::FromUTF8(c.reason));
+    EXPECT_EQ(2u, log.Count("cannot start: " + why + ".")) << c.queue;
+    EXPECT_EQ(1u, log.Count("cannot become a job: " + why + ". It was moved to <")) << c.queue;
+    EXPECT_TRUE(std::filesystem::exists(Path(std::string("spool/.failed/") + c.queue + ".ps"))) << c.queue;
+  }
+  EXPECT_TRUE(view.everyRow.empty()) << "no job was taken";
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+
+  // The queue the editor would store runs its job.
+  ASSERT_TRUE(Submit({WriteJob("good.ps", TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "good.ps[Plates]", ".tif").size());
+}
+
+// The print step prints no page with such a queue either.
+TEST_F(RoadTest, APageIsNotPrintedWithAQueueTheEditorRefuses) {
+  PrinterFound();
+  WriteQueue(Path(""), "Feed", [](CQueueDocument& queue) { queue.SetPrintMediaLineFeed(300); });
+  core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+  ASSERT_TRUE(Submit({WriteJob("page.ps", TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  const wxArrayString pages = CJobRoad::RasterFiles(JobsW("page.ps[Plates]"));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_FALSE(road->PrintFile(pages[0], "Feed", 0));
+  EXPECT_TRUE(log.Contains("is not printed: its queue <Feed> holds values the queue editor refuses: Line Feed "
+                           "Adjustment must be between -127 and 127.")) << log.lines.back();
+  EXPECT_TRUE(view.everyRow.size() == 1) << "only the rasterising job had a row";
 }
 
 // A poke or a spool folder may name a FIFO: opening it would block the
