@@ -124,6 +124,17 @@ private:
   int m_intervalMs;
 };
 
+// ---- the list's readers' lock -------------------------------------------------
+
+CPrinterListReading::CPrinterListReading(const CSpoolManager& manager) {
+  if (!manager.FollowsList()) return;
+  m_fd = printerdesc_lock_shared(manager.ListPath().c_str());
+  // No lock file: no tool ever wrote the list, and none is writing it.
+  m_busy = m_fd < 0 && errno != ENOENT;
+}
+
+CPrinterListReading::~CPrinterListReading() { printerdesc_unlock(m_fd); }
+
 // ---- one spool ---------------------------------------------------------------
 
 CSpoolData::CSpoolData(const wxString& name, const wxString& folder, const wxString& queue,
@@ -170,6 +181,17 @@ std::vector<PrinterInfo> CSpoolManager::ReadPrinterList(const wxString& path) {
 
 std::vector<PrinterInfo> CSpoolManager::ListPrinters() const { return ReadPrinterList(m_printerDesc); }
 
+std::string CSpoolManager::ListPath() const { return PrinterListPath(m_printerDesc); }
+
+bool CSpoolManager::IsStillListed(const wxString& name, const wxString& folder) const {
+  if (!m_following) return true;
+  std::vector<PrinterInfo> printers;
+  if (!ReadPrinters(ListPath(), printers)) return true;
+  return std::any_of(printers.begin(), printers.end(), [&](const PrinterInfo& printer) {
+    return FromField(printer.name).IsSameAs(name, false) && FromField(printer.folder) == folder;
+  });
+}
+
 int CSpoolManager::ListPrintersC(PrinterInfo* records) const {
   const std::vector<PrinterInfo> printers = ListPrinters();
   if (records) std::copy(printers.begin(), printers.end(), records);
@@ -188,6 +210,7 @@ int CSpoolManager::ActionStart() {
     // Looked at before it is read: a change made meanwhile is followed.
     const std::string list = PrinterListPath(m_printerDesc);
     const ListLook seen = LookAtList(list);
+    m_following = true;
     for (const PrinterInfo& printer : ListPrinters()) {
       m_spools.push_back(MakeSpool(printer));
       m_spools.back()->Start(this);
@@ -220,6 +243,7 @@ int CSpoolManager::ActionPause() {
 int CSpoolManager::ActionStop() {
   StopFollowing();
   m_spools.clear();  // each spool stops and joins its thread
+  m_following = false;
   m_hasList = false;
   m_running = false;
   return 0;

@@ -475,8 +475,10 @@ TEST_F(RoadTest, AJobWithoutAPageFailsAndLeavesNoFolder) {
   EXPECT_TRUE(view.tree.empty());
 }
 
-// What a run left empty goes when it is stopped; what holds a file stays.
-TEST_F(RoadTest, AStoppedJobLeavesNoEmptyPageFolders) {
+// Nothing of an aborted job stays, running or waiting: neither the page
+// folders its run made and left empty nor a page it had written, which
+// would be listed as a job.
+TEST_F(RoadTest, AnAbortedJobLeavesNothingOfWhatItWrote) {
   // Read in several buffers: once the job is being read, the device has
   // made (and emptied) its folder.
   std::string padded = "%!PS\n";
@@ -496,8 +498,13 @@ TEST_F(RoadTest, AStoppedJobLeavesNoEmptyPageFolders) {
   road->AbortTasks({view.rows[0].ticket, view.rows[1].ticket});
   ASSERT_TRUE(WaitForIdle());
   EXPECT_FALSE(Exists("stopped.ps[Plates]"));
-  EXPECT_TRUE(Exists("kept.ps[Plates]/Page_0001/01-Cyan.tif"));
-  EXPECT_FALSE(Exists("kept.ps[Plates]/Page_0002"));
+  EXPECT_FALSE(Exists("kept.ps[Plates]"));
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+  for (const char* name : {"stopped.ps", "kept.ps"})
+    EXPECT_EQ(1u, log.Count("The job <" + wxString::FromUTF8(Path(std::string("in/") + name)) +
+                            "> was aborted: it left no output."))
+        << name;
+  EXPECT_TRUE(view.tree.empty());
 }
 
 // A job title of 250 characters gives a spool file of 253 bytes: its job

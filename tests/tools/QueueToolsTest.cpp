@@ -268,7 +268,6 @@ TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
     if (c.taken) {
       EXPECT_EQ(result.status, 0) << c.name << result.output;
       EXPECT_EQ(List(), "Press1\n0\nDefault\n" + folder + "\n") << c.name;
-      ASSERT_EQ(Remove({"Press1"}).status, 0);
     } else {
       ExpectRefusal(result, folder.substr(0, folder.size() - 1), c.name);
       EXPECT_EQ(fs::exists(ListPath()) ? List() : "", list) << c.name;
@@ -279,6 +278,12 @@ TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
     EXPECT_EQ(info.st_gid, c.group) << c.name;
     EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
     EXPECT_EQ(tooltest::NamesIn(folder), names) << c.name;
+    // Removed again, the printer takes its jobs with it; the folder stays.
+    if (c.taken) {
+      ASSERT_EQ(Remove({"Press1"}).status, 0);
+      EXPECT_TRUE(tooltest::NamesIn(folder).empty()) << c.name;
+      EXPECT_EQ(StatOf(folder).st_mode & 07777, c.mode) << c.name;
+    }
   }
 }
 
