@@ -20,6 +20,10 @@ std::string TwoPagePdf();
 std::string BrokenPostScript();
 std::string EmptyPagePostScript();
 std::string EndlessPostScript();
+// Two pages, then a third that never ends: a job caught in its middle.
+std::string EndlessThirdPagePostScript();
+// One page, then an error: a failed job that has written output.
+std::string OnePageThenAnErrorPostScript();
 
 // A separation queue (tiffsep1) at 1200 x 600 dpi on a one-inch plate;
 // `adjust` may change it before it is saved into the support folder.

@@ -52,16 +52,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// Two pages, then a third that never ends: the RIP is caught in the middle
-// of the job.
-std::string EndlessThirdPage() {
-  return "%!PS-Adobe-3.0\n"
-         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage\n"
-         "0 0 0 1 setcmykcolor 10 10 36 36 rectfill showpage\n"
-         "1 0 0 0 setcmykcolor { 0 0 10 10 rectfill } loop\n"
-         "showpage showpage\n";
-}
-
 // A print shop's machine in a folder: the support folder with the staged
 // resources and one device printer "Press1" whose spool folder is lp's and
 // the shared group's, mode 2770, as the queue tools make it.
@@ -220,8 +210,8 @@ TEST(RoadProcess, AKilledRipLeavesNoHalfDoneJobAndTheNextStartSetsItsJobsAsideAn
   Shop shop;
   Rip rip(shop, "home");
   rip.Start();
-  shop.Print("first.ps", EndlessThirdPage());
-  shop.Print("second.ps", EndlessThirdPage());
+  shop.Print("first.ps", roadtest::EndlessThirdPagePostScript());
+  shop.Print("second.ps", roadtest::EndlessThirdPagePostScript());
   // In the middle of one job, with the other taken and waiting.
   ASSERT_TRUE(WaitFor([&] { return rip.Logged("End of Page #2") && shop.Waiting().empty(); })) << rip.Log();
   ASSERT_EQ(Entries(rip.Temporary(), "orvogs-").size(), 1u) << "the run's temporary folder";
@@ -256,7 +246,7 @@ TEST(RoadProcess, ASignalToEndPutsTheJobsBackAndTheNextStartTakesThemAgain) {
   Rip rip(shop, "home");
   rip.Start();
   const std::vector<std::string> jobs = {"first.ps", "second.ps", "third.ps"};
-  for (const std::string& name : jobs) shop.Print(name, EndlessThirdPage());
+  for (const std::string& name : jobs) shop.Print(name, roadtest::EndlessThirdPagePostScript());
   ASSERT_TRUE(WaitFor([&] { return rip.Logged("End of Page #2") && shop.Waiting().empty(); })) << rip.Log();
   rip.Signal(SIGTERM);
   ASSERT_EQ(rip.Ended(), 0) << rip.Output();
