@@ -63,18 +63,20 @@ static int remove_jobs(const char* list, const char* name, const char* folder) {
   first_left first = {"", 0};
   const int error = queuetools_clean_spool_folder(folder, user ? user->pw_dir : NULL, note_left, &first);
   if (!error) return 0;
-  if (error == EPERM)
-    queuetools_say("%s was removed; its folder %s is no spool folder that may be cleaned, so what it holds stays",
-                   name, folder);
-  else if (error == ELOOP && !first.path[0])
-    queuetools_say("%s was removed; its spool folder %s is reached through a symbolic link, so what it holds stays",
-                   name, folder);
-  else if (first.error == ELOOP)
+  if (first.path[0] && first.error == ELOOP)
     queuetools_say("%s was removed, but not every job in its spool folder: %s is nested more than %d folders deep",
                    name, first.path, NOFOLLOW_TREE_DEPTH);
+  else if (first.path[0])
+    queuetools_say("%s was removed, but not every job in its spool folder: %s: %s", name, first.path,
+                   strerror(first.error));
+  else if (error == EPERM)
+    queuetools_say("%s was removed; its folder %s is no spool folder that may be cleaned, so what it holds stays",
+                   name, folder);
+  else if (error == ELOOP)
+    queuetools_say("%s was removed; its spool folder %s is reached through a symbolic link, so what it holds stays",
+                   name, folder);
   else
-    queuetools_say("%s was removed, but not every job in its spool folder: %s: %s", name,
-                   first.path[0] ? first.path : folder, strerror(first.path[0] ? first.error : error));
+    queuetools_say("%s was removed, but its spool folder %s could not be cleaned: %s", name, folder, strerror(error));
   return 255;
 }
 
