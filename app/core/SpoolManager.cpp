@@ -181,7 +181,9 @@ std::vector<PrinterInfo> CSpoolManager::ReadPrinterList(const wxString& path) {
 
 std::vector<PrinterInfo> CSpoolManager::ListPrinters() const { return ReadPrinterList(m_printerDesc); }
 
-std::string CSpoolManager::ListPath() const { return PrinterListPath(m_printerDesc); }
+std::string CSpoolManager::ListPath() const {
+  return m_listPath.empty() ? PrinterListPath(m_printerDesc) : m_listPath;
+}
 
 bool CSpoolManager::IsStillListed(const wxString& name, const wxString& folder) const {
   if (!m_following) return true;
@@ -207,8 +209,10 @@ int CSpoolManager::ActionStart() {
   m_running = true;
   if (!m_hasList) {
     m_hasList = true;
+    // Kept for the spool threads, which read it while the list is followed.
+    m_listPath = PrinterListPath(m_printerDesc);
+    const std::string& list = m_listPath;
     // Looked at before it is read: a change made meanwhile is followed.
-    const std::string list = PrinterListPath(m_printerDesc);
     const ListLook seen = LookAtList(list);
     m_following = true;
     for (const PrinterInfo& printer : ListPrinters()) {

@@ -194,6 +194,7 @@ private:
   void StopFollowing();
 
   wxString m_printerDesc;
+  std::string m_listPath;  // set by the first ActionStart, before any spool thread reads it
   std::string m_samba;
   SpoolTimings m_timings;
   std::function<void(const wxString&)> m_scanObserver;

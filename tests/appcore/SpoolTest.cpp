@@ -34,6 +34,7 @@
 #include "TextFiles.h"
 #include "TestUsers.h"
 #include "ThreadEvents.h"
+#include "printerdesc.h"
 
 namespace {
 
@@ -937,6 +938,55 @@ TEST_F(SpoolTest, PrintersAddedOrRemovedWhileRunningAreFollowed) {
   // No list at all: no printers.
   ASSERT_EQ(unlink(list.c_str()), 0);
   ASSERT_TRUE(WaitUntil([&] { return manager.GetCount() == 0; }));
+}
+
+// A printer removed from the list (by root, with the jobs in its folder)
+// is left alone from the spool thread's next look on, before the manager
+// has followed the list: nothing is made or taken in its folder again.
+// The test handles no events, so the manager never follows the list here.
+TEST_F(SpoolTest, APrinterGoneFromTheListIsLeftAloneFromTheNextLookOn) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(Exists(Ripping("")));
+
+  // As orvoprnremc leaves it: no entry, no jobs, no ripping folder.
+  WriteFile(list + ".new", "");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(rmdir(Ripping("").c_str()), 0);
+  WriteFile(Spooled("late.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_FALSE(Exists(Ripping(""))) << "made again";
+  EXPECT_TRUE(Exists(Spooled("late.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_EQ(log.Count("The printer <Plate1> is no longer in the printer list: its spool folder <" + spool +
+                      "> is not watched any more."),
+            1);
+
+  // Listed again on the same folder, it is watched again.
+  WriteFile(list + ".new", "Plate1\n0\nPlates\n" + spool + "\n");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("late.ps")));
+}
+
+// While a queue tool changes the list (it holds the list's lock), a spool
+// thread takes nothing: what it found listed may be on its way out.
+TEST_F(SpoolTest, NothingIsTakenWhileAQueueToolChangesTheList) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  const int lock = printerdesc_lock(list.c_str());
+  ASSERT_GE(lock, 0);
+  WriteFile(Spooled("held.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_TRUE(Exists(Spooled("held.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  printerdesc_unlock(lock);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("held.ps")));
 }
 
 TEST_F(SpoolTest, AddingAndRemovingSpools) {
