@@ -126,11 +126,25 @@ private:
 
 // ---- the list's readers' lock -------------------------------------------------
 
+namespace {
+
+// Whether root holds the lock file of the list: the queue tools run as
+// root. Any user may open the file and hold it; such a hold is no tool's,
+// and must not stop the RIPs from taking jobs.
+bool HeldByRoot(const std::string& list) {
+  struct stat lock, holder;
+  if (stat((list + ".lock").c_str(), &lock) != 0) return false;
+  const pid_t pid = FlockHolder(lock.st_dev, lock.st_ino);
+  return pid > 0 && stat(("/proc/" + std::to_string(pid)).c_str(), &holder) == 0 && holder.st_uid == 0;
+}
+
+}  // namespace
+
 CPrinterListReading::CPrinterListReading(const CSpoolManager& manager) {
   if (!manager.FollowsList()) return;
   m_fd = printerdesc_lock_shared(manager.ListPath().c_str());
   // No lock file: no tool ever wrote the list, and none is writing it.
-  m_busy = m_fd < 0 && errno != ENOENT;
+  m_busy = m_fd < 0 && errno != ENOENT && HeldByRoot(manager.ListPath());
 }
 
 CPrinterListReading::~CPrinterListReading() { printerdesc_unlock(m_fd); }

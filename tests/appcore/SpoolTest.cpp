@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -987,6 +989,34 @@ TEST_F(SpoolTest, NothingIsTakenWhileAQueueToolChangesTheList) {
   printerdesc_unlock(lock);
   ASSERT_EQ(sink.WaitFor(1).size(), 1u);
   EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("held.ps")));
+
+  // Any user may open the lock file and hold it: a hold that is no queue
+  // tool's (they run as root) stops no job.
+  std::string why;
+  const std::optional<TestUser> other = OtherTestUser(&why);
+  if (!other) GTEST_SKIP() << why;
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(channel[0]);
+    const int fd = open((list + ".lock").c_str(), O_RDONLY);
+    char byte = 0;
+    if (setgid(other->gid) == 0 && setuid(other->uid) == 0 && fd >= 0 && flock(fd, LOCK_EX) == 0 &&
+        write(channel[1], &byte, 1) == 1)
+      pause();
+    _exit(1);
+  }
+  close(channel[1]);
+  char byte;
+  ASSERT_EQ(read(channel[0], &byte, 1), 1) << "the other user holds the lock";
+  close(channel[0]);
+  WriteFile(Spooled("outsider.ps"), "%!PS\n");
+  const bool taken = sink.WaitFor(2).size() == 2u;
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(sink.Files()[1].path, wxString::FromUTF8(Ripping("outsider.ps")));
 }
 
 TEST_F(SpoolTest, AddingAndRemovingSpools) {
