@@ -64,10 +64,6 @@ wxString Below(const wxString& folder, const std::string& name) {
   return folder + "/" + wxString(name.c_str(), *wxConvFileName);
 }
 
-}  // namespace
-
-namespace {
-
 // Logs what a removal left, as Delete from Disk does.
 void LogNotDeleted(const wxArrayString& failedFiles, const wxArrayString& failedFolders) {
   for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
