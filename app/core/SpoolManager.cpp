@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -132,10 +134,20 @@ namespace {
 // root. Any user may open the file and hold it; such a hold is no tool's,
 // and must not stop the RIPs from taking jobs.
 bool HeldByRoot(const std::string& list) {
-  struct stat lock, holder;
+  struct stat lock;
   if (stat((list + ".lock").c_str(), &lock) != 0) return false;
   const pid_t pid = FlockHolder(lock.st_dev, lock.st_ino);
-  return pid > 0 && stat(("/proc/" + std::to_string(pid)).c_str(), &holder) == 0 && holder.st_uid == 0;
+  if (pid <= 0) return false;
+  // The process's own ids: its /proc folder is root's also for a process
+  // of another user that may not be looked into.
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    long real = -1, effective = -1;
+    if (fields >> key >> real >> effective && key == "Uid:") return effective == 0;
+  }
+  return false;
 }
 
 }  // namespace

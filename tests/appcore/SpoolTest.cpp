@@ -995,25 +995,32 @@ TEST_F(SpoolTest, NothingIsTakenWhileAQueueToolChangesTheList) {
   std::string why;
   const std::optional<TestUser> other = OtherTestUser(&why);
   if (!other) GTEST_SKIP() << why;
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
+  OpenToOthers();
+  // A program of the other user's holds it until its input closes. Only
+  // exec'd: a forked copy of this process would share the spool threads'
+  // own holds of the lock.
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
   const pid_t holder = fork();
   if (holder == 0) {
-    close(channel[0]);
-    const int fd = open((list + ".lock").c_str(), O_RDONLY);
-    char byte = 0;
-    if (setgid(other->gid) == 0 && setuid(other->uid) == 0 && fd >= 0 && flock(fd, LOCK_EX) == 0 &&
-        write(channel[1], &byte, 1) == 1)
-      pause();
+    if (dup2(release[0], 0) != 0 || dup2(held[1], 1) != 1) _exit(1);
+    // The ends that are the test's: the holder reads its input to the end.
+    close(release[1]);
+    close(held[0]);
+    const std::string uid = "--reuid=" + std::to_string(other->uid), gid = "--regid=" + std::to_string(other->gid);
+    execl("/usr/bin/setpriv", "setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "/usr/bin/flock", "-x",
+          (list + ".lock").c_str(), "/bin/sh", "-c", "echo held; exec cat >/dev/null", static_cast<char*>(nullptr));
     _exit(1);
   }
-  close(channel[1]);
-  char byte;
-  ASSERT_EQ(read(channel[0], &byte, 1), 1) << "the other user holds the lock";
-  close(channel[0]);
+  close(held[1]);
+  close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the other user holds the lock";
+  close(held[0]);
   WriteFile(Spooled("outsider.ps"), "%!PS\n");
   const bool taken = sink.WaitFor(2).size() == 2u;
-  kill(holder, SIGKILL);
+  close(release[1]);
   waitpid(holder, nullptr, 0);
   ASSERT_TRUE(taken);
   EXPECT_EQ(sink.Files()[1].path, wxString::FromUTF8(Ripping("outsider.ps")));
