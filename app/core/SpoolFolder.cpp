@@ -99,9 +99,8 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
   return length;
 }
 
-// The process that holds a flock on the file, as the kernel lists it in
-// /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
-// none is listed. Requests still waiting ("->") hold nothing.
+}  // namespace
+
 pid_t FlockHolder(dev_t device, ino_t inode) {
   std::ifstream locks("/proc/locks");
   std::string line;
@@ -119,8 +118,6 @@ pid_t FlockHolder(dev_t device, ino_t inode) {
   }
   return 0;
 }
-
-}  // namespace
 
 std::string UserName(uid_t uid) {
   struct passwd entry;

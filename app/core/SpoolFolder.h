@@ -114,6 +114,11 @@ private:
   ino_t m_inode = 0;
 };
 
+// The process that holds a flock on the file, as the kernel lists it in
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
+// none is listed. Requests still waiting ("->") hold nothing.
+pid_t FlockHolder(dev_t device, ino_t inode);
+
 // The visible regular files of the folder open as folderFd, in listing
 // order, by their names as stored (bytes): no links, folders, FIFOs or
 // sockets, no hidden names (the filter's files in the making, the ripping

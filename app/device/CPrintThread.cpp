@@ -600,7 +600,8 @@ void PrintJob::ReportAborted() {
   thread_.JobControl(JOB_PRINT_FAILED);
   thread_.JobControl(JOB_PRINT_PROGRESS);
   thread_.StatusOut(_("Ready"));
-  thread_.LogOut(_("Printing aborted."));
+  // Aborted while it waited: named, like every job an abort ends.
+  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), path_));
 }
 
 void PrintJob::ReportFailed() {

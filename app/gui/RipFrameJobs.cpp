@@ -2,12 +2,16 @@
 // of the worker threads' events and of the job commands, which hand their
 // work to the job road (CJobRoad), and what the road shows through this
 // window (CJobRoadView): texts, gauges, Tasks List rows, tree nodes.
+#include <csignal>
+#include <cstdio>
+
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AppSettings.h"
 #include "CTarnBox.h"
 #include "JobRoad.h"
 #include "QueueList.h"
@@ -33,6 +37,21 @@ void CRipFrame::ReloadQueueList() {
 }
 
 // ---- the job road's work ----------------------------------------------------------
+
+void CRipFrame::InstallEndStepKill() {
+  // "<ending> <step>", e.g. "done 2": the program is killed just before
+  // that step of a job's ending, as a power cut would end it there, so that
+  // the tests can show that every ending leaves its job finished or still
+  // waiting wherever it is cut.
+  const wxString wanted = OpenSettingsFile()->Read("/DEBUG/KillBeforeJobEndStep", wxString());
+  if (wanted.empty()) return;
+  m_road->SetEndStepHook([wanted](JobEnding ending, int step) {
+    if (wanted != wxString::Format("%s %d", JobEndingName(ending), step)) return;
+    std::fprintf(stderr, "killed before step %d of the ending %s\n", step, JobEndingName(ending));
+    std::fflush(stderr);
+    raise(SIGKILL);
+  });
+}
 
 void CRipFrame::CreateScanThread() { m_road->StartStatusThread(); }
 

@@ -46,7 +46,9 @@ MyTreeItemData* NodeData(CTreeConrtoller* tree, const wxTreeItemId& item) {
 
 void CRipFrame::ReloadTree() {
   if (!m_treeController) return;
-  FileToTree(CJobRoad::RasterFiles(m_app.GetPathTempFiles()));
+  // A job still running (or one a run that did not end left) is listed
+  // once it has ended.
+  FileToTree(CJobRoad::ListedRasterFiles(m_app.GetPathTempFiles()));
   // Adding may have scrolled to the last new node; the view starts at the top.
   m_treeController->Scroll(0, 0);
 }

@@ -62,17 +62,29 @@ bool IsCancelled(const CTicket* ticket) {
   return link && link->IsCancelled();
 }
 
-// The spooled job file goes once its rasterising has ended, never a file
-// that a link put in place of its ripping folder leads to.
-void DeleteInputOfSpooledJob(const CTicket* ticket) {
-  const auto* rip = static_cast<const CTicket_RIP*>(ticket);
-  if (rip->GetOption() & TICKET_DELETE_INPUT) DeleteSpooledInput(rip->inputFile);
-}
-
 }  // namespace
 
 CJobRoad::CJobRoad(CRipAppCore& app, CJobRoadView& view, wxEvtHandler* eventTarget)
     : m_app(app), m_view(view), m_eventTarget(eventTarget) {}
+
+wxArrayString CJobRoad::ListedRasterFiles(const wxString& jobsFolder) {
+  wxArrayString listed;
+  wxLogNull quiet;  // an unreadable folder just adds nothing
+  wxDir jobs(jobsFolder);
+  if (!jobs.IsOpened()) return listed;
+  const wxString base = jobsFolder.EndsWith("/") ? jobsFolder : jobsFolder + "/";
+  wxString name;
+  // A page lying in the jobs folder itself is listed as the tree always did.
+  for (bool more = jobs.GetFirst(&name, "*.tif", wxDIR_FILES | wxDIR_HIDDEN); more; more = jobs.GetNext(&name))
+    listed.Add(base + name);
+  for (bool more = jobs.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW); more;
+       more = jobs.GetNext(&name)) {
+    const wxString folder = base + name;
+    if (!HoldsUnfinishedMark(folder)) WX_APPEND_ARRAY(listed, RasterFiles(folder));
+  }
+  listed.Sort();
+  return listed;
+}
 
 wxArrayString CJobRoad::RasterFiles(const wxString& folder) {
   wxArrayString files;
@@ -323,22 +335,6 @@ void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
   }
 }
 
-void CJobRoad::EndRipJob(CTicket_RIP& ticket, int code) {
-  if (ticket.settled) return;
-  ticket.settled = true;
-  if (code == JOB_RIP_FAILED && !ticket.outsideFailure.empty()) {
-    // The job is not at fault: a spooled one is kept to be printed again,
-    // and what the run wrote is no whole job.
-    if (ticket.GetOption() & TICKET_DELETE_INPUT)
-      MoveSpooledFileToFailed(ticket.inputFile,
-                              wxString::Format(_("its rasterising failed: %s"), ticket.outsideFailure));
-    RemoveJobOutput(ticket.jobFolder);
-    return;
-  }
-  DeleteInputOfSpooledJob(&ticket);
-  UnmarkJob(ticket.jobFolder);
-}
-
 void CJobRoad::CollectRasterOutput(const CTicket_RIP& ticket) {
   if (ticket.jobFolder.empty()) return;
   const wxArrayString files = RasterFiles(ticket.jobFolder);
@@ -497,6 +493,9 @@ void CJobRoad::AbortTasks(const std::vector<CTicket*>& tickets) {
     bool aborted = false;
     if (ticket->GetType() == TICKET_RIP) {
       if (ticket == m_app.GetCurTicket_RIP()) m_view.SetRipStatus(_("Aborting..."));
+      // Known before the cancel reaches the thread: its end is the user's
+      // abort, not the quit's.
+      static_cast<CTicket_RIP*>(ticket)->abortedByUser = true;
       aborted = m_app.AbortTicket_RIP(ticket);
     } else if (ticket->GetType() == TICKET_PRINT) {
       if (ticket == m_app.GetCurTicket_PRINT()) m_view.SetPrinterStatus(_("Aborting..."));
@@ -536,37 +535,16 @@ void CJobRoad::StartStatusThread() {
 void CJobRoad::StopStatusThread() { m_app.DeleteTicket_SCAN(); }
 
 bool CJobRoad::StopWorkerThreads() {
-  // Whether the user had aborted a job is known only before the stop
-  // cancels them all.
-  std::vector<std::pair<CTicket_RIP*, bool>> jobs;
-  for (CTicket* ticket : *m_app.GetTickets_RIP())
-    jobs.emplace_back(static_cast<CTicket_RIP*>(ticket), IsCancelled(ticket));
+  std::vector<CTicket_RIP*> jobs;
+  for (CTicket* ticket : *m_app.GetTickets_RIP()) jobs.push_back(static_cast<CTicket_RIP*>(ticket));
   const bool ended = m_app.StopAllTickets(CRipAppCore::kWorkerStopTimeoutMs);
   m_stopping = true;
-  for (const auto& job : jobs) SettleStoppedJob(*job.first, job.second);
+  for (CTicket_RIP* job : jobs) {
+    if (job->settled) continue;
+    // The end its run noted, whether or not its report was handled.
+    const auto link = job->GetJobLink();
+    EndRipJob(*job, link ? link->Outcome() : 0);
+    RemoveEmptyJobFolders(job->jobFolder);
+  }
   return ended;
-}
-
-void CJobRoad::SettleStoppedJob(CTicket_RIP& ticket, bool abortedByUser) {
-  if (ticket.settled) return;
-  const auto link = ticket.GetJobLink();
-  const int outcome = link ? link->Outcome() : 0;
-  if (outcome == JOB_RIP_DONE || outcome == JOB_RIP_FAILED || abortedByUser) {
-    EndRipJob(ticket, outcome == 0 ? JOB_RIP_CANCELLED : outcome);
-    RemoveEmptyJobFolders(ticket.jobFolder);
-    return;
-  }
-  // Stopped by the quit, running or waiting: the job is not at fault.
-  ticket.settled = true;
-  RemoveJobOutput(ticket.jobFolder);
-  const wxString job = EscapeForLog(ticket.inputFile);
-  if (!(ticket.GetOption() & TICKET_DELETE_INPUT)) {
-    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output."), job);
-    return;
-  }
-  const wxString back = ReturnSpooledInput(ticket.inputFile);
-  if (!back.empty())
-    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output, and its file was put back "
-                   "as <%s>, to be taken again at the next start."),
-                 job, EscapeForLog(back));
 }

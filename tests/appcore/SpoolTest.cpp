@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -36,6 +38,7 @@
 #include "TextFiles.h"
 #include "TestUsers.h"
 #include "ThreadEvents.h"
+#include "printerdesc.h"
 
 namespace {
 
@@ -939,6 +942,90 @@ TEST_F(SpoolTest, PrintersAddedOrRemovedWhileRunningAreFollowed) {
   // No list at all: no printers.
   ASSERT_EQ(unlink(list.c_str()), 0);
   ASSERT_TRUE(WaitUntil([&] { return manager.GetCount() == 0; }));
+}
+
+// A printer removed from the list (by root, with the jobs in its folder)
+// is left alone from the spool thread's next look on, before the manager
+// has followed the list: nothing is made or taken in its folder again.
+// The test handles no events, so the manager never follows the list here.
+TEST_F(SpoolTest, APrinterGoneFromTheListIsLeftAloneFromTheNextLookOn) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(Exists(Ripping("")));
+
+  // As orvoprnremc leaves it: no entry, no jobs, no ripping folder.
+  WriteFile(list + ".new", "");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(rmdir(Ripping("").c_str()), 0);
+  WriteFile(Spooled("late.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_FALSE(Exists(Ripping(""))) << "made again";
+  EXPECT_TRUE(Exists(Spooled("late.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_EQ(log.Count("The printer <Plate1> is no longer in the printer list: its spool folder <" + spool +
+                      "> is not watched any more."),
+            1);
+
+  // Listed again on the same folder, it is watched again.
+  WriteFile(list + ".new", "Plate1\n0\nPlates\n" + spool + "\n");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("late.ps")));
+}
+
+// While a queue tool changes the list (it holds the list's lock), a spool
+// thread takes nothing: what it found listed may be on its way out.
+TEST_F(SpoolTest, NothingIsTakenWhileAQueueToolChangesTheList) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  const int lock = printerdesc_lock(list.c_str());
+  ASSERT_GE(lock, 0);
+  WriteFile(Spooled("held.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_TRUE(Exists(Spooled("held.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  printerdesc_unlock(lock);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("held.ps")));
+
+  // Any user may open the lock file and hold it: a hold that is no queue
+  // tool's (they run as root) stops no job.
+  std::string why;
+  const std::optional<TestUser> other = OtherTestUser(&why);
+  if (!other) GTEST_SKIP() << why;
+  OpenToOthers();
+  // A program of the other user's holds it until its input closes. Only
+  // exec'd: a forked copy of this process would share the spool threads'
+  // own holds of the lock.
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (dup2(release[0], 0) != 0 || dup2(held[1], 1) != 1) _exit(1);
+    // The ends that are the test's: the holder reads its input to the end.
+    close(release[1]);
+    close(held[0]);
+    const std::string uid = "--reuid=" + std::to_string(other->uid), gid = "--regid=" + std::to_string(other->gid);
+    execl("/usr/bin/setpriv", "setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "/usr/bin/flock", "-x",
+          (list + ".lock").c_str(), "/bin/sh", "-c", "echo held; exec cat >/dev/null", static_cast<char*>(nullptr));
+    _exit(1);
+  }
+  close(held[1]);
+  close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the other user holds the lock";
+  close(held[0]);
+  WriteFile(Spooled("outsider.ps"), "%!PS\n");
+  const bool taken = sink.WaitFor(2).size() == 2u;
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(sink.Files()[1].path, wxString::FromUTF8(Ripping("outsider.ps")));
 }
 
 TEST_F(SpoolTest, AddingAndRemovingSpools) {

@@ -239,6 +239,70 @@ TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
   EXPECT_TRUE(FilesEndingIn(Jobs() + "all2.ps[Plates]", ".tif").empty());
 }
 
+// Posts a spooled file of the ripping folder as the spool watcher does.
+void PostSpooled(const std::string& file, const wxString& queue) {
+  wxCommandEvent event(wxEVT_MENU, ID_SPOOL_FILE_READY);
+  event.SetString(wxString::FromUTF8(file));
+  event.SetInt(TICKET_DELETE_INPUT);
+  event.SetClientData(new wxString(queue));
+  wxQueueEvent(&Frame(), event.Clone());
+}
+
+size_t LogLinesWith(const std::string& part) { return LinesWith(LogText().utf8_string(), part); }
+
+// Every job an abort ends, running or waiting, is named in the log with
+// where its spooled file went: kept in ".failed" for whoever printed it.
+// Nothing of what the running one wrote is left to be listed.
+TEST(RoadHold, AbortAllNamesEveryJobItEndsAndWhereItsSpooledFileWent) {
+  ASSERT_TRUE(WaitForTheFirstSpoolScan());
+  const std::string spool = Env().home() + "/spool/";
+  const std::vector<std::string> names = {"abort-running.ps", "abort-waiting1.ps", "abort-waiting2.ps"};
+  guitest::WriteFile(spool + ".ripping/" + names[0], EndlessThirdPagePostScript());
+  for (size_t i = 1; i < names.size(); ++i) guitest::WriteFile(spool + ".ripping/" + names[i], TwoPagePostScript());
+  const size_t pagesBefore = LogLinesWith("End of Page #2");
+  for (const std::string& name : names) PostSpooled(spool + ".ripping/" + name, "Other");
+  // Its first two pages written, the others waiting.
+  ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 3 && LogLinesWith("End of Page #2") > pagesBefore; }));
+  EXPECT_FALSE(FilesEndingIn(Jobs() + names[0] + "[Other]", ".tif").empty());
+
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  ASSERT_TRUE(WaitForIdle(60s));
+  for (const std::string& name : names) {
+    const std::string kept = spool + ".failed/" + name;
+    EXPECT_EQ(1u, LogLinesWith("The job <" + spool + ".ripping/" + name +
+                               "> was aborted: it left no output, and its spooled file was kept as <" + kept + ">."))
+        << name << "\n" << LogText();
+    EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(kept))) << name;
+    EXPECT_FALSE(wxFileName::Exists(JobsW(name + "[Other]"))) << name;
+    EXPECT_FALSE(NodeOf(JobsW(name + "[Other]")).IsOk()) << name;
+  }
+  EXPECT_TRUE(Entries(spool + ".ripping").empty());
+}
+
+// A job is listed once it has ended whole: Refresh while it runs shows
+// the jobs that ended, not the pages it has written so far.
+TEST(RoadHold, RefreshListsNoJobThatIsStillRunning) {
+  const wxString whole = WriteJob("refresh-whole.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({whole}));
+  ASSERT_TRUE(WaitForIdle());
+  const size_t pagesBefore = LogLinesWith("End of Page #2");
+  ASSERT_TRUE(Submit({WriteJob("refresh-running.ps", EndlessThirdPagePostScript())}));
+  ASSERT_TRUE(PumpUntil([&] { return LogLinesWith("End of Page #2") > pagesBefore; }));
+  ASSERT_FALSE(FilesEndingIn(Jobs() + "refresh-running.ps[Plates]", ".tif").empty());
+
+  Refresh();
+  EXPECT_FALSE(NodeOf(JobsW("refresh-running.ps[Plates]")).IsOk()) << "a running job's pages can be printed";
+  EXPECT_TRUE(NodeOf(JobsW("refresh-whole.ps[Plates]/Page_0002/02-Black.tif")).IsOk());
+
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  ASSERT_TRUE(WaitForIdle(60s));
+  Refresh();
+  EXPECT_FALSE(NodeOf(JobsW("refresh-running.ps[Plates]")).IsOk());
+  EXPECT_TRUE(NodeOf(JobsW("refresh-whole.ps[Plates]")).IsOk());
+}
+
 TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
   const wxString broken = WriteJob("broken.ps", BrokenPostScript());
   const wxString good = WriteJob("good.pdf", TwoPagePdf());

@@ -69,6 +69,20 @@ size_t JobLinesFrom(const std::string& log, const std::string& from) {
   return count;
 }
 
+std::string EndlessThirdPagePostScript() {
+  return "%!PS-Adobe-3.0\n"
+         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage\n"
+         "0 0 0 1 setcmykcolor 10 10 36 36 rectfill showpage\n"
+         "1 0 0 0 setcmykcolor { 0 0 10 10 rectfill } loop\n"
+         "showpage showpage\n";
+}
+
+std::string OnePageThenAnErrorPostScript() {
+  return "%!PS-Adobe-3.0\n"
+         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage\n"
+         "0 0 0 1 setcmykcolor nosuchoperator\nshowpage\n";
+}
+
 void WriteQueue(const std::string& support, const std::string& name,
                 const std::function<void(CQueueDocument&)>& adjust) {
   fs::create_directories(support + "Queues");

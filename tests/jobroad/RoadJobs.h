@@ -28,6 +28,10 @@ std::string ForgingPostScript();
 // The lines of a log text, from the first that holds `from`, that the RIP
 // logged as the job's own (its mark after the time).
 size_t JobLinesFrom(const std::string& log, const std::string& from);
+// Two pages, then a third that never ends: a job caught in its middle.
+std::string EndlessThirdPagePostScript();
+// One page, then an error: a failed job that has written output.
+std::string OnePageThenAnErrorPostScript();
 
 // A separation queue (tiffsep1) at 1200 x 600 dpi on a 4-inch plate;
 // `adjust` may change it before it is saved into the support folder.
