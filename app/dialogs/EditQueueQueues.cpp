@@ -433,8 +433,18 @@ void CEditQueue::OnXqButtonOkClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::Finish(int result) {
+  StoreShownGeometry();
   SetReturnCode(result);
   EndDialog(result);
+}
+
+void CEditQueue::EndModal(int result) {
+  StoreShownGeometry();
+  wxDialog::EndModal(result);
+}
+
+void CEditQueue::StoreShownGeometry() {
+  if (m_splitter && IsShown() && !IsIconized()) m_settings.StoreGeometry(GetRect());
 }
 
 void CEditQueue::OnXqButtonOkUpdate(wxUpdateUIEvent& event) { event.Skip(); }
@@ -478,7 +488,6 @@ void CEditQueue::OnCloseWindow(wxCloseEvent& event) {
 
 CEditQueue::~CEditQueue() {
   if (!m_splitter) return;  // never created
-  m_settings.StoreGeometry(wxRect(GetPosition(), GetSize()));
   StoreSeparationGridWidths();
 
   // The grid outlives this object by a moment: let its table view nothing.
