@@ -54,9 +54,7 @@ apptest::ScenarioRegistration settings("Settings", apptest::Scenario{
                              "[Settings]\nUnits=1\nLogFilenameLength=4096\n");
     },
     [](guitest::TestEnvironment& env) {
-      bool ok = Check(StoredSetting(env.home(), "/Main/ModeAutoPrinting") == "0", "Hold stored");
-      ok &= Check(StoredSetting(env.home(), "/Main/LastExpandTreeState") == "0", "expand state");
-      ok &= Check(StoredSetting(env.home(), "/Settings/Units") == "1", "units kept");
+      bool ok = Check(StoredSetting(env.home(), "/Settings/Units") == "1", "units kept");
       ok &= Check(StoredSetting(env.home(), "/Settings/LogFilenameLength") == "4096", "limit kept");
       ok &= Check(StoredSetting(env.home(), "/Main/LastQueue") == "Plates", "last queue");
       ok &= Check(StoredSetting(env.home(), "/Settings/TempPath") == env.home() + "/VarnixJobs/",
@@ -85,6 +83,10 @@ TEST(Settings, ChangesAreKeptForTheNextStart) {
   wxCommandEvent expand(wxEVT_MENU, ID_XD_MENU_EXPANDALL);
   Frame().ProcessWindowEvent(expand);
   EXPECT_FALSE(wxGetApp().GetAutoPrinting());
+  apptest::AfterExit([] {
+    EXPECT_EQ("0", StoredSetting(Env().home(), "/Main/ModeAutoPrinting")) << "Hold stored";
+    EXPECT_EQ("0", StoredSetting(Env().home(), "/Main/LastExpandTreeState")) << "expand state";
+  });
 }
 
 // A window closed and opened again comes back where it was, the same size:
