@@ -73,10 +73,10 @@ class CEditQueue : public wxDialog {
              long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
   ~CEditQueue() override;
 
-  // Every way the editor ends modally (OK, Cancel, its close box, a quit
-  // that cancels it) comes here while the window is still shown: its
-  // geometry is stored then.
-  void EndModal(int result) override;
+  // Every way the editor ends (OK, Cancel, its close box, a quit that
+  // cancels it) hides it: its geometry is stored then, while the window is
+  // still shown, as it is when it is destroyed shown.
+  bool Show(bool show = true) override;
 
   // Builds the window over the opener's data. False, with no window made,
   // when the RIP-device descriptions are missing or not usable (the user is

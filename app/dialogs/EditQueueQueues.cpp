@@ -433,14 +433,13 @@ void CEditQueue::OnXqButtonOkClick(wxCommandEvent& /*event*/) {
 }
 
 void CEditQueue::Finish(int result) {
-  StoreShownGeometry();
   SetReturnCode(result);
   EndDialog(result);
 }
 
-void CEditQueue::EndModal(int result) {
-  StoreShownGeometry();
-  wxDialog::EndModal(result);
+bool CEditQueue::Show(bool show) {
+  if (!show) StoreShownGeometry();
+  return wxDialog::Show(show);
 }
 
 void CEditQueue::StoreShownGeometry() {
@@ -488,6 +487,7 @@ void CEditQueue::OnCloseWindow(wxCloseEvent& event) {
 
 CEditQueue::~CEditQueue() {
   if (!m_splitter) return;  // never created
+  StoreShownGeometry();  // destroyed without being hidden first
   StoreSeparationGridWidths();
 
   // The grid outlives this object by a moment: let its table view nothing.

@@ -192,9 +192,7 @@ ScenarioRegistration lastQueue("LastQueue", Scenario{
       apptest::WriteSettings(env.home(), "[Main]\nLastQueue=Gamma\n");
       guitest::WriteFile(env.home() + "/Varnix.log", std::string(kLogLimit + 1, 'x'));
     },
-    [](guitest::TestEnvironment& env) {
-      return Check(StoredSetting(env.home(), "/Main/LastQueue") == "Beta", "LastQueue Beta");
-    }});
+    nullptr});
 
 TEST(LastQueue, LoadsTheQueueFilesOfTheFolderAndSelectsTheLastUsedOne) {
   CQueueDocumentList* queues = wxGetApp().GetQueuesDocumentsList();
@@ -223,6 +221,7 @@ TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
   chosen.SetEventObject(choice);
   Frame().ProcessWindowEvent(chosen);
   EXPECT_EQ(wxString("Beta"), wxGetApp().GetCurrentQueueName());
+  apptest::AfterExit([] { EXPECT_EQ("Beta", StoredSetting(Env().home(), "/Main/LastQueue")) << "kept for the next start"; });
 }
 
 TEST(LastQueue, ReloadingTheQueueListKeepsOrRepairsTheCurrentQueue) {
