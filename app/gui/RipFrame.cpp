@@ -368,9 +368,13 @@ wxWindow* CRipFrame::CreateRightPanel(wxWindow* parent) {
                              wxDefaultSize, 0, "groupBox");
   m_logBoxSizer = new wxStaticBoxSizer(m_logBox, wxHORIZONTAL);
   logSizer->Add(m_logBoxSizer, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  // Made with room for its scroll bars: the start logs lines into it before
+  // the window is laid out, and GTK complains of a scroll bar without room
+  // (a critical warning on standard error). The sizer sizes it afterwards.
   m_textLog = new wxTextCtrl(m_logBox, ID_TEXT_LOG, wxEmptyString, wxDefaultPosition,
-                             wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxBORDER_STATIC,
+                             wxSize(300, 150), wxTE_MULTILINE | wxTE_READONLY | wxBORDER_STATIC,
                              wxDefaultValidator, "text");
+  m_textLog->SetMinSize(wxDefaultSize);
   m_logBoxSizer->Add(m_textLog, 1, wxGROW | wxALL, 5);
   notebook->AddPage(log, _("Log"));
 

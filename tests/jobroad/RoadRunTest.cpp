@@ -189,6 +189,12 @@ TEST(RoadRun, HoldModePrintsOnlyOnRequestFromTheControllerTree) {
 
 TEST(RoadRun, WithoutAPrinterPrintingShowsTheBoxAndWritesNothing) {
   ASSERT_TRUE(WaitForPrinter());
+  // A job rasterised in Hold mode, not printed.
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_HOLD));
+  wxArrayString files;
+  files.Add(wxString::FromUTF8(WriteJob("hold.ps", TwoPagePostScript())));
+  ASSERT_TRUE(Frame().OpenFile(files, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
   const wxString cyan = wxString::FromUTF8(Jobs() + "hold.ps[Plates]/Page_0002/01-Cyan.tif");
   ASSERT_TRUE(wxFileName::FileExists(cyan));
   TheDevices().printer->Unplug();
