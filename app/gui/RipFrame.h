@@ -196,6 +196,8 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   void RemoveLogChain();
   void CreateTreeImages();
   void RestoreGeometry();
+  // The left pane's first-start width: room for every tab of its notebook.
+  int DefaultSash() const;
   void CreateTasksListColumns();
   void SaveGeometry();
   bool HasSelectedTreeItem() const;
