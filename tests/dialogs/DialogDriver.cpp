@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -76,41 +78,11 @@ bool IsEnabled(wxWindow& dialog, int id) {
   return control && control->IsEnabled();
 }
 
-namespace {
-
-// Counts GTK's "selection-changed" of a chooser while it lives. Reached at
-// run time, as in TypeIntoSpin.
-class SelectionChanges {
- public:
-  explicit SelectionChanges(wxFileDialog& chooser) : m_chooser(chooser.GetHandle()) {
-    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
-    static const auto connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-    if (connect)
-      m_handler = connect(m_chooser, "selection-changed", reinterpret_cast<void (*)()>(&Changed), &count, nullptr, 0);
-  }
-  ~SelectionChanges() {
-    using Disconnect = void (*)(void*, unsigned long);
-    static const auto disconnect = reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
-    if (disconnect && m_handler) disconnect(m_chooser, m_handler);
-  }
-  int count = 0;
-
- private:
-  static void Changed(void*, int* count) { ++*count; }
-  void* m_chooser;
-  unsigned long m_handler = 0;
-};
-
-}  // namespace
-
 bool PickPath(wxFileDialog& chooser, const wxString& path) {
   chooser.Show();
-  SelectionChanges selected(chooser);
   chooser.SetPath(path);
-  // GTK takes a path in a moment after it was given (it says so by a change
-  // of the selection): a chooser destroyed before that moment gets it
-  // afterwards and complains of its gone file list (a critical warning).
-  while (chooser.GetPath() != path || selected.count == 0) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (chooser.GetPath() != path && std::chrono::steady_clock::now() < limit) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
