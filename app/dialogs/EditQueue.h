@@ -73,6 +73,11 @@ class CEditQueue : public wxDialog {
              long style = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX);
   ~CEditQueue() override;
 
+  // Every way the editor ends (OK, Cancel, its close box, a quit that
+  // cancels it) hides it: its geometry is stored then, while the window is
+  // still shown, as it is when it is destroyed shown.
+  bool Show(bool show = true) override;
+
   // Builds the window over the opener's data. False, with no window made,
   // when the RIP-device descriptions are missing or not usable (the user is
   // told) or no queue list is given. An empty caption means "Edit Queue".
@@ -289,6 +294,10 @@ class CEditQueue : public wxDialog {
   bool AskToClose();
   // Ends the dialog (modal or not) with the result.
   void Finish(int result);
+  // The position and outer size of the shown window, as
+  // twApplyStoredGeometry gives them back; nothing for a hidden one, whose
+  // size the toolkit no longer knows with its frame.
+  void StoreShownGeometry();
 
   // Ink Settings helpers.
   void SetUpSeparationGrid();

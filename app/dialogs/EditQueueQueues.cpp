@@ -437,6 +437,15 @@ void CEditQueue::Finish(int result) {
   EndDialog(result);
 }
 
+bool CEditQueue::Show(bool show) {
+  if (!show) StoreShownGeometry();
+  return wxDialog::Show(show);
+}
+
+void CEditQueue::StoreShownGeometry() {
+  if (m_splitter && IsShown() && !IsIconized()) m_settings.StoreGeometry(GetRect());
+}
+
 void CEditQueue::OnXqButtonOkUpdate(wxUpdateUIEvent& event) { event.Skip(); }
 
 void CEditQueue::OnXqButtonApplyClick(wxCommandEvent& /*event*/) {
@@ -478,7 +487,7 @@ void CEditQueue::OnCloseWindow(wxCloseEvent& event) {
 
 CEditQueue::~CEditQueue() {
   if (!m_splitter) return;  // never created
-  m_settings.StoreGeometry(wxRect(GetPosition(), GetSize()));
+  StoreShownGeometry();  // destroyed without being hidden first
   StoreSeparationGridWidths();
 
   // The grid outlives this object by a moment: let its table view nothing.

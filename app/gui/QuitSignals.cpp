@@ -71,10 +71,9 @@ int COpenModals::Enter(wxDialog* dialog) {
 
 void COpenModals::Exit(wxDialog* dialog) { m_open.erase(std::remove(m_open.begin(), m_open.end(), dialog), m_open.end()); }
 
-void COpenModals::CancelAll() {
+void COpenModals::CancelInnermost() {
   // The toolkit's message boxes are shown as its generic dialogs (see
-  // CToolkitDialogs), which end as every other dialog does; one that is
-  // ending already is not modal any more.
-  for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
-    if ((*it)->IsModal()) (*it)->EndModal(wxID_CANCEL);
+  // CToolkitDialogs), which end as every other dialog does. One that is
+  // ending already is not modal any more: its loop has yet to return.
+  if (!m_open.empty() && m_open.back()->IsModal()) m_open.back()->EndModal(wxID_CANCEL);
 }

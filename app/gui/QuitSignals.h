@@ -52,11 +52,15 @@ class COpenModals : private wxModalDialogHook {
   COpenModals& operator=(const COpenModals&) = delete;
 
   bool Any() const { return !m_open.empty(); }
-  // Asks each open one to end, as its Cancel would.
-  void CancelAll();
+  // Asks the innermost one to end, as its Cancel would. Only the innermost
+  // dialog's loop runs: a dialog below it that was told to end would stay
+  // on the screen with its loop running for ever. The next one is ended
+  // once this one has returned: call again until none is open.
+  void CancelInnermost();
   // From now on one that is asked for ends at once, unseen, as its Cancel
-  // would: the quit without asking is under way, and an event still
-  // waiting must not hold it up with a question nobody answers.
+  // would: the quit without asking is under way, and neither an event
+  // still waiting nor what a dialog does on its Cancel must hold it up with
+  // a question nobody answers.
   void CancelFromNowOn() { m_cancelling = true; }
 
  private:

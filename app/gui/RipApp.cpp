@@ -325,16 +325,18 @@ void CRipApp::QuitOnSignal(int signal) {
 
 void CRipApp::QuitWhenNothingIsOpen() {
   if (!m_mainFrame) return;
+  // No new box is shown from here on: neither one that what a cancelled
+  // dialog does on its Cancel asks, nor one that an event waiting until
+  // the window goes at the next idle time asks (the spool watchers' news).
+  m_openModals.CancelFromNowOn();
   // A dialog's own loop would keep the main loop from ending; what the
-  // dialog's caller does on Cancel runs before the window goes.
+  // dialog's caller does on Cancel runs before the window goes. Dialogs on
+  // dialogs end one after the other, the innermost first.
   if (m_openModals.Any()) {
-    m_openModals.CancelAll();
+    m_openModals.CancelInnermost();
     m_quitRetry.StartOnce(50);
     return;
   }
-  // The window goes at the next idle time; a box that an event waiting
-  // before then asks for (the spool watchers' news) is not shown.
-  m_openModals.CancelFromNowOn();
   m_mainFrame->Destroy();
 }
 

@@ -1,9 +1,11 @@
 // Construction, layout, stored geometry and destruction of the main window.
 #include "RipFrame.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dirctrl.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
@@ -33,6 +35,12 @@ wxIMPLEMENT_CLASS(CRipFrame, wxFrame);
 
 namespace {
 const int kDefaultSash = 250;
+// What a tab of the left notebook takes beside its text: its picture, the
+// gap to the text and GTK's padding of a tab (fixed in pixels by the theme,
+// whatever the font), and the panel's and notebook's margins beside the
+// row of tabs.
+const int kTabBesideText = 60;
+const int kTabRowMargins = 14;
 // At the window's first-start size (720 by 520) every column of the Tasks
 // List is in view, and every tool fits beside the two choices.
 const int kDefaultColumnWidths[5] = {42, 122, 72, 56, 102};
@@ -147,7 +155,20 @@ void CRipFrame::RestoreGeometry() {
   const int height = config->ReadLong("/Main/SizeY", size.y);
   SetSize(width, height);
   Move(x, y);
-  if (m_splitter) m_splitter->SetSashPosition(config->ReadLong("/Main/Sash0", kDefaultSash), true);
+  if (m_splitter) m_splitter->SetSashPosition(config->ReadLong("/Main/Sash0", DefaultSash()), true);
+}
+
+// GTK hides the tabs that do not fit behind scroll arrows: with a desktop
+// font larger than GTK's own default, "Browse" would be reached only through
+// them at the first start.
+int CRipFrame::DefaultSash() const {
+  if (!m_notebookLeft) return kDefaultSash;
+  wxClientDC dc(m_notebookLeft);
+  dc.SetFont(m_notebookLeft->GetFont());
+  int row = kTabRowMargins;
+  for (size_t page = 0; page < m_notebookLeft->GetPageCount(); ++page)
+    row += dc.GetTextExtent(m_notebookLeft->GetPageText(page)).x + kTabBesideText;
+  return std::max(kDefaultSash, row);
 }
 
 void CRipFrame::CreateTasksListColumns() {
@@ -201,7 +222,7 @@ void CRipFrame::CreateControls() {
   m_splitter->SetMinimumPaneSize(0);
   wxWindow* left = CreateLeftPanel(m_splitter);
   wxWindow* right = CreateRightPanel(m_splitter);
-  m_splitter->SplitVertically(left, right, kDefaultSash);
+  m_splitter->SplitVertically(left, right, DefaultSash());
   CreateToolBarAndChoices();
   m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxSTB_SIZEGRIP | wxNO_BORDER, "statusBar");
   m_statusBar->SetFieldsCount(1);
@@ -369,9 +390,13 @@ wxWindow* CRipFrame::CreateRightPanel(wxWindow* parent) {
                              wxDefaultSize, 0, "groupBox");
   m_logBoxSizer = new wxStaticBoxSizer(m_logBox, wxHORIZONTAL);
   logSizer->Add(m_logBoxSizer, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  // Made with room for its scroll bars: the start logs lines into it before
+  // the window is laid out, and GTK complains of a scroll bar without room
+  // (a critical warning on standard error). The sizer sizes it afterwards.
   m_textLog = new wxTextCtrl(m_logBox, ID_TEXT_LOG, wxEmptyString, wxDefaultPosition,
-                             wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY | wxBORDER_STATIC,
+                             wxSize(300, 150), wxTE_MULTILINE | wxTE_READONLY | wxBORDER_STATIC,
                              wxDefaultValidator, "text");
+  m_textLog->SetMinSize(wxDefaultSize);
   m_logBoxSizer->Add(m_textLog, 1, wxGROW | wxALL, 5);
   notebook->AddPage(log, _("Log"));
 

@@ -201,6 +201,8 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   // ending (the setting "/DEBUG/KillBeforeJobEndStep").
   void InstallEndStepKill();
   void RestoreGeometry();
+  // The left pane's first-start width: room for every tab of its notebook.
+  int DefaultSash() const;
   void CreateTasksListColumns();
   void SaveGeometry();
   bool HasSelectedTreeItem() const;

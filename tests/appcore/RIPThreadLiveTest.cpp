@@ -253,8 +253,9 @@ TEST_P(ScreeningStyleTest, PostScriptAndPdfJobsGiveTheirTiffs) {
   Submit(WriteJob("job.ps", kPostScriptJob), "job.ps[Q]");
   Submit(WriteJob("job.pdf", PdfJob()), "job.pdf[Q]");
   ASSERT_TRUE(WaitForEnd(2)) << Log();
-  if (DeviceMissing(style.deviceName))
-    GTEST_SKIP() << "the interpreter has no " << style.deviceName << " device yet";
+  // Every screening style's device is built into the interpreter: one
+  // that went missing is a broken interpreter, not a test to pass over.
+  ASSERT_FALSE(DeviceMissing(style.deviceName)) << "the interpreter has no " << style.deviceName << " device";
   ASSERT_EQ(Codes(JOB_RIP_DONE), 2u) << Log();
 
   // The two jobs ran one after the other, each in order.

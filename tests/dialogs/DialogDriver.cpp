@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -78,14 +78,62 @@ bool IsEnabled(wxWindow& dialog, int id) {
   return control && control->IsEnabled();
 }
 
-bool PickPath(wxFileDialog& chooser, const wxString& path) {
-  chooser.Show();
-  chooser.SetPath(path);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (chooser.GetPath() != path && std::chrono::steady_clock::now() < limit) {
+namespace {
+
+// GTK's file chooser widget inside a chooser dialog (null when there is
+// none). Reached at run time, as in TypeIntoSpin.
+void* ChooserWidgetIn(void* widget) {
+  using TypeName = const char* (*)(void*);
+  using Children = void* (*)(void*);
+  using IsContainer = int (*)(void*);
+  static const auto typeName = reinterpret_cast<TypeName>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
+  static const auto children = reinterpret_cast<Children>(dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+  static const auto containerType = reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "gtk_container_get_type"));
+  static const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  static const auto freeList = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "g_list_free"));
+  if (!typeName || !children || !containerType || !isA || !freeList || !widget) return nullptr;
+  if (std::strcmp(typeName(widget), "GtkFileChooserWidget") == 0) return widget;
+  if (!isA(widget, containerType())) return nullptr;
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  List* list = static_cast<List*>(children(widget));
+  void* found = nullptr;
+  for (List* child = list; child && !found; child = child->next) found = ChooserWidgetIn(child->data);
+  freeList(list);
+  return found;
+}
+
+}  // namespace
+
+void LetTheChooserSettle(wxDialog& chooser) {
+  // GTK's chooser widget looks at its location field a moment after each
+  // change of it (a timer whose data is the widget) and does not stop that
+  // timer when the widget is destroyed: a chooser that goes before then
+  // gets the look afterwards, on its gone file list, and GTK complains (a
+  // critical warning). Made with a file name, a chooser has that timer
+  // running from the start.
+  using FindSource = void* (*)(void* context, void* data);
+  static const auto findSource =
+      reinterpret_cast<FindSource>(dlsym(RTLD_DEFAULT, "g_main_context_find_source_by_user_data"));
+  void* widget = ChooserWidgetIn(chooser.GetHandle());
+  if (!findSource || !widget) return;
+  while (findSource(nullptr, widget)) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
+}
+
+bool PickPath(wxFileDialog& chooser, const wxString& path) {
+  chooser.Show();
+  chooser.SetPath(path);
+  while (chooser.GetPath() != path) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  LetTheChooserSettle(chooser);
   chooser.Hide();
   return chooser.GetPath() == path;
 }

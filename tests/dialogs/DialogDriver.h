@@ -33,8 +33,12 @@ void TypeIntoSpin(wxWindow& dialog, int id, const wxString& text);
 bool IsEnabled(wxWindow& dialog, int id);
 // Picks a path in a file chooser as its user does, for a chooser that a
 // hook then answers without showing it: GTK's chooser reports a path only
-// once it has been shown and has taken it in. False when it never does.
+// once it has been shown and has taken it in. False when it does not.
 bool PickPath(wxFileDialog& chooser, const wxString& path);
+// Runs the event loop until GTK's chooser is done with what was typed or
+// set in its location field, for a chooser a hook answers: one destroyed
+// before then makes GTK complain of its gone file list.
+void LetTheChooserSettle(wxDialog& chooser);
 
 // Answers the toolkit's message boxes with one button and keeps their
 // texts; other dialogs are shown as usual.

@@ -82,15 +82,7 @@ apptest::ScenarioRegistration dialog("SettingsDialog", apptest::Scenario{
                                               "LogFilenameLength=20480\nUnits=0\nLastPath=" +
                                               std::to_string(wxLANGUAGE_GERMAN) + "\n");
     },
-    [](guitest::TestEnvironment& env) {
-      bool ok = Check(Stored("/Settings/TempPath") == env.home() + "/NewJobs/", "jobs folder");
-      ok &= Check(Stored("/Settings/LogFilename") == env.home() + "/new.log", "log file");
-      ok &= Check(Stored("/Settings/LogFilenameLength") == "30720", "log size limit");
-      ok &= Check(Stored("/Settings/Units") == "1", "units");
-      ok &= Check(Stored("/Settings/LastPath") == std::to_string(wxLANGUAGE_ENGLISH_US),
-                  "language");
-      return ok;
-    }});
+    nullptr});
 
 TEST(SettingsDialog, EachControlShowsItsSettingAndOkStoresIt) {
   const std::string home = Env().home();
@@ -143,6 +135,15 @@ TEST(SettingsDialog, EachControlShowsItsSettingAndOkStoresIt) {
   EXPECT_FLOAT_EQ(inches.marginLeft, millimetres.marginLeft);
   EXPECT_FLOAT_EQ(inches.mediaWidth, millimetres.mediaWidth);
   varnix::InstallAlertService(nullptr);
+
+  // What OK stored is in the settings file once the program has quit.
+  apptest::AfterExit([home] {
+    EXPECT_EQ(home + "/NewJobs/", Stored("/Settings/TempPath"));
+    EXPECT_EQ(home + "/new.log", Stored("/Settings/LogFilename"));
+    EXPECT_EQ("30720", Stored("/Settings/LogFilenameLength"));
+    EXPECT_EQ("1", Stored("/Settings/Units"));
+    EXPECT_EQ(std::to_string(wxLANGUAGE_ENGLISH_US), Stored("/Settings/LastPath"));
+  });
 }
 
 TEST(SettingsDialog, RefusedJobsFoldersLeaveTheSettingAndTheFolderAlone) {

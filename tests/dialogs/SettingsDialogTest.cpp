@@ -52,6 +52,9 @@ class ChooserAnswer : public wxModalDialogHook {
     style = chooser->GetWindowStyle();
     Fill(chooser);
     Pick(chooser);
+    // A settled chooser reports the path it started at, as one that its
+    // user confirms at once: OK without a path stays unsettled.
+    if (m_answer != wxID_OK || !chosenPath.empty()) dialogtest::LetTheChooserSettle(*chooser);
     return m_answer;
   }
   void Exit(wxDialog*) override {}

@@ -35,8 +35,9 @@ struct DeviceCase {
 class LiveDevice : public LiveJobTest, public testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(LiveDevice, WritesTheDevicesFiles) {
-    if (!DeviceAvailable(GetParam().device))
-        GTEST_SKIP() << "output device " << GetParam().device << " cannot be selected in this interpreter build";
+    // Every device the RIP offers is built into the interpreter.
+    ASSERT_TRUE(DeviceAvailable(GetParam().device))
+        << "output device " << GetParam().device << " cannot be selected in this interpreter build";
     params_.device = GetParam().device;
     ASSERT_EQ(Run(WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1))), 0) << Transcript();
     EXPECT_TRUE(Exists(OutputFolder() + "/" + GetParam().first_file)) << GetParam().first_file;

@@ -58,9 +58,11 @@ protected:
 
 TEST_P(PrologueMatrix, RunsWithoutError) {
     const auto [device, override_screening, mode, rotation, mirror, curve] = GetParam();
-    if (!DeviceAvailable(device))
-        GTEST_SKIP() << "output device " << device << " (" << (device == 1 ? "tiffsep1g" : "tiffsep1k")
-                     << ") cannot be selected in this interpreter build";
+    // Both devices are built into the interpreter: a build that lost one
+    // fails here rather than passing the case over.
+    ASSERT_TRUE(DeviceAvailable(device)) << "output device " << device << " ("
+                                         << (device == 1 ? "tiffsep1g" : "tiffsep1k")
+                                         << ") cannot be selected in this interpreter build";
     params_.device = device;
     params_.override_screening = override_screening;
     params_.screening_mode = mode;

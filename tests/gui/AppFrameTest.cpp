@@ -1,5 +1,6 @@
 // The main window's commands and update rules, driven by command and
 // update-UI events as the toolkit sends them, on the running application.
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -72,23 +73,37 @@ apptest::ScenarioRegistration frameScenario("Frame", apptest::Scenario{
     },
     nullptr});
 
-// The screenshot of the main window that the build keeps as an artefact.
+// The screenshot of the main window that the build keeps as an artefact:
+// taken once the window has painted, it shows the window (both panels in
+// the window's background colour, where a window not drawn yet is black),
+// and the file holds those pixels.
 TEST(Frame, ScreenshotOfTheMainWindow) {
   CRipFrame& frame = Frame();
   frame.Raise();
-  apptest::Pump();
-  wxMilliSleep(300);
-  apptest::Pump();
-  const wxRect rect = frame.GetRect();
-  wxBitmap shot(rect.width, rect.height);
-  {
-    wxMemoryDC memory(shot);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  }
+  wxWindow* left = wxWindow::FindWindowById(ID_PANEL_LEFT, &frame);
+  wxWindow* right = wxWindow::FindWindowById(ID_PANEL_RIGHT, &frame);
+  ASSERT_TRUE(left && right);
+  guitest::WaitForPaint(frame);
+  const wxImage shot = guitest::ShownPixels(frame);
+  ASSERT_EQ(frame.GetClientSize().GetWidth(), shot.GetWidth());
+  // A corner of each panel, outside the margins of what it holds.
+  auto cornerOf = [&](wxWindow* panel) {
+    const wxPoint at = frame.ScreenToClient(panel->GetScreenPosition()) + frame.GetClientAreaOrigin() + wxPoint(2, 2);
+    return wxColour(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y), shot.GetBlue(at.x, at.y))
+        .GetAsString(wxC2S_HTML_SYNTAX);
+  };
+  EXPECT_NE("#000000", cornerOf(left)) << "the window was not drawn";
+  EXPECT_EQ(cornerOf(left), cornerOf(right));
+
   const std::string folder = std::string(VARNIX_ARTIFACT_DIR);
   wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
-  EXPECT_TRUE(shot.SaveFile(folder + "/main-window.png", wxBITMAP_TYPE_PNG));
+  const std::string file = folder + "/main-window.png";
+  ASSERT_TRUE(shot.SaveFile(file, wxBITMAP_TYPE_PNG));
+  const wxImage saved(file, wxBITMAP_TYPE_PNG);
+  ASSERT_TRUE(saved.IsOk());
+  ASSERT_EQ(shot.GetSize(), saved.GetSize());
+  EXPECT_EQ(0, memcmp(shot.GetData(), saved.GetData(), size_t(shot.GetWidth()) * shot.GetHeight() * 3))
+      << "the file holds other pixels than the window showed";
 }
 
 TEST(Frame, EveryMenuItemAndToolHasItsCommandAndUpdateEntries) {

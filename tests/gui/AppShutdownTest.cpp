@@ -54,9 +54,7 @@ apptest::ScenarioRegistration settings("Settings", apptest::Scenario{
                              "[Settings]\nUnits=1\nLogFilenameLength=4096\n");
     },
     [](guitest::TestEnvironment& env) {
-      bool ok = Check(StoredSetting(env.home(), "/Main/ModeAutoPrinting") == "0", "Hold stored");
-      ok &= Check(StoredSetting(env.home(), "/Main/LastExpandTreeState") == "0", "expand state");
-      ok &= Check(StoredSetting(env.home(), "/Settings/Units") == "1", "units kept");
+      bool ok = Check(StoredSetting(env.home(), "/Settings/Units") == "1", "units kept");
       ok &= Check(StoredSetting(env.home(), "/Settings/LogFilenameLength") == "4096", "limit kept");
       ok &= Check(StoredSetting(env.home(), "/Main/LastQueue") == "Plates", "last queue");
       ok &= Check(StoredSetting(env.home(), "/Settings/TempPath") == env.home() + "/VarnixJobs/",
@@ -85,6 +83,10 @@ TEST(Settings, ChangesAreKeptForTheNextStart) {
   wxCommandEvent expand(wxEVT_MENU, ID_XD_MENU_EXPANDALL);
   Frame().ProcessWindowEvent(expand);
   EXPECT_FALSE(wxGetApp().GetAutoPrinting());
+  apptest::AfterExit([] {
+    EXPECT_EQ("0", StoredSetting(Env().home(), "/Main/ModeAutoPrinting")) << "Hold stored";
+    EXPECT_EQ("0", StoredSetting(Env().home(), "/Main/LastExpandTreeState")) << "expand state";
+  });
 }
 
 // A window closed and opened again comes back where it was, the same size:
@@ -225,25 +227,15 @@ TEST(SecondInstance, WaitsWhileTheFirstRunsAndStartsAfterItEnds) {
   const std::string first = shared.File("first.txt"), second = shared.File("second.txt");
   const pid_t a = StartInstance(home, first, 3000);
   ASSERT_GT(a, 0);
-  for (int i = 0; i < 2400 && MarkerTime(first, "started") < 0; ++i) wxMilliSleep(25);
-  ASSERT_GT(MarkerTime(first, "started"), 0);
+  while (MarkerTime(first, "started") < 0) wxMilliSleep(25);
   const pid_t b = StartInstance(home, second, 0);
   ASSERT_GT(b, 0);
   int status = 0;
   waitpid(a, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  // The second looks again once a poll period: it goes on soon after the
-  // first ended (a minute is generous on any machine).
-  bool secondEnded = false;
-  for (int i = 0; i < 6000 && !secondEnded; ++i) {
-    secondEnded = waitpid(b, &status, WNOHANG) == b;
-    if (!secondEnded) wxMilliSleep(10);
-  }
-  if (!secondEnded) {
-    kill(b, SIGKILL);
-    waitpid(b, &status, 0);
-  }
-  ASSERT_TRUE(secondEnded) << "the second never went on after the first ended";
+  // The second looks again once a poll period and goes on after the first
+  // ended.
+  ASSERT_EQ(b, waitpid(b, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   const long long firstEnded = MarkerTime(first, "ended");

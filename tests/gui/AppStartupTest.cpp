@@ -69,15 +69,15 @@ TEST(RelativeArgument, IsTakenInTheFolderTheProgramStartedIn) {
   // program's working folder to the folder it started in.
   const std::string path = Env().home() + "/start/start job.ps";
   const std::string jobFolder = Env().home() + "/VarnixJobs/start job.ps[Default]";
+  // Until the job's first separation is written.
   bool found = false;
-  for (int i = 0; i < 600 && !found; ++i) {
+  while (!found) {
     apptest::Pump();
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(jobFolder, error))
       found = found || entry.path().extension() == ".tif";
-    if (!found) wxMilliSleep(100);
+    if (!found) wxMilliSleep(20);
   }
-  EXPECT_TRUE(found) << LogText();
   EXPECT_NE(LogText().find("Sending file <" + path + "> to queue <Default>!"), std::string::npos);
 }
 
@@ -157,8 +157,9 @@ TEST(FirstStart, PrinterChoiceShowsVarnixDisabled) {
 TEST(FirstStart, StatusThreadPollsAndReportsToTheWindow) {
   ASSERT_NE(nullptr, wxGetApp().GetCurTicket_SCAN());
   wxTextCtrl* status = apptest::FrameControl<wxTextCtrl>(ID_TEXT_PRINTER_STATUS);
-  for (int i = 0; i < 600 && status->GetValue().empty(); ++i) {
-    wxMilliSleep(50);
+  // The thread's first report arrives in the event queue.
+  while (status->GetValue().empty()) {
+    wxMilliSleep(5);
     apptest::Pump();
   }
   // No printer on this machine: the thread says it waits for one.
@@ -192,9 +193,7 @@ ScenarioRegistration lastQueue("LastQueue", Scenario{
       apptest::WriteSettings(env.home(), "[Main]\nLastQueue=Gamma\n");
       guitest::WriteFile(env.home() + "/Varnix.log", std::string(kLogLimit + 1, 'x'));
     },
-    [](guitest::TestEnvironment& env) {
-      return Check(StoredSetting(env.home(), "/Main/LastQueue") == "Beta", "LastQueue Beta");
-    }});
+    nullptr});
 
 TEST(LastQueue, LoadsTheQueueFilesOfTheFolderAndSelectsTheLastUsedOne) {
   CQueueDocumentList* queues = wxGetApp().GetQueuesDocumentsList();
@@ -223,6 +222,7 @@ TEST(LastQueue, ChoosingAQueueMakesItCurrent) {
   chosen.SetEventObject(choice);
   Frame().ProcessWindowEvent(chosen);
   EXPECT_EQ(wxString("Beta"), wxGetApp().GetCurrentQueueName());
+  apptest::AfterExit([] { EXPECT_EQ("Beta", StoredSetting(Env().home(), "/Main/LastQueue")) << "kept for the next start"; });
 }
 
 TEST(LastQueue, ReloadingTheQueueListKeepsOrRepairsTheCurrentQueue) {

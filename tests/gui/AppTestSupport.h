@@ -1,7 +1,14 @@
-// The application tests run one real start-up and shut-down of CRipApp per
-// process: the scenario named by the test suite prepares the folders and
-// settings first, the suite's tests then drive the running application,
-// and its after-exit check looks at what shut-down left behind.
+// The application tests: each test runs on a start of its own of the real
+// CRipApp, in a process of its own, so that no test depends on what
+// another did before it. The scenario named by the test's suite prepares
+// the folders and settings, the application starts, the test drives it,
+// the application shuts down, and the checks of what shut-down left
+// (the scenario's and the test's own) run as part of the same test.
+//
+// The programs are built with GTEST_DONT_DEFINE_TEST: TEST here runs its
+// body that way (the test program's main runs each test in a child
+// process of the same program), and a file that does not include this
+// header has no TEST to forget it with.
 #pragma once
 #include <functional>
 #include <map>
@@ -23,7 +30,8 @@ struct Scenario {
   std::vector<std::string> args;
   // Before start-up: folders, files and settings.
   std::function<void(guitest::TestEnvironment&)> prepare;
-  // After shut-down; answers false (and prints why) on a failure.
+  // After shut-down of each test's start; answers false (and prints why)
+  // on a failure, which fails the test.
   std::function<bool(guitest::TestEnvironment&)> afterExit;
   // Once the application object is made, before its start-up: what must be
   // in place before its threads run (observers of them).
@@ -70,4 +78,18 @@ Control* FrameControl(int id) {
 // Runs the event loop until nothing is pending.
 void Pump();
 
+// A check of the running test that runs once the application has shut
+// down (what the quit left in the folders and the log), failing this test.
+void AfterExit(std::function<void()> check);
+
+// The body of a test, run on its own start of the application: in the
+// process that runs it, or in a child process of the test program.
+void RunOnItsOwnStart(void (*body)());
+
 }  // namespace apptest
+
+#define VARNIX_APP_TEST_BODY(suite, name) VarnixAppTestBody_##suite##_##name
+#define TEST(suite, name)                                                               \
+  static void VARNIX_APP_TEST_BODY(suite, name)();                                      \
+  GTEST_TEST(suite, name) { apptest::RunOnItsOwnStart(&VARNIX_APP_TEST_BODY(suite, name)); } \
+  static void VARNIX_APP_TEST_BODY(suite, name)()

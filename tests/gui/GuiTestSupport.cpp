@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/translation.h>
@@ -91,6 +92,51 @@ void Yield() {
     }
     wxTheApp->ProcessIdle();
   }
+}
+
+void WaitForPaint(wxWindow& window) {
+  wxGUIEventLoop loop;
+  bool painted = false;
+  auto onPaint = [&](wxPaintEvent& event) {
+    event.Skip();  // the window's own handler paints
+    if (painted) return;
+    painted = true;
+    // Once the paint has ended and been sent to the display.
+    wxTheApp->CallAfter([&loop] { loop.Exit(); });
+  };
+  window.Bind(wxEVT_PAINT, onPaint);
+  window.Refresh();
+  loop.Run();
+  window.Unbind(wxEVT_PAINT, onPaint);
+  Yield();
+}
+
+wxImage ShownPixels(wxWindow& window) {
+  // Read from the top-level window itself: GTK draws every control into
+  // it, and the screen's root window may give older pixels back.
+  wxWindow* top = wxGetTopLevelParent(&window);
+  GdkWindow* drawn = gtk_widget_get_window(top->GetHandle());
+  if (!drawn) return wxImage();
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(drawn, &originX, &originY);
+  wxRect area(0, 0, gdk_window_get_width(drawn), gdk_window_get_height(drawn));
+  if (&window != top) {
+    area = window.GetScreenRect();
+    area.Offset(-originX, -originY);
+  }
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(drawn, area.x, area.y, area.width, area.height);
+  if (!pixels) return wxImage();
+  wxImage image(area.width, area.height);
+  const int channels = gdk_pixbuf_get_n_channels(pixels);
+  const int stride = gdk_pixbuf_get_rowstride(pixels);
+  const guchar* rows = gdk_pixbuf_get_pixels(pixels);
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const guchar* pixel = rows + y * stride + x * channels;
+      image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
+    }
+  g_object_unref(pixels);
+  return image;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/window.h>
 
 #include "ScratchFolder.h"
 
@@ -65,6 +67,14 @@ void InstallAssertHandler();
 
 // Runs the event loop until nothing is pending (layout, posted events).
 void Yield();
+
+// Refreshes the window and runs the event loop until it has painted
+// itself (its paint event was handled) and what it painted is on the
+// screen.
+void WaitForPaint(wxWindow& window);
+// What GTK has drawn of the window (of the whole window, without the
+// window manager's frame, for a top-level window).
+wxImage ShownPixels(wxWindow& window);
 
 // Writes a file with the given text, making parent folders.
 void WriteFile(const std::string& path, const std::string& text);

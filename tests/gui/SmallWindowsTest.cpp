@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -122,14 +123,27 @@ TEST_F(TwoStateButton, ReleasePostsItsOwnIdToTheParentOncePerRelease) {
   EXPECT_STREQ("panel", button->GetName().c_str());
 }
 
-TEST_F(TwoStateButton, PaintsWithoutABitmap) {
-  auto* button = new CPanelTwoStateButton;
-  ASSERT_TRUE(button->Create(frame, 14051, wxDefaultPosition, wxSize(32, 32)));
-  button->Refresh();
-  button->Update();
-  guitest::Yield();
-  const std::unique_ptr<wxObject> made(wxCreateDynamicObject("CPanelTwoStateButton"));
-  EXPECT_TRUE(made != nullptr);
+// The colour the screen shows at the middle of the window, as text.
+std::string MiddleOf(wxWindow& window) {
+  const wxImage shown = guitest::ShownPixels(window);
+  const int x = shown.GetWidth() / 2, y = shown.GetHeight() / 2;
+  return wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)).GetAsString(wxC2S_HTML_SYNTAX).ToStdString();
+}
+
+TEST_F(TwoStateButton, PaintsWithoutABitmapAndPaintsTheBitmapItIsGiven) {
+  // Made by name, as the resources make it.
+  auto* button = dynamic_cast<CPanelTwoStateButton*>(wxCreateDynamicObject("CPanelTwoStateButton"));
+  ASSERT_NE(nullptr, button);
+  ASSERT_TRUE(button->Create(frame, 14051, wxDefaultPosition, wxSize(32, 32), wxNO_BORDER));
+  button->SetBackgroundColour(*wxBLUE);
+  guitest::WaitForPaint(*button);
+  EXPECT_EQ("#0000FF", MiddleOf(*button)) << "without a bitmap only the background";
+
+  wxImage red(32, 32);
+  red.SetRGB(wxRect(0, 0, 32, 32), 255, 0, 0);
+  button->m_bitmap = wxBitmap(red);
+  guitest::WaitForPaint(*button);
+  EXPECT_EQ("#FF0000", MiddleOf(*button));
 }
 
 TEST(DirTraverser, CollectsFilesAndFoldersBelowAFolder) {

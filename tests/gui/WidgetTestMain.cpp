@@ -7,7 +7,7 @@
 #include "DisplayCheck.h"
 #include "GuiTestSupport.h"
 #include "SmallWindows.h"
-#include "ToolkitHome.h"
+#include "WindowTestToolkit.h"
 #include <wx/image.h>
 #include <wx/fs_arc.h>
 #include <wx/xrc/xmlres.h>
@@ -29,12 +29,12 @@ class WidgetTestApp : public wxApp {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   guitest::InstallAssertHandler();
-  const ToolkitHome toolkitHome;
+  const WindowTestToolkit toolkit;
   wxApp::SetInstance(new WidgetTestApp);
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
   if (!wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
-  return result;
+  return WindowTestToolkit::Result(result);
 }

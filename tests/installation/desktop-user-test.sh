@@ -97,11 +97,13 @@ exec {accounts}<&-
 # Below the system's temporary folder, open to the users and lp.
 work="$(mktemp -d /tmp/varnix-desktop-XXXXXX)"
 cupsd_pid=""
+# The private cupsd ends in any case; a failed run keeps the folder for a
+# look at what it left.
 cleanup() {
   [ -z "$cupsd_pid" ] || { kill "$cupsd_pid" 2>/dev/null; wait "$cupsd_pid" 2>/dev/null || true; }
-  rm -rf "$work"
+  if [ "$1" -eq 0 ]; then rm -rf "$work"; else echo "kept for a look at the failure: $work" >&2; fi
 }
-trap cleanup EXIT
+trap 'cleanup $?' EXIT
 chmod 755 "$work"
 stage="$work/stage"
 mkdir "$stage"

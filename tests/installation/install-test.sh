@@ -8,7 +8,11 @@ set -euo pipefail
 build="$1"
 top="$2"
 stage="$(mktemp -d "${TMPDIR:-/tmp}/varnix-install-XXXXXX")"
-trap 'rm -rf "$stage"' EXIT
+# A failed run keeps its folder for a look at what it left.
+finish() {
+  if [ "$1" -eq 0 ]; then rm -rf "$stage"; else echo "kept for a look at the failure: $stage" >&2; fi
+}
+trap 'finish $?' EXIT
 
 fail() { echo "install-test: $*" >&2; exit 1; }
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }

@@ -45,7 +45,14 @@ top="$(cd "$(dirname "$0")/../.." && pwd)"
 [ "$(id -u)" -eq 0 ] || { echo "uninstall-test: needs root"; exit 77; }
 stage="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-XXXXXX")"
 home="$(mktemp -d "${TMPDIR:-/tmp}/varnix-uninstall-home-XXXXXX")"
-trap 'rm -rf "$stage" "$home"' EXIT
+# A failed run keeps its folders for a look at what it left.
+finish() {
+  local folder
+  for folder in "$stage" "$home"; do
+    if [ "$1" -eq 0 ]; then rm -rf "$folder"; else echo "kept for a look at the failure: $folder" >&2; fi
+  done
+}
+trap 'finish $?' EXIT
 
 fail() { echo "uninstall-test: $*" >&2; exit 1; }
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" | head -n 1; }

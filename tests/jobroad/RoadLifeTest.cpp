@@ -154,17 +154,7 @@ apptest::ScenarioRegistration leftScenario("RoadLeftovers", apptest::Scenario{
       guitest::WriteFile(temporary + "/orvogs-k1lled/sub/lll", "page");
       setenv("TMPDIR", temporary.c_str(), 1);
     },
-    [](guitest::TestEnvironment& env) {
-      const std::string spool = env.home() + "/spool/";
-      bool ok = Check(guitest::ReadFile(spool + "stopped.ps") == EndlessPostScript(),
-                      "the job the signal stopped is back in the spool folder");
-      ok &= Check(Entries(spool + ".ripping").empty(), "an empty ripping folder");
-      ok &= Check(!Exists(env.home() + "/VarnixJobs/stopped.ps[Plates]"), "no output of the stopped job");
-      const std::string log = guitest::ReadFile(env.home() + "/Varnix.log");
-      ok &= Check(log.find("The RIP was told to end (signal " + std::to_string(SIGTERM)) != std::string::npos,
-                  "the signal in the log:\n" + log);
-      return ok;
-    }});
+    nullptr});
 
 TEST(RoadLeftovers, JobsARipLeftUnfinishedAreSetAsideAndTheUserIsToldOnce) {
   varnix::ScriptedAlertService& alerts = *TheDevices().alerts;
@@ -185,6 +175,8 @@ TEST(RoadLeftovers, JobsARipLeftUnfinishedAreSetAsideAndTheUserIsToldOnce) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(1u, alerts.AskedCount());
   EXPECT_EQ(Entries(Spool(".failed")), kLeft);
+  // Finished jobs leave no mark behind.
+  EXPECT_EQ(Entries(Jobs("after.ps[Plates]")), (std::vector<std::string>{"Page_0001", "Page_0002"}));
 }
 
 TEST(RoadLeftovers, WhatARunThatDidNotEndWroteIsNeverListed) {
@@ -201,8 +193,6 @@ TEST(RoadLeftovers, WhatARunThatDidNotEndWroteIsNeverListed) {
   EXPECT_TRUE(LogText().Contains("The temporary folder <" + W(Env().home()) +
                                  "/tmp/orvogs-k1lled> of an interpreter run that did not end was removed."))
       << LogText();
-  // Finished jobs leave no mark behind.
-  EXPECT_EQ(Entries(Jobs("after.ps[Plates]")), (std::vector<std::string>{"Page_0001", "Page_0002"}));
 }
 
 // Sends the program a signal to end as the first box opens (and lets the
@@ -227,9 +217,17 @@ class SignalAtTheFirstBox : public wxModalDialogHook {
   wxDialog* m_last = nullptr;
 };
 
-// Last: the signal ends the run as Exit does, without asking, also while a
-// box waits for an answer.
+// The signal ends the run as Exit does, without asking, also while a box
+// waits for an answer.
 TEST(RoadLeftovers, ASignalToEndQuitsInOrderWithoutAskingAlsoWithABoxOpen) {
+  apptest::AfterExit([] {
+    EXPECT_EQ(EndlessPostScript(), guitest::ReadFile(Spool("stopped.ps")))
+        << "the job the signal stopped is back in the spool folder";
+    EXPECT_TRUE(Entries(Spool(".ripping")).empty());
+    EXPECT_FALSE(Exists(Jobs("stopped.ps[Plates]"))) << "no output of the stopped job";
+    const std::string log = guitest::ReadFile(Env().home() + "/Varnix.log");
+    EXPECT_NE(std::string::npos, log.find("The RIP was told to end (signal " + std::to_string(SIGTERM))) << log;
+  });
   guitest::WriteFile(Spool("stopped.ps"), EndlessPostScript());
   ASSERT_TRUE(PumpUntil([] { return !Rows().empty() && Rows()[0].status == "Ripping..."; }, 60s));
   varnix::InstallAlertService(std::make_shared<varnix::WxAlertService>());

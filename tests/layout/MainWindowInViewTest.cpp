@@ -22,6 +22,7 @@
 
 #include "AppTestSupport.h"
 #include "ControlsInView.h"
+#include "RipApp.h"
 #include "RipFrame.h"
 #include "RipFrameIds.h"
 #include "SmallControls.h"
@@ -75,6 +76,28 @@ ScenarioRegistration german("MainWindowInViewGerman", Scenario{
       CaptureStandardError(env);
     },
     StandardErrorIsClean});
+
+// The font of many desktops, larger than GTK's own default (10 points) that
+// the test display has: both tabs of the left notebook stay in view.
+void UseTheDesktopFont(CRipApp&) {
+  g_object_set(gtk_settings_get_default(), "gtk-font-name", "Sans 12", nullptr);
+}
+
+ScenarioRegistration desktopFont("MainWindowInViewDesktopFont", Scenario{
+    {"-n"},
+    CaptureStandardError,
+    StandardErrorIsClean,
+    UseTheDesktopFont});
+
+ScenarioRegistration germanDesktopFont("MainWindowInViewGermanDesktopFont", Scenario{
+    {"-n"},
+    [](guitest::TestEnvironment& env) {
+      apptest::WriteSettings(env.home(),
+                             "[Settings]\nLastPath=" + std::to_string(wxLANGUAGE_GERMAN) + "\n");
+      CaptureStandardError(env);
+    },
+    StandardErrorIsClean,
+    UseTheDesktopFont});
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -236,6 +259,9 @@ TEST(MainWindowInView, EveryToolAndTabIsInView) { EveryToolAndTabIsInView(); }
 TEST(MainWindowInView, StatusTextsCanBeRead) { StatusTextsCanBeRead("en"); }
 TEST(MainWindowInView, TheTasksListShowsEveryColumn) { TheTasksListShowsEveryColumn(); }
 TEST(MainWindowInView, TheTasksListHasRoomForSeveralRows) { TheTasksListHasRoomForSeveralRows("en"); }
+
+TEST(MainWindowInViewDesktopFont, EveryToolAndTabIsInView) { EveryToolAndTabIsInView(); }
+TEST(MainWindowInViewGermanDesktopFont, EveryToolAndTabIsInView) { EveryToolAndTabIsInView(); }
 
 TEST(MainWindowInViewGerman, EveryControlAtTheDefaultSize) { EveryControlAtTheDefaultSize("de"); }
 TEST(MainWindowInViewGerman, EveryToolAndTabIsInView) { EveryToolAndTabIsInView(); }

@@ -9,7 +9,7 @@
 
 #include "DisplayCheck.h"
 #include "ScratchFolder.h"
-#include "ToolkitHome.h"
+#include "WindowTestToolkit.h"
 
 class GuiTestApp : public wxApp {
  public:
@@ -30,7 +30,7 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const ToolkitHome toolkitHome;
+  const WindowTestToolkit toolkit;
   const ScratchHome home("msgbox");
 
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
-  return result;
+  return WindowTestToolkit::Result(result);
 }

@@ -485,7 +485,7 @@ TEST_F(QueueEditor, AnUnknownDeviceIsLoggedOnceForEachLoadOfItsQueue) {
 TEST_F(QueueEditor, TheGeometryIsStoredAndAPlaceOffEveryDisplayIsBroughtBack) {
   ThreeQueues();
   guitest::WriteFile(m_env->home() + "/.VarnixRIP",
-                     "[EditQueue]\nPositionX=-5000\nPositionY=9000\nWidth=700\nHeight=500\n");
+                     "[EditQueue]\nPositionX=-5000\nPositionY=9000\nWidth=800\nHeight=550\n");
   Open();
   const wxRect placed = m_editor->GetScreenRect();
   EXPECT_TRUE(placed.Intersects(wxRect(0, 0, 1280, 1024))) << placed.x << "," << placed.y;

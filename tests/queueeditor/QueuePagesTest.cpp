@@ -46,6 +46,7 @@ class FileAnswer : public wxExpectModalBase<wxFileDialog, FileAnswer> {
  protected:
   int OnInvoked(wxFileDialog* dialog) const override {
     if (m_startFolder) *m_startFolder = wxFileName::DirName(dialog->GetDirectory()).GetPath();
+    dialogtest::LetTheChooserSettle(*dialog);
     if (m_path.empty()) return wxID_CANCEL;
     dialog->SetPath(m_path);
     // The platform's chooser takes the path in its own time.
@@ -53,6 +54,7 @@ class FileAnswer : public wxExpectModalBase<wxFileDialog, FileAnswer> {
       wxTheApp->Yield(true);
       wxMilliSleep(10);
     }
+    dialogtest::LetTheChooserSettle(*dialog);
     return wxID_OK;
   }
 

@@ -6,7 +6,7 @@
 
 #include "DisplayCheck.h"
 #include "OutputPluginManager.h"
-#include "ToolkitHome.h"
+#include "WindowTestToolkit.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ class PluginTestApp : public wxApp {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  const ToolkitHome toolkitHome;
+  const WindowTestToolkit toolkit;
   wxApp::SetInstance(new PluginTestApp);
   if (!wxEntryStart(argc, argv)) return ReportNoDisplay(argv[0]);
   if (!wxTheApp->CallOnInit()) return 2;
   const int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
-  return result;
+  return WindowTestToolkit::Result(result);
 }
