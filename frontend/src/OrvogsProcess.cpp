@@ -1,4 +1,7 @@
 // The exported front-end call.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -6,29 +9,27 @@
 #include <string>
 
 #include "ArgumentVector.h"
-#include "InterpreterRun.h"
+#include "FailureReport.h"
+#include "InterpreterProcess.h"
 #include "JobInput.h"
+#include "MemoryLimit.h"
 #include "NumericLocale.h"
 #include "RenderingThreads.h"
 #include "ResultCode.h"
-#include "RunFolder.h"
+#include "RunReports.h"
+#include "RunTempFolders.h"
 #include "RunTurn.h"
-#include "StreamCallbacks.h"
+#include "ThresholdFiles.h"
+#include "WriteProbe.h"
 #include "orvogs.h"
 
 namespace {
 
+using orvogs::RunFailure;
+
 struct FreeText {
     void operator()(char* text) const { std::free(text); }
 };
-
-// A line of our own on the caller's error stream.
-void ReportError(const stdio_callbacks* stdio, const std::string& line) {
-    if (stdio && stdio->stderr_cb) {
-        std::string text = line;
-        stdio->stderr_cb(text.data(), static_cast<int>(text.size()));
-    }
-}
 
 // Parameters the interpreter cannot run with, as the header's codes; 0
 // when they are fine.
@@ -51,35 +52,119 @@ int CheckJobInput(const orvogs::JobInput& job, const char* job_file, const stdio
     case orvogs::JobInput::kOpen:
         return ORVOGS_OK;
     case orvogs::JobInput::kNotAFile:
-        ReportError(stdio, "The job file <" + name + "> is not a regular file; it is not rasterised.");
+        orvogs::ReportLine(stdio, "The job file <" + name + "> is not a regular file; it is not rasterised.");
         return ORVOGS_ERR_NOT_A_FILE;
     case orvogs::JobInput::kUnreadable:
         break;
     }
-    ReportError(stdio, "The job file <" + name + "> cannot be read: " + std::strerror(job.Error()) +
-                           "; it is not rasterised.");
+    orvogs::ReportLine(stdio, "The job file <" + name + "> cannot be read: " + std::strerror(job.Error()) +
+                                  "; it is not rasterised.");
     return ORVOGS_ERR_UNREADABLE;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// After a run that failed: when one of its folders takes no data (a full
+// disk, a folder that may not be written), that is why, and not the job.
+// Asked while the run's temporary folder still stands with what the run
+// wrote into it.
+bool FindFolderThatTakesNoData(const std::string& output_folder, const std::string& temp_folder,
+                               RunFailure* failure) {
+    const struct {
+        int kind;
+        const std::string& folder;
+        const char* name;
+    } folders[] = {{ORVOGS_FOLDER_OUTPUT, output_folder, "The output folder <"},
+                   {ORVOGS_FOLDER_TEMPORARY, temp_folder, "The temporary folder <"}};
+    for (const auto& place : folders) {
+        // An output folder the run never made is no reason of its own.
+        if (!IsFolder(place.folder))
+            continue;
+        const std::string why = orvogs::WhyFolderTakesNoData(place.folder);
+        if (why.empty())
+            continue;
+        failure->code = ORVOGS_ERR_FOLDER_TAKES_NO_DATA;
+        failure->folder_kind = place.kind;
+        failure->path = place.folder;
+        failure->system_reason = why;
+        failure->reason = place.name + place.folder + "> cannot be written: " + why + "; the job is not at fault.";
+        return true;
+    }
+    return false;
+}
+
+std::string MemoryLimitText(int64_t bytes) { return std::to_string(bytes / orvogs::kMebibyte) + " MiB"; }
+
+// The call's result from how the interpreter's process ended.
+int Conclude(const orvogs::InterpreterProcess::Outcome& outcome, int64_t memory_limit, const char* output_folder,
+             const std::string& temp_folder, process_callbacks* callbacks, stdio_callbacks* stdio) {
+    using Ending = orvogs::InterpreterProcess::Ending;
+    RunFailure failure;
+    const int result = outcome.ending == Ending::kResult ? orvogs::MapResult(outcome.result) : ORVOGS_OK;
+    switch (outcome.ending) {
+    case Ending::kStopped:
+        return ORVOGS_STOPPED;
+    case Ending::kNotStarted:
+        failure.code = ORVOGS_ERR_NO_INTERPRETER;
+        failure.reason = "The interpreter could not be started: " + outcome.why + "; the job is not rasterised.";
+        return orvogs::ReportFailure(failure, callbacks, stdio);
+    default:
+        break;
+    }
+    if (outcome.memory_limit_reached && !(outcome.ending == Ending::kResult && result == ORVOGS_OK)) {
+        failure.code = ORVOGS_ERR_MEMORY_LIMIT;
+        failure.memory_limit = memory_limit;
+        failure.reason = "The job needs more memory than the interpreter may take, " + MemoryLimitText(memory_limit) +
+                         "; it is not rasterised.";
+        return orvogs::ReportFailure(failure, callbacks, stdio);
+    }
+    if (outcome.ending == Ending::kSignal || outcome.ending == Ending::kNoResult) {
+        failure.code = ORVOGS_ERR_CRASHED;
+        failure.signal = outcome.signal;
+        failure.reason = outcome.ending == Ending::kSignal
+                             ? "The interpreter ended with signal " + std::to_string(outcome.signal) + " (" +
+                                   strsignal(outcome.signal) + "); the job is not rasterised."
+                             : "The interpreter ended without a result (exit status " +
+                                   std::to_string(outcome.exit_status) + "); the job is not rasterised.";
+        return orvogs::ReportFailure(failure, callbacks, stdio);
+    }
+    if (result != ORVOGS_OK && FindFolderThatTakesNoData(output_folder, temp_folder, &failure))
+        return orvogs::ReportFailure(failure, callbacks, stdio);
+    return result;
 }
 
 int ProcessJob(const orvogs::JobInput& job, const char* output_folder, rip_params* params,
                process_callbacks* callbacks, stdio_callbacks* stdio) {
     orvogs::NumericLocaleSwitch numeric_locale;
-    orvogs::SetStdioCallbacks(stdio);
-    std::unique_ptr<char, FreeText> prologue(collect_params(params));
-    if (!prologue)
-        return ORVOGS_ERR_NO_MEMORY;
-    const orvogs::RunFolder run_folder;
+    orvogs::ThresholdFiles thresholds(*params);
+    if (!thresholds.Read())
+        return orvogs::ReportFailure(thresholds.Failure(), callbacks, stdio);
+    const orvogs::RunTempFolder run_folder;
     if (run_folder.Path().empty()) {
-        ReportError(stdio, std::string("Unable to make the run's temporary folder: ") +
-                               std::strerror(run_folder.Error()));
+        orvogs::ReportLine(stdio, std::string("Unable to make the run's temporary folder: ") +
+                                      std::strerror(run_folder.Error()));
         return ORVOGS_ERR_TEMP_FOLDER;
     }
-    orvogs::ArgumentVector arguments(*params, prologue.get(), job.InterpreterName().c_str(),
-                                     output_folder, orvogs::RenderingThreadsOfThisProcess(),
-                                     run_folder.NominalOutputFile());
-    orvogs::ClearLineBuffers();
-    return orvogs::MapResult(
-        orvogs::RunInterpreter(arguments, *params, callbacks, run_folder.Path()));
+    if (!thresholds.CopyInto(run_folder.Path()))
+        return orvogs::ReportFailure(thresholds.Failure(), callbacks, stdio);
+    rip_params run_params = thresholds.Params();
+    std::unique_ptr<char, FreeText> prologue(collect_params(&run_params));
+    if (!prologue)
+        return ORVOGS_ERR_NO_MEMORY;
+    const orvogs::ArgumentVector arguments(run_params, prologue.get(), orvogs::JobInput::InterpreterName().c_str(),
+                                           output_folder, orvogs::RenderingThreadsOfThisProcess(),
+                                           run_folder.NominalOutputFile());
+    orvogs::InterpreterProcess::Request request;
+    request.arguments = arguments.Arguments();
+    request.temp_folder = run_folder.Path();
+    request.memory_limit = orvogs::MemoryLimitOfThisProcess();
+    request.job_fd = job.Fd();
+    orvogs::RunReports reports(callbacks, stdio);
+    const orvogs::InterpreterProcess::Outcome outcome = orvogs::InterpreterProcess::Run(request, reports);
+    return Conclude(outcome, request.memory_limit, output_folder, run_folder.Path(), callbacks, stdio);
 }
 
 }  // namespace

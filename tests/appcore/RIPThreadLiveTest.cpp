@@ -579,7 +579,6 @@ TEST_F(RIPThreadLiveTest, ARunThatFailsOnAFullDiskNamesTheReasonOutsideTheJob) {
   const auto full = Submit(WriteJob("job.ps", kPostScriptJob), "full/job.ps[Q]")->GetJobLink();
   ASSERT_TRUE(WaitForEnd(2)) << Log();
   EXPECT_EQ(full->Outcome(), JOB_RIP_FAILED) << Log();
-  EXPECT_TRUE(Log().Contains("Ripping error (code ")) << Log();
   EXPECT_TRUE(Log().Contains("Ripping error: the job folder <" + jobFolder + "> cannot be written: " +
                              std::strerror(ENOSPC) + "."))
       << Log();

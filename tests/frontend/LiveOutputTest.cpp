@@ -103,11 +103,16 @@ TEST_F(LiveOutput, ThresholdFilesAreReadableAndNothingElse) {
     EXPECT_EQ(Strings(out.end() - 2, out.end()), (Strings{"6", "refused"}));
 }
 
+// The front-end opens threshold files itself, as files: a name the
+// interpreter would take as a command is just a file that is not there.
 TEST_F(LiveOutput, ThresholdPathsThatNameCommandsAreNotOpenedUp) {
     params_.screening_mode = RIP_SCREENING_THRESHOLD;
     rip_ink& black = inks_.Add("Black", RIP_PRINT_ALWAYS, 45);
-    inks_.SetThreshold(black, 8, 8, "|touch " + Path("ran"));
-    EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), 1);
+    const std::string command = "|touch " + Path("ran");
+    inks_.SetThreshold(black, 8, 8, command);
+    EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), ORVOGS_ERR_THRESHOLD_FILE);
+    EXPECT_EQ(Record().stderr_lines, Strings{"The threshold file <" + command +
+                                             "> cannot be read: No such file or directory; the job is not rasterised."});
     EXPECT_FALSE(Exists(Path("ran")));
 }
 

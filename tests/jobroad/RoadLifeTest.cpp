@@ -309,7 +309,6 @@ TEST(RoadFullDisk, ASpooledJobThatFailsOnAFullDiskIsKeptWithTheReasonAndLeavesNo
   ASSERT_TRUE(WaitForIdle());
   const wxString folder = W(Jobs("full.ps[Plates]"));
   const wxString reason = "the job folder <" + folder + "> cannot be written: " + std::strerror(ENOSPC);
-  EXPECT_TRUE(LogText().Contains("Ripping error (code ")) << LogText();
   EXPECT_TRUE(LogText().Contains("Ripping error: " + reason + ".")) << LogText();
   EXPECT_TRUE(LogText().Contains("The spooled file <full.ps> cannot become a job: its rasterising failed: " + reason +
                                  ". It was moved to <" + W(Spool(".failed/full.ps")) + ">."))

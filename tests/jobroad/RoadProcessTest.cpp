@@ -89,26 +89,34 @@ class Shop {
   }
 
   std::string Support() const { return m_scratch.File("support") + "/"; }
-  // A folder with the program's own libraries, for a user who may not
-  // enter the build's library folders (a cache in root's home).
+  // A folder with the program's own libraries and the interpreter's
+  // process that libOrvoGS starts from its own folder, for a user who may
+  // not enter the build's library folders (a cache in root's home).
   std::string SharedLibraries() const {
     const std::string folder = m_scratch.File("lib");
     if (Exists(folder)) return folder;
     fs::create_directories(folder);
-    FILE* ldd = popen("ldd " VARNIX_PROGRAM, "r");
-    char line[4096];
-    while (ldd && fgets(line, sizeof line, ldd)) {
-      std::istringstream fields(line);
-      std::string name, arrow, path;
-      if (!(fields >> name >> arrow >> path) || arrow != "=>" || path.rfind("/lib", 0) == 0 ||
-          path.rfind("/usr/", 0) == 0)
-        continue;
-      std::error_code error;
-      fs::create_hard_link(fs::canonical(path), folder + "/" + name, error);
-      if (error) fs::copy_file(fs::canonical(path), folder + "/" + name);
+    for (const char* program : {VARNIX_PROGRAM, VARNIX_INTERPRETER_PROCESS}) {
+      const std::string command = std::string("ldd ") + program;
+      FILE* ldd = popen(command.c_str(), "r");
+      char line[4096];
+      while (ldd && fgets(line, sizeof line, ldd)) {
+        std::istringstream fields(line);
+        std::string name, arrow, path;
+        if (!(fields >> name >> arrow >> path) || arrow != "=>" || path.rfind("/lib", 0) == 0 ||
+            path.rfind("/usr/", 0) == 0 || Exists(folder + "/" + name))
+          continue;
+        Share(path, folder + "/" + name);
+      }
+      if (ldd) pclose(ldd);
     }
-    if (ldd) pclose(ldd);
+    Share(VARNIX_INTERPRETER_PROCESS, folder + "/" + fs::path(VARNIX_INTERPRETER_PROCESS).filename().string());
     return folder;
+  }
+  static void Share(const std::string& file, const std::string& copy) {
+    std::error_code error;
+    fs::create_hard_link(fs::canonical(file), copy, error);
+    if (error) fs::copy_file(fs::canonical(file), copy);
   }
   std::string SpoolFolder() const { return m_scratch.File("spool/Press1"); }
   std::string Spool(const std::string& relative) const { return SpoolFolder() + "/" + relative; }
