@@ -303,6 +303,7 @@ InterpreterProcess::Outcome InterpreterProcess::Run(const Request& request, RunR
     const int status = session.FollowToTheEnd();
 
     outcome.memory_limit_reached = reports.MemoryLimitReached();
+    outcome.no_room_error = reports.NoRoomError();
     if (reports.StopAsked()) {
         outcome.ending = Ending::kStopped;
     } else if (WIFSIGNALED(status)) {

@@ -36,6 +36,7 @@ public:
         int exit_status = 0;  // kNoResult
         std::string why;      // kNotStarted: the reason, in English
         bool memory_limit_reached = false;
+        int no_room_error = 0;  // see RunReports::NoRoomError
     };
 
     // Starts the process, hands it the request and passes on everything

@@ -67,6 +67,15 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+void FolderFailure(int kind, const std::string& folder, const std::string& why, RunFailure* failure) {
+    failure->code = ORVOGS_ERR_FOLDER_TAKES_NO_DATA;
+    failure->folder_kind = kind;
+    failure->path = folder;
+    failure->system_reason = why;
+    failure->reason = std::string(kind == ORVOGS_FOLDER_OUTPUT ? "The output folder <" : "The temporary folder <") +
+                      folder + "> cannot be written: " + why + "; the job is not at fault.";
+}
+
 // After a run that failed: when one of its folders takes no data (a full
 // disk, a folder that may not be written), that is why, and not the job.
 // Asked while the run's temporary folder still stands with what the run
@@ -76,9 +85,7 @@ bool FindFolderThatTakesNoData(const std::string& output_folder, const std::stri
     const struct {
         int kind;
         const std::string& folder;
-        const char* name;
-    } folders[] = {{ORVOGS_FOLDER_OUTPUT, output_folder, "The output folder <"},
-                   {ORVOGS_FOLDER_TEMPORARY, temp_folder, "The temporary folder <"}};
+    } folders[] = {{ORVOGS_FOLDER_OUTPUT, output_folder}, {ORVOGS_FOLDER_TEMPORARY, temp_folder}};
     for (const auto& place : folders) {
         // An output folder the run never made is no reason of its own.
         if (!IsFolder(place.folder))
@@ -86,17 +93,21 @@ bool FindFolderThatTakesNoData(const std::string& output_folder, const std::stri
         const std::string why = orvogs::WhyFolderTakesNoData(place.folder);
         if (why.empty())
             continue;
-        failure->code = ORVOGS_ERR_FOLDER_TAKES_NO_DATA;
-        failure->folder_kind = place.kind;
-        failure->path = place.folder;
-        failure->system_reason = why;
-        failure->reason = place.name + place.folder + "> cannot be written: " + why + "; the job is not at fault.";
+        FolderFailure(place.kind, place.folder, why, failure);
         return true;
     }
     return false;
 }
 
 std::string MemoryLimitText(int64_t bytes) { return std::to_string(bytes / orvogs::kMebibyte) + " MiB"; }
+
+// The failure of the temporary folder that took no more of the run's band
+// files for that error.
+RunFailure TempFolderTookNoData(const std::string& temp_folder, int error) {
+    RunFailure failure;
+    FolderFailure(ORVOGS_FOLDER_TEMPORARY, temp_folder, std::strerror(error), &failure);
+    return failure;
+}
 
 // The call's result from how the interpreter's process ended.
 int Conclude(const orvogs::InterpreterProcess::Outcome& outcome, int64_t memory_limit, const char* output_folder,
@@ -131,8 +142,16 @@ int Conclude(const orvogs::InterpreterProcess::Outcome& outcome, int64_t memory_
                                    std::to_string(outcome.exit_status) + "); the job is not rasterised.";
         return orvogs::ReportFailure(failure, callbacks, stdio);
     }
-    if (result != ORVOGS_OK && FindFolderThatTakesNoData(output_folder, temp_folder, &failure))
+    if (result == ORVOGS_OK)
+        return result;
+    // Looked at while the run's temporary folder still stands with what
+    // the run left there.
+    if (FindFolderThatTakesNoData(output_folder, temp_folder, &failure))
         return orvogs::ReportFailure(failure, callbacks, stdio);
+    // The band files that filled the temporary folder went as the job
+    // failed: the interpreter told when they took no more.
+    if (outcome.no_room_error != 0)
+        return orvogs::ReportFailure(TempFolderTookNoData(temp_folder, outcome.no_room_error), callbacks, stdio);
     return result;
 }
 

@@ -35,6 +35,8 @@ enum class FrameKind : uint32_t {
     kMemoryLimitReached = 23,  // an allocation was refused for the memory limit
     kStdinRequest = 24,  // one number: the most bytes the job reads now
     kResult = 25,        // one number: the run's outcome (see ResultCode.h)
+    kNoRoom = 26,        // one number: the error (ENOSPC, EDQUOT) of a band file
+                         // that the run's temporary folder took no more of
 };
 
 // The largest payload of one frame; longer text is sent in pieces.

@@ -53,6 +53,10 @@ std::optional<Frame> RunReports::Take(const Frame& frame) {
     case FrameKind::kMemoryLimitReached:
         memory_limit_reached_ = true;
         break;
+    case FrameKind::kNoRoom:
+        if (!FrameNumbers(frame).empty())
+            no_room_error_ = AsInt(FrameNumbers(frame)[0]);
+        break;
     case FrameKind::kStdinRequest:
         return Frame{FrameKind::kStdinData, AnswerStdin(frame)};
     case FrameKind::kResult:

@@ -39,6 +39,9 @@ public:
     int Result() const { return result_.value_or(0); }
     // Whether the interpreter refused an allocation for the memory limit.
     bool MemoryLimitReached() const { return memory_limit_reached_; }
+    // The error number of a band file that the temporary folder took no
+    // more of; 0 when none.
+    int NoRoomError() const { return no_room_error_; }
 
 private:
     void TakeText(const Frame& frame);
@@ -55,6 +58,7 @@ private:
     // line about the page size says better.
     bool page_refused_ = false;
     bool memory_limit_reached_ = false;
+    int no_room_error_ = 0;
     std::optional<int> result_;
 };
 

@@ -97,9 +97,11 @@ int ReadStdin(void* handle, char* buffer, int length) {
 // Any thread of the interpreter may poll, its rendering threads included.
 int Poll(void*) { return stop_asked ? 1 : 0; }
 
-// The marker's frame; the memory limit is told once a run.
+// The marker's frame; the memory limit and a full temporary folder are
+// told once a run.
 void SendMarker(void* handle, int kind, const long* numbers, int count) {
     static std::atomic<bool> memory_limit_told{false};
+    static std::atomic<bool> no_room_told{false};
     FrameKind frame;
     switch (kind) {
     case ORVO_MARKER_READ_POSITION: frame = FrameKind::kReadPosition; break;
@@ -119,6 +121,11 @@ void SendMarker(void* handle, int kind, const long* numbers, int count) {
         if (memory_limit_told.exchange(true))
             return;
         frame = FrameKind::kMemoryLimitReached;
+        break;
+    case ORVO_MARKER_NO_ROOM:
+        if (no_room_told.exchange(true))
+            return;
+        frame = FrameKind::kNoRoom;
         break;
     default:
         return;

@@ -7,6 +7,7 @@
 #include "gsmemory.h"
 #include "gsmalloc.h"
 #include "stream.h"
+#include "gxclio.h"
 #include "gdevorvomark.h"
 
 /* Set before a run starts and only read while it runs. */
@@ -78,4 +79,12 @@ void
 orvo_report_memory_limit(const gs_memory_t *mem)
 {
     orvo_send_marker(mem, ORVO_MARKER_MEMORY_LIMIT, NULL, 0);
+}
+
+void
+orvo_report_no_room(int error)
+{
+    const long number = error;
+
+    orvo_send_marker(NULL, ORVO_MARKER_NO_ROOM, &number, 1);
 }

@@ -1,6 +1,7 @@
 /* The progress markers of orvoGhostscript: how far the job file has been
  * read, page begin and end, raster lines written, a page refused for its
- * size, and an allocation refused for the memory limit (-K).
+ * size, an allocation refused for the memory limit (-K), and a band file
+ * that its folder took no more of.
  *
  * Every marker goes through one routine. A program that embeds the
  * library sets a marker sink and gets each marker as a call with its
@@ -30,7 +31,9 @@ enum {
     ORVO_MARKER_LINE_WRITTEN = 3,  /* raster line of the current page */
     ORVO_MARKER_PAGE_END = 4,      /* page (from 0) */
     ORVO_MARKER_PAGE_REFUSED = 5,  /* width, height in points, rounded */
-    ORVO_MARKER_MEMORY_LIMIT = 6   /* none; never written as a line */
+    ORVO_MARKER_MEMORY_LIMIT = 6,  /* none; never written as a line */
+    ORVO_MARKER_NO_ROOM = 7        /* the error number (ENOSPC, EDQUOT) of a band
+                                      file that took no more; never written as a line */
 };
 
 /* The most numbers a marker carries. */

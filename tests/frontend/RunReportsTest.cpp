@@ -279,14 +279,17 @@ TEST_F(RunReportsTest, APageStartsOnlyOnceTheCallerHasBeenAsked) {
     EXPECT_EQ(Record().events, (Strings{"begin 0 10 10", "begin 1 10 10"}));
 }
 
-TEST_F(RunReportsTest, KeepsTheOutcomeAndWhetherTheMemoryLimitWasReached) {
+TEST_F(RunReportsTest, KeepsTheOutcomeAndWhatRanOut) {
     orvogs::RunReports reports(&callbacks_, &stdio_);
     EXPECT_FALSE(reports.HasResult());
     EXPECT_FALSE(reports.MemoryLimitReached());
-    Take(reports, {Text(FrameKind::kMemoryLimitReached, ""), Numbers(FrameKind::kResult, {-100})});
+    EXPECT_EQ(reports.NoRoomError(), 0);
+    Take(reports, {Text(FrameKind::kMemoryLimitReached, ""), Numbers(FrameKind::kNoRoom, {28}),
+                   Numbers(FrameKind::kResult, {-100})});
     EXPECT_TRUE(reports.HasResult());
     EXPECT_EQ(reports.Result(), -100);
     EXPECT_TRUE(reports.MemoryLimitReached());
+    EXPECT_EQ(reports.NoRoomError(), 28);
     EXPECT_TRUE(Record().events.empty());
     EXPECT_TRUE(Record().stderr_lines.empty());
 }

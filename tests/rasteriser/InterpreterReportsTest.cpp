@@ -7,6 +7,8 @@
 #include <iapi.h>
 #include <ierrors.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "InterpreterRun.h"
 #include "MiniPdf.h"
 #include "ScratchFolder.h"
+#include "SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -172,6 +175,31 @@ TEST_F(InterpreterReports, AnAllocationRefusedForTheMemoryLimitIsAMarker)
     greedy.extraArgs = {"-K65536"};
     EXPECT_NE(greedy.run(), 0);
     EXPECT_FALSE(greedy.markerLines("%%MEMORYLIMIT:").empty()) << greedy.markers;
+}
+
+// A band file that its folder takes no more of is a marker: the interpreter
+// removes its band files as the error ends the page, so that afterwards
+// nothing shows that the disk was full.
+TEST_F(InterpreterReports, ABandFileThatItsFolderTakesNoMoreOfIsAMarker)
+{
+    SmallDisk disk(scratch.File("small"), 3072);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", scratch.File("small").c_str(), 1);
+    InterpreterRun run = job("%!PS\n<< /PageSize [1000 1000] >> setpagedevice\n"
+                             "/row 2000 string def 0 1 1999 { row exch dup 7 mul 256 mod put } for\n"
+                             "gsave 1000 1000 scale 2000 2000 8 [2000 0 0 2000 0 0] { row } image grestore\n"
+                             "showpage\n");
+    run.resolution = "1200";
+    EXPECT_NE(run.run(), 0);
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_FALSE(run.markerLines("%%NOROOM: " + std::to_string(ENOSPC)).empty()) << run.markers;
+    EXPECT_TRUE(FilesBelow(scratch.File("small")).empty()) << "the band files went with the error";
 }
 
 TEST_F(InterpreterReports, PollStopsARunWithInterrupt)

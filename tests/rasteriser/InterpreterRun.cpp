@@ -33,7 +33,8 @@ void noteMarker(void* handle, int kind, const long* numbers, int count)
     static const std::map<int, std::string> tags = {
         {ORVO_MARKER_READ_POSITION, "%%OTWGSFPS:"},   {ORVO_MARKER_PAGE_BEGIN, "%%TWORVOBEGINPAGE:"},
         {ORVO_MARKER_LINE_WRITTEN, "%%TWORVOOUTLINE:"}, {ORVO_MARKER_PAGE_END, "%%TWORVOENDPAGE:"},
-        {ORVO_MARKER_PAGE_REFUSED, "%%TWORVOPAGEREFUSED:"}, {ORVO_MARKER_MEMORY_LIMIT, "%%MEMORYLIMIT:"}};
+        {ORVO_MARKER_PAGE_REFUSED, "%%TWORVOPAGEREFUSED:"}, {ORVO_MARKER_MEMORY_LIMIT, "%%MEMORYLIMIT:"},
+        {ORVO_MARKER_NO_ROOM, "%%NOROOM:"}};
     auto* run = static_cast<InterpreterRun*>(handle);
     const std::lock_guard<std::mutex> hold(markersLock);
     const auto tag = tags.find(kind);
