@@ -287,8 +287,6 @@ private:
 
 }  // namespace
 
-const std::string& InterpreterProcess::Program() { return program_path; }
-
 InterpreterProcess::Outcome InterpreterProcess::Run(const Request& request, RunReports& reports) {
     Outcome outcome;
     Started started;

@@ -43,11 +43,9 @@ public:
     // it reports until it has ended. The caller's check_interrupts is asked
     // about every kAskInterval; once it asks to stop, the process is told
     // to stop and killed when it has not ended kStopGrace later.
-    static Outcome Run(const Request& request, RunReports& reports);
-
-    // The program: orvogs-run in the folder of this library, as it was
+    // The program is orvogs-run in the folder of this library, as it was
     // loaded (never looked up through PATH).
-    static const std::string& Program();
+    static Outcome Run(const Request& request, RunReports& reports);
 };
 
 }  // namespace orvogs

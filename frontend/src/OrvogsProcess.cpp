@@ -99,6 +99,12 @@ bool FindFolderThatTakesNoData(const std::string& output_folder, const std::stri
     return false;
 }
 
+// The signal's description in English, whatever the caller's locale.
+std::string SignalName(int signal) {
+    const char* name = sigdescr_np(signal);
+    return name ? name : "unknown signal";
+}
+
 std::string MemoryLimitText(int64_t bytes) { return std::to_string(bytes / orvogs::kMebibyte) + " MiB"; }
 
 // The failure of the temporary folder that took no more of the run's band
@@ -137,7 +143,7 @@ int Conclude(const orvogs::InterpreterProcess::Outcome& outcome, int64_t memory_
         failure.signal = outcome.signal;
         failure.reason = outcome.ending == Ending::kSignal
                              ? "The interpreter ended with signal " + std::to_string(outcome.signal) + " (" +
-                                   strsignal(outcome.signal) + "); the job is not rasterised."
+                                   SignalName(outcome.signal) + "); the job is not rasterised."
                              : "The interpreter ended without a result (exit status " +
                                    std::to_string(outcome.exit_status) + "); the job is not rasterised.";
         return orvogs::ReportFailure(failure, callbacks, stdio);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveJob.h"
+#include "ScopedEnv.h"
 #include "MiniPdf.h"
 
 using varnix_test::EventsOfKind;
@@ -29,28 +30,6 @@ using varnix_test::Record;
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        had_ = std::getenv(name) != nullptr;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // Checks that a run left the calling process as it found it: no process
 // of its own left (running or unreaped), no descriptor more.
@@ -182,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Jobs, LongOperationStop, testing::ValuesIn(kLongOperati
 // A job that asks for more memory than a run may take fails with a line
 // naming the limit; the next job runs as ever.
 TEST_F(LiveInterpreterProcess, AJobBeyondTheMemoryLimitFailsAloneNamingTheLimit) {
-    const ScopedEnvironment limit("VARNIXRIP_MEMORY_LIMIT", "64");
+    const ScopedEnv limit("VARNIXRIP_MEMORY_LIMIT", "64");
     const std::string greedy =
         WriteFile("greedy.ps", "%!PS\n/a 1000 array def 0 1 999 { a exch 1048575 string put } for showpage\n");
     EXPECT_EQ(Run(greedy), ORVOGS_ERR_MEMORY_LIMIT) << Transcript();
