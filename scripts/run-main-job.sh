@@ -37,14 +37,22 @@ separations() { { find "$job_folder" -name '*.tif' 2>/dev/null || true; } | wc -
 # The sample's folder from an earlier run would be taken for new output.
 [ -n "$in_session" ] || rm -rf -- "$job_folder"
 
+# The application's own log lines, without their time: "<time>: <words>"
+# ("<time>: Error: <words>" for errors). A print job's own lines stand
+# after a mark ("<time>:   job: <words>") and every line end they print is
+# escaped, so no line a job prints is taken for the application's.
+own_lines() {
+  sed -n 's/^[0-9][0-9:.]*\( [AP]M\)\{0,1\}: \(Error: \)\{0,1\}\([^ ]\)/\3/p' "$log_file" 2>/dev/null || true
+}
 # The application logs "Sending file <job> to queue <Default>!" when it
-# takes the job: the run's lines are those from the last such line on.
-marker="Sending file <$job> to queue <Default>!"
-markers() { { grep -cF -- "$marker" "$log_file" 2>/dev/null || true; } | head -n 1; }
+# takes the job (a backslash in a name doubled): the run's lines are those
+# from the last such line on.
+marker="Sending file <${job//\\/\\\\}> to queue <Default>!"
+markers() { { own_lines | grep -cxF -- "$marker" || true; } | head -n 1; }
 run_log() {
-  awk -v marker="$marker" 'index($0, marker) { text = ""; found = 1 }
-                           found { text = text $0 "\n" } END { printf "%s", text }' \
-    "$log_file" 2>/dev/null || true
+  # From the environment: awk would read escapes in a -v value.
+  own_lines | marker="$marker" awk '$0 == ENVIRON["marker"] { text = ""; found = 1 }
+                                    found { text = text $0 "\n" } END { printf "%s", text }'
 }
 
 # Sets "/Main/ModeAutoPrinting" in the settings file (only when it is there).
@@ -74,13 +82,13 @@ run_application() {
   echo "VarnixRIP is running; job submitted: $job -> Default"
 
   # The rasterising thread logs how the job ended.
-  local ended='Ripping done!|Ripping error|Ripping aborted!|Queue <Default> not found!'
+  local ended='^(Ripping done!|Ripping error|Ripping aborted!|Queue <Default> not found!)'
   local waited=0
   while [ "$waited" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
     [ "$(markers)" -gt "${before:-0}" ] && run_log | grep -Eq "$ended" && break
     sleep 0.5; waited=$((waited + 1))
   done
-  run_log | grep -E "$ended|Start of Page|Unable to|rror" || true
+  run_log | grep -E "$ended|^Start of Page|^Unable to|rror" || true
 
   xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4 || true
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done

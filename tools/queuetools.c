@@ -412,6 +412,59 @@ static int spool_entry(int folder, const char* name) {
   return ends_with(name, ".ps");
 }
 
+/* ---- cleaning it ------------------------------------------------------------------ */
+
+typedef struct cleaning {
+  const char* folder;
+  queuetools_left_fn left;
+  void* context;
+} cleaning;
+
+static void tell_left(void* context, const char* relative, int is_folder, int error) {
+  (void)is_folder;
+  const cleaning* how = context;
+  if (!how->left) return;
+  char* path = NULL;
+  if (asprintf(&path, "%s/%s", how->folder, relative) < 0) return;
+  how->left(how->context, path, error);
+  free(path);
+}
+
+int queuetools_clean_spool_folder(const char* path, const char* home, queuetools_left_fn left, void* context) {
+  if (!queuetools_spool_folder_allowed(path, home)) return EPERM;
+  nofollow_parts parts;
+  int error = nofollow_split(path, &parts);
+  char* normal = error ? NULL : nofollow_join(&parts, parts.count);
+  int folder = -1;
+  if (!error && (parts.count == 0 || !normal)) error = parts.count == 0 ? EINVAL : ENOMEM;
+  if (!error) {
+    const int parent = nofollow_open_parent(&parts, 0, NULL);
+    folder = parent >= 0 ? nofollow_open_folder(parent, parts.part[parts.count - 1], 0, 0, NULL) : -1;
+    if (folder < 0) error = errno == ENOENT ? 0 : errno;
+    if (parent >= 0) close(parent);
+  }
+  if (folder >= 0) {
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
+    if (!listing) {
+      error = errno;
+      if (copy >= 0) close(copy);
+    }
+    const cleaning how = {normal, left, context};
+    for (const struct dirent* entry; listing && (entry = readdir(listing)) != NULL;) {
+      if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+      if (!spool_entry(folder, entry->d_name)) continue;
+      const int removal = nofollow_remove_tree(folder, entry->d_name, tell_left, (void*)&how);
+      if (!error) error = removal;
+    }
+    if (listing) closedir(listing);
+    close(folder);
+  }
+  free(normal);
+  nofollow_parts_free(&parts);
+  return error;
+}
+
 /* The first entry of the open folder that no spool folder holds, into
  * why; 0 when there is none. */
 static int foreign_entry(int folder, const char* path, char* why) {

@@ -89,6 +89,21 @@ char* queuetools_folder_identity(const char* path);
  * 0 for a folder that cannot be reached. */
 size_t queuetools_jobs_waiting(const char* path);
 
+/* Told each entry of a spool folder that a cleaning leaves: its path and
+ * the error (ELOOP: nested more than NOFOLLOW_TREE_DEPTH folders deep). */
+typedef void (*queuetools_left_fn)(void* context, const char* path, int error);
+
+/* Removes from a spool folder what its printer's jobs left there, as CUPS
+ * drops a deleted queue's jobs: the filter's job files ("*.ps") and its
+ * unfinished ".orvostarter-*.tmp" files, and the RIP's ".ripping" and
+ * ".failed" with all they hold; the folder and everything else in it stay.
+ * The folder is reached without following a link on the way (ELOOP), and
+ * nothing in it is followed. A folder that may not be a spool folder
+ * (queuetools_spool_folder_refusal; home may be null) is not touched
+ * (EPERM). A missing folder is nothing to do. 0, or the first error, with
+ * left (may be null) told each path that stays. */
+int queuetools_clean_spool_folder(const char* path, const char* home, queuetools_left_fn left, void* context);
+
 /* The folders that queuetools_prepare_spool_folder made, to take them away
  * again when the add fails later. */
 typedef struct queuetools_made {

@@ -15,7 +15,6 @@
 #include "JobsFolderRemover.h"
 #include "NoFollowPath.h"
 #include "nofollowpath.h"
-#include "queuetools.h"
 
 namespace {
 
@@ -33,17 +32,6 @@ wxString Reason(const wxString& path, int error) {
 mode_t KindOf(int folder, const std::string& name) {
   struct stat info;
   return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? info.st_mode & S_IFMT : 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// What the CUPS filter leaves in a spool folder: a finished job
-// ("<title>.ps", "<title>_2_.ps") or an unfinished hidden one.
-bool IsFilterFile(const std::string& name) {
-  if (name[0] == '.') return name.compare(0, 13, ".orvostarter-") == 0 && EndsWith(name, ".tmp");
-  return EndsWith(name, ".ps");
 }
 
 // The interpreter's nominal output file, which the RIP opens in the jobs
@@ -146,37 +134,3 @@ void twRemovePlainFile(const wxString& path, wxArrayString* notRemoved) {
   if (::unlink(Bytes(path).c_str()) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
 }
 
-void twCleanSpoolFolder(const std::string& folder, const std::string& home,
-                        wxArrayString* notRemoved) {
-  if (!queuetools_spool_folder_allowed(folder.c_str(), home.c_str())) {
-    notRemoved->Add(wxString::Format(_("%s (not a spool folder that VarnixRIP may clean)"), Text(folder)));
-    return;
-  }
-  // Reached as the add tool made it: without a link anywhere on the way.
-  const varnix::removal::ParentFolder parent(folder, 0);
-  const int fd = parent.Error() ? -1
-                                : ::openat(parent.Descriptor(), parent.Name().c_str(),
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    int error = parent.Error() ? parent.Error() : errno;
-    if (!parent.Error() && KindOf(parent.Descriptor(), parent.Name()) == S_IFLNK) error = ELOOP;
-    if (error == ELOOP)
-      notRemoved->Add(wxString::Format(_("%s (reached through a link)"), Text(folder)));
-    else if (error != ENOENT)
-      notRemoved->Add(Reason(Text(folder), error));
-    return;
-  }
-  wxString base = Text(folder);
-  while (base.length() > 1 && base.Last() == '/') base.RemoveLast();
-  const CJobsFolderRemover remover(base);
-  for (const std::string& name : varnix::removal::FolderNames(fd)) {
-    const wxString path = base + "/" + Text(name);
-    const mode_t kind = KindOf(fd, name);
-    if (kind == S_IFDIR && (name == ".ripping" || name == ".failed")) {
-      if (!remover.RemoveFolder(path, nullptr, nullptr)) notRemoved->Add(path);
-    } else if (kind == S_IFREG && IsFilterFile(name)) {
-      if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
-    }
-  }
-  ::close(fd);
-}

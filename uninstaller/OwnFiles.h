@@ -1,8 +1,9 @@
 // What the uninstaller removes with the user's own rights: the job folders
-// that the RIP made in a jobs folder, the log file, the settings file, and
-// what the RIP and its CUPS filter left in a printer's spool folder. Each
-// removes only what the RIP made, never follows a link, and appends to
-// notRemoved a line for the user about everything that stays.
+// that the RIP made in a jobs folder, the log file and the settings file
+// (the jobs in a printer's spool folder go with the printer, through
+// orvoprnremc). Each removes only what the RIP made, never follows a link,
+// and appends to notRemoved a line for the user about everything that
+// stays.
 #pragma once
 #include <string>
 
@@ -32,10 +33,3 @@ void twRemoveIpcFolder(const std::string& home, wxArrayString* notRemoved);
 // Removes a file when it is a regular file (not a link, folder or device).
 void twRemovePlainFile(const wxString& path, wxArrayString* notRemoved);
 
-// Removes from a spool folder the RIP's ".ripping" and ".failed" folders
-// with what is in them, the job files that the filter wrote ("*.ps") and
-// its unfinished hidden files; the folder itself and everything else in it
-// stay. A folder that the add tool would refuse, or one reached through a
-// link, is not touched. home: the user's home folder.
-void twCleanSpoolFolder(const std::string& folder, const std::string& home,
-                        wxArrayString* notRemoved);

@@ -56,11 +56,6 @@ class PrinterList {
   int Error() const { return m_error; }
   const printerdesc_list& Entries() const { return m_list; }
   bool Lists(const char* name) const { return printerdesc_find(&m_list, name) != nullptr; }
-  bool UsesFolder(const char* folder) const {
-    for (size_t i = 0; i < m_list.count; ++i)
-      if (std::strcmp(m_list.entries[i].folder, folder) == 0) return true;
-    return false;
-  }
 
  private:
   printerdesc_list m_list{};
@@ -165,20 +160,15 @@ bool CUninstaller::RemovePrinters(CleanOutcome* outcome) {
   NoteNotStarted(result, tool, outcome);
   if (!result.Succeeded()) AddReasons(result, outcome);
 
-  // What the list still holds stayed; the spool folders of the printers
-  // that went lose what the RIP left in them, unless a printer that stays
-  // shares one.
+  // What the list still holds stayed. The jobs in the spool folders of the
+  // printers that went went with them: orvoprnremc removes them as root,
+  // whoever wrote them, and names on standard error what stayed.
   const PrinterList after(listPath);
-  std::vector<std::string> cleaned;
   for (size_t i = 0; i < before.Entries().count; ++i) {
     const printerdesc_entry& entry = before.Entries().entries[i];
     if (after.Error() || after.Lists(entry.name)) {
       outcome->notRemoved.Add(wxString::Format(_("Printer %s"), wxString::FromUTF8(entry.name)));
       outcome->printersStay = true;
-    } else if (!after.UsesFolder(entry.folder) &&
-               std::find(cleaned.begin(), cleaned.end(), entry.folder) == cleaned.end()) {
-      cleaned.push_back(entry.folder);
-      twCleanSpoolFolder(entry.folder, m_places.home, &outcome->notRemoved);
     }
   }
   return true;

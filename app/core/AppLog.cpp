@@ -90,31 +90,3 @@ void CAppLog::Close() {
 FILE* CAppLog::GetDebugLogDescriptor() const {
   return m_debugLog.IsOpened() ? m_debugLog.fp() : nullptr;
 }
-
-wxString EscapeForLog(const wxString& text) {
-  wxString escaped;
-  escaped.reserve(text.length());
-  for (wxUniChar c : text) {
-    const wxUint32 code = c.GetValue();
-    // The C0 and C1 control characters and DEL.
-    if (code >= 0x20 && !(code >= 0x7F && code <= 0x9F)) {
-      escaped += c;
-      continue;
-    }
-    switch (code) {
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      default:
-        escaped += wxString::Format("\\x%02x", static_cast<unsigned>(code));
-        break;
-    }
-  }
-  return escaped;
-}

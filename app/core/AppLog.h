@@ -10,13 +10,6 @@
 
 class CAppSettings;
 
-// A text from outside (a file name, a path) as it may stand in a log line
-// or on the screen: every control character is written as a visible
-// escape (a line end as a backslash and "n", the escape character as
-// "\x1b"), so that a name can neither start a line of its own in the log
-// nor change what a terminal shows. Other text comes back unchanged.
-wxString EscapeForLog(const wxString& text);
-
 class CAppLog {
 public:
   CAppLog() = default;

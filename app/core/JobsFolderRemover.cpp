@@ -1,6 +1,5 @@
 #include "JobsFolderRemover.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,51 +51,26 @@ class Descriptor {
   int m_fd;
 };
 
-const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 bool IsFolder(int parent, const std::string& name) {
   struct stat info;
   return ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<std::string> NamesIn(int folder) {
-  std::vector<std::string> names;
-  const int copy = ::dup(folder);
-  if (copy < 0) return names;
-  DIR* listing = ::fdopendir(copy);
-  if (!listing) {
-    ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
-}
+// Where a removal notes what stays: the path of the folder that holds the
+// removed entry, and the lists of the caller (either may be null).
+struct LeftBehind {
+  wxString parent;
+  std::string top;
+  wxArrayString* files;
+  wxArrayString* folders;
+};
 
-// Empties a folder from the inside out; answers whether all went.
-bool RemoveContents(int folder, const wxString& path, wxArrayString* failedFiles,
-                    wxArrayString* failedFolders) {
-  bool all = true;
-  for (const std::string& name : NamesIn(folder)) {
-    const wxString entryPath = path + "/" + wxString(name.c_str(), *wxConvFileName);
-    if (IsFolder(folder, name)) {
-      Descriptor inner(::openat(folder, name.c_str(), kFolderFlags));
-      bool emptied = inner.Get() >= 0 && RemoveContents(inner.Get(), entryPath, failedFiles,
-                                                        failedFolders);
-      inner.Reset(-1);
-      if (!emptied || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
-        if (failedFolders) failedFolders->Add(entryPath);
-        all = false;
-      }
-    } else if (::unlinkat(folder, name.c_str(), 0) != 0) {
-      if (failedFiles) failedFiles->Add(entryPath);
-      all = false;
-    }
-  }
-  return all;
+void NoteLeft(void* context, const char* relative, int isFolder, int) {
+  auto* left = static_cast<LeftBehind*>(context);
+  // The folder itself: the caller's answer says that it stayed.
+  if (relative == left->top) return;
+  wxArrayString* list = isFolder ? left->folders : left->files;
+  if (list) list->Add(left->parent + "/" + wxString(relative, *wxConvFileName));
 }
 
 }  // namespace
@@ -153,12 +127,10 @@ bool CJobsFolderRemover::RemoveFolder(const wxString& path, wxArrayString* faile
                                       wxArrayString* failedFolders) const {
   if (!IsInside(path)) return false;
   const Entry entry(m_base, Parts(path));
-  if (!entry.IsOpen()) return false;
-  Descriptor folder(::openat(entry.Parent(), entry.Name().c_str(), kFolderFlags));
-  if (folder.Get() < 0) return false;
+  // A link in the folder's place, or a file, is no folder to remove.
+  if (!entry.IsOpen() || !IsFolder(entry.Parent(), entry.Name())) return false;
   wxString clean = path;
   while (clean.length() > 1 && clean.Last() == '/') clean.RemoveLast();
-  const bool emptied = RemoveContents(folder.Get(), clean, failedFiles, failedFolders);
-  folder.Reset(-1);
-  return emptied && ::unlinkat(entry.Parent(), entry.Name().c_str(), AT_REMOVEDIR) == 0;
+  LeftBehind left{clean.BeforeLast('/'), entry.Name(), failedFiles, failedFolders};
+  return nofollow_remove_tree(entry.Parent(), entry.Name().c_str(), NoteLeft, &left) == 0;
 }

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "AtomicFile.h"
+#include "SharedRoutines.h"
 #include "SupportFiles.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool RemoveQueueFile(const wxString& path) {
     wxLogNull quiet;  // reported below in our own words
     removed = wxRemoveFile(path);
   }
-  if (!removed) wxLogError(_("Unable to delete the file <%s>!"), path);
+  if (!removed) wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(path));
   return removed;
 }
 }  // namespace
@@ -37,7 +38,7 @@ std::size_t CQueueList::Load(const wxString& folder) {
   for (const wxString& path : files) {
     auto queue = std::make_unique<CQueueDocument>();
     if (!queue->LoadQueue(path)) {
-      wxLogMessage(_("Unable to load the queue:\n<%s>."), path);
+      wxLogMessage(_("Unable to load the queue:\n<%s>."), EscapeForLog(path));
       continue;
     }
     m_documents.Append(path, queue.get());
@@ -50,14 +51,14 @@ std::size_t CQueueList::Load(const wxString& folder) {
 CQueueDocument* CQueueList::CreateDefault() {
   const wxString path = PathForName(kDefaultQueueName);
   if (twSaveWouldReplaceSomething(std::string(path.fn_str()))) {
-    wxLogMessage(_("The default queue is not created: something is in its place, <%s>."), path);
+    wxLogMessage(_("The default queue is not created: something is in its place, <%s>."), EscapeForLog(path));
     return nullptr;
   }
   auto queue = std::make_unique<CQueueDocument>();
   if (!queue->CreateNewQueue()) return nullptr;
   CQueueDocument* added = Add(std::move(queue), kDefaultQueueName);
   if (!added) return nullptr;
-  wxLogMessage(_("Default queue was created:\n<%s>."), added->GetPath());
+  wxLogMessage(_("Default queue was created:\n<%s>."), EscapeForLog(added->GetPath()));
   m_current = added;
   return added;
 }

@@ -99,9 +99,8 @@ std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
   return length;
 }
 
-// The process that holds a flock on the file, as the kernel lists it in
-// /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
-// none is listed. Requests still waiting ("->") hold nothing.
+}  // namespace
+
 pid_t FlockHolder(dev_t device, ino_t inode) {
   std::ifstream locks("/proc/locks");
   std::string line;
@@ -120,8 +119,6 @@ pid_t FlockHolder(dev_t device, ino_t inode) {
   return 0;
 }
 
-}  // namespace
-
 std::string UserName(uid_t uid) {
   struct passwd entry;
   struct passwd* found = nullptr;
@@ -130,15 +127,22 @@ std::string UserName(uid_t uid) {
   return "uid " + std::to_string(uid);
 }
 
+bool IsLackOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
 CSpoolFolder::CSpoolFolder(const std::string& path) : m_path(path) {
   while (m_path.size() > 1 && m_path.back() == '/') m_path.pop_back();
   m_fd = open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (m_fd < 0) {
     const int error = errno;
     struct stat info;
-    Fail(OpenError(error, LookAt(AT_FDCWD, m_path, info)));
+    Fail(OpenError(error, LookAt(AT_FDCWD, m_path, info)), error);
     return;
   }
+}
+
+void CSpoolFolder::Fail(const std::string& why, int error) {
+  m_why = why;
+  m_lackedResources = IsLackOfResources(error);
 }
 
 bool CSpoolFolder::CheckWritable() {
@@ -175,7 +179,7 @@ int CSpoolFolder::OpenOwnFolder(const char* name, bool create, bool shared) {
     struct stat info;
     if (fd >= 0) {
       if (fstat(fd, &info) != 0) {
-        Fail(ErrorText(errno));
+        Fail(ErrorText(errno), errno);
         close(fd);
         return -1;
       }
@@ -192,15 +196,16 @@ int CSpoolFolder::OpenOwnFolder(const char* name, bool create, bool shared) {
       // Made for the user alone; shared with the group, when it is to be,
       // once it is open.
       if (mkdirat(m_fd, name, 0700) != 0 && errno != EEXIST) {
-        Fail(Text(wxString::Format(_("it cannot be made: %s"), ErrorText(errno))));
+        const int made = errno;
+        Fail(Text(wxString::Format(_("it cannot be made: %s"), ErrorText(made))), made);
         return -1;
       }
       continue;
     } else if (error == ELOOP || error == ENOTDIR) {
-      Fail(OpenError(error, LookAt(m_fd, name, info)));
+      Fail(OpenError(error, LookAt(m_fd, name, info)), error);
       return -1;
     } else if (!LookAt(m_fd, name, info) || info.st_uid == geteuid() || !S_ISDIR(info.st_mode)) {
-      Fail(OpenError(error, LookAt(m_fd, name, info)));
+      Fail(OpenError(error, LookAt(m_fd, name, info)), error);
       return -1;
     }
     // Another user's folder that will not do (a run as root leaves one
@@ -350,27 +355,33 @@ CSpooledInput::CSpooledInput(const std::string& path)
   m_readPath = "/proc/self/fd/" + std::to_string(m_folder.RippingFd()) + "/" + file.name;
 }
 
-bool CSpoolLock::Take(const CSpoolFolder& folder) {
+CSpoolLock::Taking CSpoolLock::Take(const CSpoolFolder& folder) {
   Release();
-  if (!folder.IsOpen()) return false;
+  m_error = 0;
+  if (!folder.IsOpen()) {
+    m_error = EBADF;
+    return Taking::kFailed;
+  }
   // A descriptor of its own: the lock lasts as long as it is open, however
   // the folder's other descriptors come and go.
   const int fd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) {
+    m_error = errno;
     if (fd >= 0) close(fd);
-    return false;
+    return Taking::kFailed;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     close(fd);
-    return false;
+    m_error = EWOULDBLOCK;
+    return Taking::kHeldElsewhere;
   }
   // Taken, or a file system that has no locks: there the folder is used as
   // before there were any.
   m_fd = fd;
   m_device = info.st_dev;
   m_inode = info.st_ino;
-  return true;
+  return Taking::kTaken;
 }
 
 bool CSpoolLock::Holds(const CSpoolFolder& folder) const {

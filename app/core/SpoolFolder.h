@@ -26,6 +26,9 @@ public:
   bool IsOpen() const { return m_fd >= 0; }
   // Why the last step failed, as a sentence part for a log line.
   const std::string& Why() const { return m_why; }
+  // Whether the last step failed for want of something this process
+  // lacks (descriptors, memory), which says nothing about the folder.
+  bool FailedForLackOfResources() const { return m_lackedResources; }
   const std::string& Path() const { return m_path; }
   int Fd() const { return m_fd; }
 
@@ -60,15 +63,20 @@ private:
   // Removes another user's folder when it is empty (false with the reason
   // otherwise), noting its owner in Replaced().
   bool RemoveForeignFolder(const char* name, const struct stat& info);
-  void Fail(const std::string& why) { m_why = why; }
+  void Fail(const std::string& why, int error = 0);
 
   std::string m_path;
   int m_fd = -1;
   int m_ripping = -1;
   int m_failed = -1;
   std::string m_why;
+  bool m_lackedResources = false;
   std::string m_replaced;
 };
+
+// Whether an error number says that the process lacks descriptors or
+// memory, not that something is wrong with what it tried to open.
+bool IsLackOfResources(int error);
 
 // The right to take the jobs of a spool folder: one RIP at a time, whoever's
 // it is, so that two members of the group never fight over the folder. It
@@ -82,10 +90,14 @@ public:
   CSpoolLock(const CSpoolLock&) = delete;
   CSpoolLock& operator=(const CSpoolLock&) = delete;
 
+  enum class Taking { kTaken, kHeldElsewhere, kFailed };
   // Takes the lock of the open folder unless another descriptor (another
-  // RIP, or another printer of this one) holds it. True when it is held
-  // now. On a file system without locks it counts as held.
-  bool Take(const CSpoolFolder& folder);
+  // RIP, or another printer of this one) holds it (kHeldElsewhere). On a
+  // file system without locks it counts as taken. kFailed when the lock
+  // could not be asked for, with the error number in Error() (descriptors
+  // used up by a job: "Too many open files").
+  Taking Take(const CSpoolFolder& folder);
+  int Error() const { return m_error; }
   // Whether the lock is held on this very folder, not on one that has since
   // been put in its place.
   bool Holds(const CSpoolFolder& folder) const;
@@ -97,9 +109,15 @@ public:
 
 private:
   int m_fd = -1;
+  int m_error = 0;
   dev_t m_device = 0;
   ino_t m_inode = 0;
 };
+
+// The process that holds a flock on the file, as the kernel lists it in
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when
+// none is listed. Requests still waiting ("->") hold nothing.
+pid_t FlockHolder(dev_t device, ino_t inode);
 
 // The visible regular files of the folder open as folderFd, in listing
 // order, by their names as stored (bytes): no links, folders, FIFOs or

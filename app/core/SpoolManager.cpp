@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "AppLog.h"
 #include "JobThread.h"
+#include "SharedRoutines.h"
 #include "SmbFile.h"
 #include "SpoolFolder.h"
 #include "SpoolThread.h"
@@ -124,6 +126,41 @@ private:
   int m_intervalMs;
 };
 
+// ---- the list's readers' lock -------------------------------------------------
+
+namespace {
+
+// Whether root holds the lock file of the list: the queue tools run as
+// root. Any user may open the file and hold it; such a hold is no tool's,
+// and must not stop the RIPs from taking jobs.
+bool HeldByRoot(const std::string& list) {
+  struct stat lock;
+  if (stat((list + ".lock").c_str(), &lock) != 0) return false;
+  const pid_t pid = FlockHolder(lock.st_dev, lock.st_ino);
+  if (pid <= 0) return false;
+  // The process's own ids: its /proc folder is root's also for a process
+  // of another user that may not be looked into.
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string key;
+    long real = -1, effective = -1;
+    if (fields >> key >> real >> effective && key == "Uid:") return effective == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+CPrinterListReading::CPrinterListReading(const CSpoolManager& manager) {
+  if (!manager.FollowsList()) return;
+  m_fd = printerdesc_lock_shared(manager.ListPath().c_str());
+  // No lock file: no tool ever wrote the list, and none is writing it.
+  m_busy = m_fd < 0 && errno != ENOENT && HeldByRoot(manager.ListPath());
+}
+
+CPrinterListReading::~CPrinterListReading() { printerdesc_unlock(m_fd); }
+
 // ---- one spool ---------------------------------------------------------------
 
 CSpoolData::CSpoolData(const wxString& name, const wxString& folder, const wxString& queue,
@@ -170,6 +207,19 @@ std::vector<PrinterInfo> CSpoolManager::ReadPrinterList(const wxString& path) {
 
 std::vector<PrinterInfo> CSpoolManager::ListPrinters() const { return ReadPrinterList(m_printerDesc); }
 
+std::string CSpoolManager::ListPath() const {
+  return m_listPath.empty() ? PrinterListPath(m_printerDesc) : m_listPath;
+}
+
+bool CSpoolManager::IsStillListed(const wxString& name, const wxString& folder) const {
+  if (!m_following) return true;
+  std::vector<PrinterInfo> printers;
+  if (!ReadPrinters(ListPath(), printers)) return true;
+  return std::any_of(printers.begin(), printers.end(), [&](const PrinterInfo& printer) {
+    return FromField(printer.name).IsSameAs(name, false) && FromField(printer.folder) == folder;
+  });
+}
+
 int CSpoolManager::ListPrintersC(PrinterInfo* records) const {
   const std::vector<PrinterInfo> printers = ListPrinters();
   if (records) std::copy(printers.begin(), printers.end(), records);
@@ -185,9 +235,12 @@ int CSpoolManager::ActionStart() {
   m_running = true;
   if (!m_hasList) {
     m_hasList = true;
+    // Kept for the spool threads, which read it while the list is followed.
+    m_listPath = PrinterListPath(m_printerDesc);
+    const std::string& list = m_listPath;
     // Looked at before it is read: a change made meanwhile is followed.
-    const std::string list = PrinterListPath(m_printerDesc);
     const ListLook seen = LookAtList(list);
+    m_following = true;
     for (const PrinterInfo& printer : ListPrinters()) {
       m_spools.push_back(MakeSpool(printer));
       m_spools.back()->Start(this);
@@ -220,6 +273,7 @@ int CSpoolManager::ActionPause() {
 int CSpoolManager::ActionStop() {
   StopFollowing();
   m_spools.clear();  // each spool stops and joins its thread
+  m_following = false;
   m_hasList = false;
   m_running = false;
   return 0;

@@ -26,6 +26,25 @@ struct SpoolTimings {
   int movePauseMs = 2000;
 };
 
+// While it lives, no queue tool changes the printer list of a manager that
+// follows it (the list's readers' lock, printerdesc_lock_shared), so that
+// a printer found listed stays so while a spool thread works in its folder.
+// It never waits: while a tool changes the list it is not held, and the
+// spool thread looks again at its next scan.
+class CPrinterListReading {
+public:
+  explicit CPrinterListReading(const class CSpoolManager& manager);
+  ~CPrinterListReading();
+  CPrinterListReading(const CPrinterListReading&) = delete;
+  CPrinterListReading& operator=(const CPrinterListReading&) = delete;
+  // False while a queue tool changes the list.
+  bool MayRead() const { return !m_busy; }
+
+private:
+  int m_fd = -1;
+  bool m_busy = false;
+};
+
 // One watched printer and its thread (made when it is first started).
 class CSpoolData {
 public:
@@ -57,8 +76,8 @@ private:
   CSpoolThread* m_thread = nullptr;
 };
 
-// Main thread only, except TakeSpooledFile() and NoteScanned(), which the
-// spool threads call.
+// Main thread only, except TakeSpooledFile(), NoteScanned(),
+// IsStillListed() and ListPath(), which the spool threads call.
 class CSpoolManager : public wxEvtHandler {
 public:
   // The poll interval of the spool threads.
@@ -125,6 +144,19 @@ public:
     if (m_scanObserver) m_scanObserver(printer);
   }
 
+  // Whether the printer is still in the printer list with that spool
+  // folder, as the list stands now. A manager that does not follow the list
+  // (its spools were added one by one) lists every spool; a list that
+  // cannot be read counts as unchanged. Asked by the spool threads before
+  // they make anything in a folder or take a file from it, while they hold
+  // a CPrinterListReading, so that the queue tools cannot remove the
+  // printer (and the jobs in its folder) meanwhile.
+  bool IsStillListed(const wxString& name, const wxString& folder) const;
+  // Whether the manager follows the printer list (ActionStart built it).
+  bool FollowsList() const { return m_following; }
+  // The printer list's path.
+  std::string ListPath() const;
+
   // The printer list ("printerdesc" in the support folder when path is
   // empty): complete entries of four lines (name, model, job queue, spool
   // folder); a trailing incomplete entry is left out. Texts are UTF-8, cut
@@ -162,11 +194,13 @@ private:
   void StopFollowing();
 
   wxString m_printerDesc;
+  std::string m_listPath;  // set by the first ActionStart, before any spool thread reads it
   std::string m_samba;
   SpoolTimings m_timings;
   std::function<void(const wxString&)> m_scanObserver;
   bool m_hasList = false;
   bool m_running = false;
+  std::atomic<bool> m_following{false};
   std::atomic<bool> m_returnTakenJobs{false};
   CPrinterListWatcher* m_listWatcher = nullptr;  // while the list is followed
   std::vector<std::unique_ptr<CSpoolData>> m_spools;

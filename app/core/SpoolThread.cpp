@@ -17,8 +17,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "AppLog.h"
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "TestMode.h"
@@ -43,10 +43,9 @@ bool LooksTheSame(const struct stat& a, const struct stat& b) {
 std::mutex g_sweptLock;
 std::set<std::tuple<std::string, dev_t, ino_t>> g_swept;
 
-void LogNotMoved(const wxString& file, const wxString& why, const wxString& folder,
-                 const std::string& reason) {
+void LogNotMoved(const wxString& file, const wxString& why, const wxString& folder, const wxString& reason) {
   wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It could not be moved to <%s>: %s."),
-               EscapeForLog(file), why, folder, FromUtf8(reason));
+               EscapeForLog(file), why, folder, reason);
 }
 
 }  // namespace
@@ -72,37 +71,65 @@ wxString MoveUnderFreeName(const wxString& source, const wxString& folder, const
   return moved.empty() ? wxString() : WithSeparator(folder) + FromUtf8(moved);
 }
 
-wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, const wxString& why) {
-  const wxString file = FromUtf8(name);
-  const wxString failed = FromUtf8(spool.FailedPath());
+namespace {
+
+// The move into ".failed" itself: the new path; empty with the folder it
+// was to go to and the reason in problem.
+wxString MoveToFailed(CSpoolFolder& spool, const std::string& name, NotSetAside* problem) {
+  problem->folder = FromUtf8(spool.FailedPath());
   if (!spool.OpenFailed()) {
-    LogNotMoved(file, why, failed, spool.Why());
+    problem->reason = FromUtf8(spool.Why());
     return wxString();
   }
   int error = 0;
   const std::string moved = MoveUnderFreeNameAt(spool.RippingFd(), name, spool.FailedFd(), name, &error);
   if (moved.empty()) {
-    LogNotMoved(file, why, failed, std::strerror(error));
+    problem->reason = FromUtf8(std::strerror(error));
     return wxString();
   }
-  const wxString path = failed + FromUtf8(moved);
-  wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."), EscapeForLog(file), why,
-               EscapeForLog(path));
-  return path;
+  return problem->folder + FromUtf8(moved);
 }
 
-wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& why) {
+}  // namespace
+
+wxString SetSpooledFileAside(const wxString& rippingFile, NotSetAside* problem) {
   const RippingFileName file = SplitRippingFile(Utf8(rippingFile));
   if (!file.valid) {
-    LogNotMoved(rippingFile, why, "", Utf8(_("it lies in no ripping folder")));
+    problem->folder.clear();
+    problem->reason = _("it lies in no ripping folder");
     return wxString();
   }
   CSpoolFolder spool(file.spool);
   if (!spool.OpenRipping(false)) {
-    LogNotMoved(FromUtf8(file.name), why, FromUtf8(spool.FailedPath()), FolderProblem(spool));
+    problem->folder = FromUtf8(spool.FailedPath());
+    problem->reason = FromUtf8(FolderProblem(spool));
     return wxString();
   }
-  return MoveSpooledFileToFailed(spool, file.name, why);
+  return MoveToFailed(spool, file.name, problem);
+}
+
+wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, const wxString& why) {
+  NotSetAside problem;
+  const wxString path = MoveToFailed(spool, name, &problem);
+  if (path.empty())
+    LogNotMoved(FromUtf8(name), why, problem.folder, problem.reason);
+  else
+    wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."),
+                 EscapeForLog(FromUtf8(name)), why, EscapeForLog(path));
+  return path;
+}
+
+wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& why) {
+  NotSetAside problem;
+  const wxString path = SetSpooledFileAside(rippingFile, &problem);
+  const RippingFileName file = SplitRippingFile(Utf8(rippingFile));
+  const wxString name = file.valid ? FromUtf8(file.name) : rippingFile;
+  if (path.empty())
+    LogNotMoved(name, why, problem.folder, problem.reason);
+  else
+    wxLogWarning(_("The spooled file <%s> cannot become a job: %s. It was moved to <%s>."), EscapeForLog(name), why,
+                 EscapeForLog(path));
+  return path;
 }
 
 bool DeleteSpooledInput(const wxString& path) {
@@ -248,7 +275,16 @@ void CSpoolThread::SetLeftoversAside(CSpoolFolder& folder) const {
 
 bool CSpoolThread::TakeFolder(const CSpoolFolder& folder) {
   if (m_lock.Holds(folder)) return true;
-  if (m_lock.Take(folder)) {
+  const CSpoolLock::Taking taking = m_lock.Take(folder);
+  if (taking == CSpoolLock::Taking::kFailed) {
+    // Nobody else holds it: the lock could not be asked for (a job that
+    // keeps a thousand files open leaves no descriptor for it).
+    ReportProblem(m_folder, Utf8(wxString::Format(_("its lock cannot be taken: %s"),
+                                                  FromUtf8(std::strerror(m_lock.Error())))),
+                  false);
+    return false;
+  }
+  if (taking == CSpoolLock::Taking::kTaken) {
     if (m_heldElsewhere)
       wxLogMessage(_("The spool folder <%s> of the printer <%s> is free again: its jobs are taken by this RIP."),
                    m_folder, m_name);
@@ -309,29 +345,56 @@ void CSpoolThread::ReportReplaced(const CSpoolFolder& folder) const {
 
 bool CSpoolThread::Scan() {
   for (;;) {
-    CSpoolFolder folder(Utf8(m_folder));
-    if (!folder.CheckWritable()) {
-      m_lock.Release();
-      ReportProblem(m_folder, folder.Why(), false);
-      return !TestDestroy();
-    }
-    if (!TakeFolder(folder)) return !TestDestroy();
-    // The jobs taken from the folder are the user's alone.
-    if (!folder.OpenRipping(true)) {
-      // Another user's ripping folder that still holds jobs is that user's
-      // to clear: the lock goes, so that their RIP can take it.
-      m_lock.Release();
-      ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
-      return !TestDestroy();
-    }
-    ReportReplaced(folder);
-    SetLeftoversAside(folder);
-    m_problem.clear();
-    if (!MoveNextFile(folder)) return !TestDestroy();
+    if (!ScanOnce()) return !TestDestroy();
     // The next file follows after a short pause, without waiting a whole
     // interval.
     if (!Sleep(m_movePauseMs)) return false;
   }
+}
+
+bool CSpoolThread::ScanOnce() {
+  // A printer removed from the list (with the jobs in its folder) is no
+  // longer this RIP's: nothing is made or taken in its folder, not even
+  // in the moment before the manager stops this thread. The list stays as
+  // it is until the scan is over.
+  const CPrinterListReading list(*m_manager);
+  if (!list.MayRead()) return false;  // a queue tool is changing it: looked at again later
+  if (!m_manager->IsStillListed(m_name, m_folder)) {
+    m_lock.Release();
+    ReportGone();
+    return false;
+  }
+  CSpoolFolder folder(Utf8(m_folder));
+  if (!folder.CheckWritable()) {
+    // A folder this RIP may not use goes to whoever may; but when the
+    // process ran out of descriptors (a job keeps files open) the folder
+    // is as it was, and another RIP must not take it meanwhile.
+    if (!folder.FailedForLackOfResources()) m_lock.Release();
+    ReportProblem(m_folder, folder.Why(), false);
+    return false;
+  }
+  if (!TakeFolder(folder)) return false;
+  // The jobs taken from the folder are the user's alone.
+  if (!folder.OpenRipping(true)) {
+    // Another user's ripping folder that still holds jobs is that user's
+    // to clear: the lock goes, so that their RIP can take it.
+    if (!folder.FailedForLackOfResources()) m_lock.Release();
+    ReportProblem(SpoolRippingFolder(m_folder), folder.Why(), true);
+    return false;
+  }
+  ReportReplaced(folder);
+  SetLeftoversAside(folder);
+  m_problem.clear();
+  return MoveNextFile(folder);
+}
+
+void CSpoolThread::ReportGone() {
+  // Said once, until the printer is back.
+  const std::string problem = Utf8(m_folder) + "\ngone";
+  if (problem == m_problem) return;
+  m_problem = problem;
+  wxLogMessage(_("The printer <%s> is no longer in the printer list: its spool folder <%s> is not watched any more."),
+               m_name, m_folder);
 }
 
 bool CSpoolThread::IsSettled(const std::string& name, const struct stat& file, Clock::time_point now,

@@ -40,6 +40,17 @@ wxString MoveSpooledFileToFailed(const wxString& rippingFile, const wxString& wh
 // The same for the file name of the ripping folder of an open spool folder.
 wxString MoveSpooledFileToFailed(CSpoolFolder& spool, const std::string& name, const wxString& why);
 
+// Why a spooled file was not set aside: the folder it was to go to (empty
+// when there is none) and the reason.
+struct NotSetAside {
+  wxString folder;
+  wxString reason;
+};
+// Moves a file of a ripping folder into ".failed" as MoveSpooledFileToFailed
+// does, without a log line, for a caller that says in its own line where
+// the file went. The new path; empty with the problem filled in.
+wxString SetSpooledFileAside(const wxString& rippingFile, NotSetAside* problem);
+
 // Deletes the input of a spooled job once its rasterising has ended: a
 // file of a ripping folder, reached like MoveSpooledFileToFailed. A file
 // elsewhere is deleted by its path (a link there goes, not its target).
@@ -93,6 +104,11 @@ private:
   void ReturnTakenFiles();
   // Moves the spooled files one by one; false when the thread must end.
   bool Scan();
+  // Moves the next settled file (after the checks of the folder); false
+  // when there is none, or when the folder may not be used now.
+  bool ScanOnce();
+  // Logs once that the printer has gone from the printer list.
+  void ReportGone();
   // Moves the first settled file into the ripping folder and has it
   // reported; false when there is none.
   bool MoveNextFile(CSpoolFolder& folder);

@@ -70,6 +70,9 @@ public:
   // sets it before it reports its end, and only the main thread reads it,
   // after that report or after the thread has been joined.
   wxString outsideFailure;
+  // The user aborted the job (a cancel without it is the quit's); main
+  // thread only.
+  bool abortedByUser = false;
   // The job road has dealt with the run's end (its input, its output);
   // main thread only.
   bool settled = false;

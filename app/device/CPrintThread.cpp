@@ -49,7 +49,10 @@ wxString PrintFileOf(const PrintJobHandoff& handoff) {
 class PrintJob {
  public:
   explicit PrintJob(CPrintThread& thread)
-      : thread_(thread), app_(GetAppCore()), path_(PrintFileOf(thread.GetHandoff())) {}
+      : thread_(thread),
+        app_(GetAppCore()),
+        path_(PrintFileOf(thread.GetHandoff())),
+        shownPath_(EscapeForLog(path_)) {}
   ~PrintJob() { CloseFile(); }
   void Run();
 
@@ -92,6 +95,9 @@ class PrintJob {
   CPrintThread& thread_;
   CRipAppCore& app_;
   const wxString path_;
+  // The file's path and its name in the jobs folder as the log and the
+  // status line show them (EscapeForLog): a name may hold any character.
+  const wxString shownPath_;
   FILE* file_ = nullptr;
   wxString shortName_;
   int64_t length_ = 0;
@@ -121,16 +127,16 @@ void PrintJob::Run() {
   app_.AddPrintThread();
   file_ = std::fopen(path_.fn_str(), "rb");
   if (!file_) {
-    thread_.LogOut(wxString::Format(_("Cannot open the file <%s>!"), path_));
+    thread_.LogOut(wxString::Format(_("Cannot open the file <%s>!"), shownPath_));
     app_.RemovePrintThread();
     return;
   }
   thread_.JobControl(JOB_PRINT_STARTED);
-  shortName_ = GetShortJobName(path_);
+  shortName_ = EscapeForLog(GetShortJobName(path_));
   fseeko(file_, 0, SEEK_END);
   length_ = ftello(file_);
   fseeko(file_, 0, SEEK_SET);
-  thread_.LogOut(wxString::Format(_("Printing file: <%s>."), path_));
+  thread_.LogOut(wxString::Format(_("Printing file: <%s>."), shownPath_));
   thread_.StatusOut(PrintingText());
   verbose_ = thread_.m_verbose = app_.IsTestMode(TEST_MODE_PRINT_TRACE);
 
@@ -468,7 +474,7 @@ void PrintJob::SendBlock() {
   const size_t count = std::fread(block_, 1, sizeof block_, file_);
   if (count == 0 && std::ferror(file_)) {
     // Never report a plate as printed that was only partly read.
-    thread_.LogOut(wxString::Format(_("Cannot read the file <%s>!"), path_));
+    thread_.LogOut(wxString::Format(_("Cannot read the file <%s>!"), shownPath_));
     thread_.AbortJobOnErr();
     return;
   }
@@ -522,7 +528,7 @@ void PrintJob::Done() {
   thread_.JobControl(JOB_PRINT_DONE);
   thread_.JobControl(JOB_PRINT_PROGRESS);
   thread_.StatusOut(_("Ready"));
-  thread_.LogOut(wxString::Format(_("Printing done: <%s>."), path_));
+  thread_.LogOut(wxString::Format(_("Printing done: <%s>."), shownPath_));
   Trace("Action result = OK\n!");
   action_ = eActionExit;
 }
@@ -535,7 +541,7 @@ void PrintJob::Done() {
 // the read position, and the rest is dropped.
 void PrintJob::MakeCut() {
   if (!file_) return;  // everything was sent already
-  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), path_));
+  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), shownPath_));
   const int64_t position = ftello(file_);
   const int64_t start = std::max(thread_.GetHandoff().rasterStart, 0);
   const int64_t row = thread_.GetHandoff().rowSize;
@@ -563,7 +569,7 @@ void PrintJob::MakeCut() {
   file_ = std::fopen(path_.fn_str(), "rb");
   if (!file_ || fseeko(file_, position, SEEK_SET) != 0) {
     CloseFile();
-    thread_.LogOut(wxString::Format(_("Cannot open the file <%s>!"), path_));
+    thread_.LogOut(wxString::Format(_("Cannot open the file <%s>!"), shownPath_));
     thread_.AbortJobOnErr();
   }
 }
@@ -594,7 +600,8 @@ void PrintJob::ReportAborted() {
   thread_.JobControl(JOB_PRINT_FAILED);
   thread_.JobControl(JOB_PRINT_PROGRESS);
   thread_.StatusOut(_("Ready"));
-  thread_.LogOut(_("Printing aborted."));
+  // Aborted while it waited: named, like every job an abort ends.
+  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), path_));
 }
 
 void PrintJob::ReportFailed() {
@@ -607,7 +614,7 @@ void PrintJob::AbortPath() {
   thread_.JobControl(JOB_PRINT_FAILED);
   thread_.JobControl(JOB_PRINT_PROGRESS);
   thread_.StatusOut(_("Ready"));
-  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), path_));
+  thread_.LogOut(wxString::Format(_("Printing aborted: <%s>."), shownPath_));
   CloseFile();
   if (!path_.empty()) wxRemoveFile(path_);
   if (CvUSB* usb = Usb()) {

@@ -26,7 +26,7 @@
 #include "DeviceTypeReader.h"
 #include "DialogGeometry.h"
 #include "EditQueue.h"
-#include "QueueEditorChecks.h"
+#include "QueueChecks.h"
 #include "QueueList.h"
 #include "SeparationGrid.h"
 #include "SmallControls.h"

@@ -252,7 +252,9 @@ void CPrinterManDialog::OnXhButtonDeleteClick(wxCommandEvent&) {
     return;
   const PrinterManOutcome outcome = m_logic->Delete(name);
   ShowOutcome(outcome, _("Delete Printer"));
-  if (outcome.kind == PrinterManOutcome::Kind::kDone) RefreshPrintersList();
+  // A tool that failed may have removed the printer all the same.
+  if (outcome.kind == PrinterManOutcome::Kind::kDone || outcome.kind == PrinterManOutcome::Kind::kFailed)
+    RefreshPrintersList();
 }
 
 void CPrinterManDialog::OnXhButtonDeleteUpdate(wxUpdateUIEvent& event) {

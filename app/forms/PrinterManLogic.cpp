@@ -191,9 +191,13 @@ PrinterManOutcome CPrinterManLogic::Add(const wxString& name, int model, const w
 PrinterManOutcome CPrinterManLogic::Delete(const wxString& name) {
   PrinterManOutcome outcome =
       Run("orvoprnremc", {Utf8(name)}, wxString::Format(_("Unable to delete printer <%s>."), name));
-  if (outcome.kind != PrinterManOutcome::Kind::kDone) return outcome;
-  if (m_data.spools) m_data.spools->RemoveSpool(name);
+  if (outcome.kind != PrinterManOutcome::Kind::kDone && outcome.kind != PrinterManOutcome::Kind::kFailed)
+    return outcome;
   Refresh();
+  const bool listed = std::any_of(m_printers.begin(), m_printers.end(), [&](const PrinterInfo& printer) {
+    return wxString::FromUTF8(printer.name).IsSameAs(name, false);
+  });
+  if ((outcome.kind == PrinterManOutcome::Kind::kDone || !listed) && m_data.spools) m_data.spools->RemoveSpool(name);
   return outcome;
 }
 

@@ -91,8 +91,9 @@ class CPrinterManLogic {
   // registers the printer's spool (not started) and reloads the list.
   PrinterManOutcome Add(const wxString& name, int model, const wxString& queue,
                         const wxString& folder);
-  // Starts orvoprnremc for a listed printer and, when it succeeded, removes
-  // its spool and reloads the list.
+  // Starts orvoprnremc for a listed printer, reloads the list and, when it
+  // succeeded, removes the printer's spool; a tool that failed after the
+  // printer went (jobs stayed in its spool folder) removes it too.
   PrinterManOutcome Delete(const wxString& name);
   // Restarts the spool watchers when spooling was running at opening.
   void Close();

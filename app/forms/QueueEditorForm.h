@@ -10,6 +10,8 @@
 
 #include <wx/string.h>
 
+#include "QueueChecks.h"
+
 class CDeviceTypeReader;
 class CMediaSize;
 class CMediaSizeReader;
@@ -23,10 +25,9 @@ class CQueueEditorForm {
   static constexpr int kLengths = 4;
   // The media-size id of a size the user types.
   static constexpr int kCustomMediaSize = 0;
-  // The line-feed adjustment the print file carries: a signed byte, of
-  // which the printer takes -127 to 127.
-  static constexpr int kLineFeedMin = -127;
-  static constexpr int kLineFeedMax = 127;
+  // The line-feed adjustment a queue may hold (QueueChecks.h).
+  static constexpr int kLineFeedMin = kQueueLineFeedMin;
+  static constexpr int kLineFeedMax = kQueueLineFeedMax;
 
   // measureUnits: 0 inches, 1 millimetres.
   CQueueEditorForm(CQueueDocument& copy, const CDeviceTypeReader& devices, int measureUnits);

@@ -17,6 +17,7 @@
 #include "CommandLine.h"
 #include "DeviceTypeReader.h"
 #include "ImageNames.h"
+#include "SharedRoutines.h"
 #include "ToolkitDialogs.h"
 #include "QueueDocument.h"
 #include "RipFrame.h"

@@ -83,6 +83,7 @@ bool CRipFrame::Create(wxWindow* parent, wxWindowID id, const wxString& /*captio
   wxFrame::Create(parent, id, _("Varnix RIP"), pos, size, style, "frame");
   // The worker threads post to this window, which hands their events on.
   m_road = std::make_unique<CJobRoad>(m_app, static_cast<CJobRoadView&>(*this), this);
+  InstallEndStepKill();
   CreateControls();
   Centre(wxBOTH);
   InstallLogChain();

@@ -70,7 +70,8 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   // end, so that none posts to this window once it is gone. Answers whether
   // all have ended within the wait.
   bool StopWorkerThreads();
-  // Adds every "*.tif" below the jobs folder to the Controller tree.
+  // Adds every "*.tif" below the jobs folder to the Controller tree, but
+  // those of a job that is still running.
   void ReloadTree();
   // Adds separation files as job folder / page folder / file nodes.
   void FileToTree(const wxArrayString& files, const wxString& queueName = wxString());
@@ -86,6 +87,7 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   using FileViewer = std::function<bool(const wxString&)>;
   static void SetFileViewer(FileViewer viewer);
   // Job road (submission and printing), done by CJobRoad.
+  CJobRoad& JobRoad() { return *m_road; }
   bool OpenFile(wxArrayString& files, const wxString& queueName, int options);
   bool PrintFile(const wxString& path, const wxString& queueName, int options);
   // What the queue editor is handed: the application's queues and
@@ -195,6 +197,9 @@ class CRipFrame : public wxFrame, private CJobRoadView {
   void InstallLogChain();
   void RemoveLogChain();
   void CreateTreeImages();
+  // The tests' seam that kills the program between the steps of a job's
+  // ending (the setting "/DEBUG/KillBeforeJobEndStep").
+  void InstallEndStepKill();
   void RestoreGeometry();
   void CreateTasksListColumns();
   void SaveGeometry();

@@ -15,6 +15,7 @@
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SharedRoutines.h"
 #include "SmallWindows.h"
 #include "SupportFolder.h"
 #include "ThreadEvents.h"
@@ -103,7 +104,7 @@ void CRipFrame::OnIdle(wxIdleEvent& event) { event.Skip(); }
 // ---- RIP File -------------------------------------------------------------------
 
 void CRipFrame::OnXdMenuPrintClick(wxCommandEvent& /*event*/) {
-  wxString queueName = m_app.GetCurrentQueueName();
+  wxString queueName = EscapeForLog(m_app.GetCurrentQueueName());
   if (queueName.empty()) queueName = "<NONE>";
   const wxString caption =
       wxString::Format(m_app.GetAutoPrinting() ? _("RIP & Print File to <%s> Queue")

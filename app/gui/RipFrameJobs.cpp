@@ -2,17 +2,22 @@
 // of the worker threads' events and of the job commands, which hand their
 // work to the job road (CJobRoad), and what the road shows through this
 // window (CJobRoadView): texts, gauges, Tasks List rows, tree nodes.
+#include <csignal>
+#include <cstdio>
+
 #include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AppSettings.h"
 #include "CTarnBox.h"
 #include "JobRoad.h"
 #include "QueueList.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SharedRoutines.h"
 #include "SmallControls.h"
 #include "SmallWindows.h"
 
@@ -23,11 +28,30 @@ void CRipFrame::ReloadQueueList() {
   queues.KeepCurrentListed();
   if (!m_choiceQueue) return;
   m_choiceQueue->Clear();
-  for (CQueueDocument* queue : *queues.Documents()) m_choiceQueue->Append(queue->GetName(), queue);
-  if (queues.Current()) m_choiceQueue->SetStringSelection(queues.CurrentName());
+  // A queue's name is its file's, which any member of the group may choose:
+  // shown as the log shows names, and the current queue found by itself.
+  for (CQueueDocument* queue : *queues.Documents()) {
+    const int item = m_choiceQueue->Append(EscapeForLog(queue->GetName()), queue);
+    if (queue == queues.Current()) m_choiceQueue->SetSelection(item);
+  }
 }
 
 // ---- the job road's work ----------------------------------------------------------
+
+void CRipFrame::InstallEndStepKill() {
+  // "<ending> <step>", e.g. "done 2": the program is killed just before
+  // that step of a job's ending, as a power cut would end it there, so that
+  // the tests can show that every ending leaves its job finished or still
+  // waiting wherever it is cut.
+  const wxString wanted = OpenSettingsFile()->Read("/DEBUG/KillBeforeJobEndStep", wxString());
+  if (wanted.empty()) return;
+  m_road->SetEndStepHook([wanted](JobEnding ending, int step) {
+    if (wanted != wxString::Format("%s %d", JobEndingName(ending), step)) return;
+    std::fprintf(stderr, "killed before step %d of the ending %s\n", step, JobEndingName(ending));
+    std::fflush(stderr);
+    raise(SIGKILL);
+  });
+}
 
 void CRipFrame::CreateScanThread() { m_road->StartStatusThread(); }
 

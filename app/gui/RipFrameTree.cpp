@@ -22,6 +22,7 @@
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "SharedRoutines.h"
 #include "SmallWindows.h"
 #include "Ticket.h"
 
@@ -45,7 +46,9 @@ MyTreeItemData* NodeData(CTreeConrtoller* tree, const wxTreeItemId& item) {
 
 void CRipFrame::ReloadTree() {
   if (!m_treeController) return;
-  FileToTree(CJobRoad::RasterFiles(m_app.GetPathTempFiles()));
+  // A job still running (or one a run that did not end left) is listed
+  // once it has ended.
+  FileToTree(CJobRoad::ListedRasterFiles(m_app.GetPathTempFiles()));
   // Adding may have scrolled to the last new node; the view starts at the top.
   m_treeController->Scroll(0, 0);
 }
@@ -62,9 +65,12 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
     wxFileName pageFolder(file.GetPath(), "");
     wxFileName jobFolder(pageFolder);
     jobFolder.RemoveLastDir();
-    const wxString jobName = jobFolder.GetDirs().empty() ? wxString() : jobFolder.GetDirs().Last();
+    // A node shows its name as the log does (EscapeForLog): a name in the
+    // jobs folder may hold any character.
+    const wxString jobName = jobFolder.GetDirs().empty() ? wxString() : EscapeForLog(jobFolder.GetDirs().Last());
     const wxString pageName =
-        pageFolder.GetDirs().empty() ? wxString() : pageFolder.GetDirs().Last();
+        pageFolder.GetDirs().empty() ? wxString() : EscapeForLog(pageFolder.GetDirs().Last());
+    const wxString fileName = EscapeForLog(file.GetFullName());
 
     wxTreeItemId job = ChildNamed(m_treeController, root, jobName);
     const bool newJob = !job.IsOk();
@@ -76,10 +82,10 @@ void CRipFrame::FileToTree(const wxArrayString& files, const wxString& /*queueNa
     if (newPage)
       page = m_treeController->AppendItem(
           job, pageName, 1, -1, new MyTreeItemData(pageFolder.GetPath(), kNodePageFolder));
-    wxTreeItemId item = ChildNamed(m_treeController, page, file.GetFullName());
+    wxTreeItemId item = ChildNamed(m_treeController, page, fileName);
     const bool newItem = !item.IsOk();
     if (newItem)
-      item = m_treeController->AppendItem(page, file.GetFullName(), 2, -1,
+      item = m_treeController->AppendItem(page, fileName, 2, -1,
                                           new MyTreeItemData(path, kNodeSeparationFile));
     if (contracted) {
       if (newPage) m_treeController->Collapse(page);
@@ -181,7 +187,7 @@ bool CRipFrame::ViewFile(const wxString& path) {
   }
   wxMessageBox(wxString::Format(_("No program to view %s files was found.\n"
                                   "Install a viewer for them to open\n<%s>"),
-                                extension.Upper(), path),
+                                EscapeForLog(extension.Upper()), EscapeForLog(path)),
                _("Varnix RIP"), wxOK | wxICON_WARNING, this);
   return false;
 }
@@ -223,7 +229,7 @@ void CRipFrame::SubmitBrowsedFile() {
   const wxString message = wxString::Format(
       autoPrinting ? _("Would you like to rip && print the file\n<%s>\nto <%s> queue?")
                    : _("Would you like to rip the file\n<%s>\nto <%s> queue?"),
-      path, m_app.GetCurrentQueueName());
+      EscapeForLog(path), EscapeForLog(m_app.GetCurrentQueueName()));
   if (!AskYesNo(this, message, autoPrinting ? _("RIP && Print") : _("RIP"), _("Cancel"))) return;
   wxArrayString files;
   files.Add(path);
@@ -244,7 +250,7 @@ bool CRipFrame::PrintActivatedNode(const wxTreeItemId& item) {
   const wxString path = data->m_path;
   const wxString queueName = m_app.GetCurrentQueueName();
   const wxString message = wxString::Format(
-      _("Would you like to print the file\n<%s>\nto <%s> queue?"), path, queueName);
+      _("Would you like to print the file\n<%s>\nto <%s> queue?"), EscapeForLog(path), EscapeForLog(queueName));
   if (AskYesNo(this, message, _("Print"), _("Cancel"))) {
     PrintFile(path, queueName, m_road->CurrentQueuePrintOptions());
   }
@@ -261,12 +267,12 @@ void CRipFrame::OnXdTreeSelected(wxTreeEvent& event) {
   if (selected.size() == 1) {
     auto* data = dynamic_cast<MyTreeItemData*>(m_treeController->GetItemData(selected[0]));
     if (data && data->m_nodeType == kNodeSeparationFile) {
-      text = wxString::Format(_("File path: <%s>"), data->m_path);
+      text = wxString::Format(_("File path: <%s>"), EscapeForLog(data->m_path));
     } else if (data && data->m_nodeType == kNodePageFolder) {
-      text = wxString::Format(_("Page path: <%s>. "), data->m_path);
+      text = wxString::Format(_("Page path: <%s>. "), EscapeForLog(data->m_path));
       countSeparations = true;
     } else if (data && data->m_nodeType == kNodeJobFolder) {
-      text = wxString::Format(_("Job path: <%s>. "), data->m_path);
+      text = wxString::Format(_("Job path: <%s>. "), EscapeForLog(data->m_path));
       countSeparations = true;
     }
   }
@@ -325,7 +331,7 @@ DeleteAnswer AskHowToDelete(wxWindow* parent, const wxString& path, bool folder)
   CTarnBox box(parent,
                wxString::Format(folder ? _("Delete folder from disk?\n<%s>")
                                        : _("Delete file from disk?\n<%s>"),
-                                path),
+                                EscapeForLog(path)),
                _("Varnix RIP"), wxYES_NO | wxNO_DEFAULT | wxCANCEL | wxICON_QUESTION,
                wxDefaultPosition);
   box.SetButtonText_Yes(_("Delete from Disk"));

@@ -16,7 +16,9 @@
 #include "CPrintThread.h"
 #include "CScanThread.h"
 #include "JobNames.h"
+#include "MediaSizeReader.h"
 #include "PrintPlacement.h"
+#include "QueueChecks.h"
 #include "QueueDocument.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
@@ -60,17 +62,29 @@ bool IsCancelled(const CTicket* ticket) {
   return link && link->IsCancelled();
 }
 
-// The spooled job file goes once its rasterising has ended, never a file
-// that a link put in place of its ripping folder leads to.
-void DeleteInputOfSpooledJob(const CTicket* ticket) {
-  const auto* rip = static_cast<const CTicket_RIP*>(ticket);
-  if (rip->GetOption() & TICKET_DELETE_INPUT) DeleteSpooledInput(rip->inputFile);
-}
-
 }  // namespace
 
 CJobRoad::CJobRoad(CRipAppCore& app, CJobRoadView& view, wxEvtHandler* eventTarget)
     : m_app(app), m_view(view), m_eventTarget(eventTarget) {}
+
+wxArrayString CJobRoad::ListedRasterFiles(const wxString& jobsFolder) {
+  wxArrayString listed;
+  wxLogNull quiet;  // an unreadable folder just adds nothing
+  wxDir jobs(jobsFolder);
+  if (!jobs.IsOpened()) return listed;
+  const wxString base = jobsFolder.EndsWith("/") ? jobsFolder : jobsFolder + "/";
+  wxString name;
+  // A page lying in the jobs folder itself is listed as the tree always did.
+  for (bool more = jobs.GetFirst(&name, "*.tif", wxDIR_FILES | wxDIR_HIDDEN); more; more = jobs.GetNext(&name))
+    listed.Add(base + name);
+  for (bool more = jobs.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW); more;
+       more = jobs.GetNext(&name)) {
+    const wxString folder = base + name;
+    if (!HoldsUnfinishedMark(folder)) WX_APPEND_ARRAY(listed, RasterFiles(folder));
+  }
+  listed.Sort();
+  return listed;
+}
 
 wxArrayString CJobRoad::RasterFiles(const wxString& folder) {
   wxArrayString files;
@@ -103,7 +117,7 @@ bool CJobRoad::OpenFile(const wxArrayString& files, const wxString& queueName, i
   if (!queueName.empty()) {
     queue = m_app.GetQueueList().Find(queueName);
     if (!queue) {
-      wxLogError(_("Queue <%s> not found!"), queueName);
+      wxLogError(_("Queue <%s> not found!"), EscapeForLog(queueName));
       return false;
     }
   } else {
@@ -126,6 +140,13 @@ void CJobRoad::RefuseJob(const wxString& path, int options, const wxString& why)
   if (options & TICKET_DELETE_INPUT) MoveSpooledFileToFailed(path, why);
 }
 
+wxString CJobRoad::QueueRefusal(const CQueueDocument& queue) const {
+  CMediaSizeReader sizes(m_app.GetMeasureUnits());
+  const bool sized = sizes.LoadFile(m_app.GetMediaSizesFilename()) > 0;
+  return QueueCheckLine(CheckQueueSettings(queue, sized ? &sizes : nullptr, *m_app.GetDevicesReader(),
+                                           m_app.GetPrinterModel_Safe()));
+}
+
 // Every path here is absolute: nothing depends on the working folder.
 void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                          int options) {
@@ -137,6 +158,13 @@ void CJobRoad::SubmitJob(const wxString& path, CQueueDocument& queue, const wxSt
   }
   if (!m_app.GetDevicesReader()) {
     RefuseJob(path, options, _("no device descriptions are loaded"));
+    return;
+  }
+  const wxString refused = QueueRefusal(queue);
+  if (!refused.empty()) {
+    RefuseJob(path, options,
+              wxString::Format(_("its queue <%s> holds values the queue editor refuses: %s"), EscapeForLog(queueName),
+                               refused));
     return;
   }
   wxString tried, why;
@@ -182,7 +210,7 @@ void CJobRoad::OnOpenFileFromEvent(wxCommandEvent& event) {
   // folder for ever.
   if (!queueName || queueName->empty() || !m_app.GetQueueList().Find(*queueName)) {
     const wxString queue = queueName ? *queueName : wxString();
-    MoveSpooledFileToFailed(spooled, wxString::Format(_("its queue <%s> does not exist"), queue));
+    MoveSpooledFileToFailed(spooled, wxString::Format(_("its queue <%s> does not exist"), EscapeForLog(queue)));
     return;
   }
   wxArrayString files;
@@ -307,22 +335,6 @@ void CJobRoad::OnRipJobControl(int code, CTicket* ticket) {
   }
 }
 
-void CJobRoad::EndRipJob(CTicket_RIP& ticket, int code) {
-  if (ticket.settled) return;
-  ticket.settled = true;
-  if (code == JOB_RIP_FAILED && !ticket.outsideFailure.empty()) {
-    // The job is not at fault: a spooled one is kept to be printed again,
-    // and what the run wrote is no whole job.
-    if (ticket.GetOption() & TICKET_DELETE_INPUT)
-      MoveSpooledFileToFailed(ticket.inputFile,
-                              wxString::Format(_("its rasterising failed: %s"), ticket.outsideFailure));
-    RemoveJobOutput(ticket.jobFolder);
-    return;
-  }
-  DeleteInputOfSpooledJob(&ticket);
-  UnmarkJob(ticket.jobFolder);
-}
-
 void CJobRoad::CollectRasterOutput(const CTicket_RIP& ticket) {
   if (ticket.jobFolder.empty()) return;
   const wxArrayString files = RasterFiles(ticket.jobFolder);
@@ -378,7 +390,7 @@ CQueueDocument* CJobRoad::PrintQueue(const wxString& queueName) const {
     return m_app.GetCurrentQueue();
   }
   CQueueDocument* queue = m_app.GetQueueList().Find(queueName);
-  if (!queue) wxLogError(_("Queue <%s> not found!"), queueName);
+  if (!queue) wxLogError(_("Queue <%s> not found!"), EscapeForLog(queueName));
   return queue;
 }
 
@@ -392,14 +404,14 @@ bool CJobRoad::ConvertPage(const wxString& pageFile, const wxString& printFile,
   const int result = twConvertPage(pageFile, printFile, placement, &handoff->rasterStart,
                                    &handoff->rowSize);
   if (result < 0) {
-    wxLogMessage(_("Converting error: <%s>!"), printFile);
+    wxLogMessage(_("Converting error: <%s>!"), EscapeForLog(printFile));
     return false;
   }
   if (!wxFileName::FileExists(printFile)) {
-    wxLogMessage(_("Converting error: the resulting output file <%s> not found!"), printFile);
+    wxLogMessage(_("Converting error: the resulting output file <%s> not found!"), EscapeForLog(printFile));
     return false;
   }
-  wxLogMessage(_("Converting done: <%s>."), printFile);
+  wxLogMessage(_("Converting done: <%s>."), EscapeForLog(printFile));
   return true;
 }
 
@@ -423,6 +435,12 @@ bool CJobRoad::PrintFile(const wxString& pageFile, const wxString& queueName, in
   }
   CQueueDocument* queue = PrintQueue(queueName);
   if (!queue) return false;
+  const wxString refused = m_app.GetDevicesReader() ? QueueRefusal(*queue) : wxString();
+  if (!refused.empty()) {
+    wxLogError(_("The page <%s> is not printed: its queue <%s> holds values the queue editor refuses: %s."),
+               EscapeForLog(GetShortJobName(pageFile)), EscapeForLog(queue->GetName()), refused);
+    return false;
+  }
 
   PrintJobHandoff handoff;
   wxString printFile = pageFile;
@@ -475,6 +493,9 @@ void CJobRoad::AbortTasks(const std::vector<CTicket*>& tickets) {
     bool aborted = false;
     if (ticket->GetType() == TICKET_RIP) {
       if (ticket == m_app.GetCurTicket_RIP()) m_view.SetRipStatus(_("Aborting..."));
+      // Known before the cancel reaches the thread: its end is the user's
+      // abort, not the quit's.
+      static_cast<CTicket_RIP*>(ticket)->abortedByUser = true;
       aborted = m_app.AbortTicket_RIP(ticket);
     } else if (ticket->GetType() == TICKET_PRINT) {
       if (ticket == m_app.GetCurTicket_PRINT()) m_view.SetPrinterStatus(_("Aborting..."));
@@ -514,37 +535,16 @@ void CJobRoad::StartStatusThread() {
 void CJobRoad::StopStatusThread() { m_app.DeleteTicket_SCAN(); }
 
 bool CJobRoad::StopWorkerThreads() {
-  // Whether the user had aborted a job is known only before the stop
-  // cancels them all.
-  std::vector<std::pair<CTicket_RIP*, bool>> jobs;
-  for (CTicket* ticket : *m_app.GetTickets_RIP())
-    jobs.emplace_back(static_cast<CTicket_RIP*>(ticket), IsCancelled(ticket));
+  std::vector<CTicket_RIP*> jobs;
+  for (CTicket* ticket : *m_app.GetTickets_RIP()) jobs.push_back(static_cast<CTicket_RIP*>(ticket));
   const bool ended = m_app.StopAllTickets(CRipAppCore::kWorkerStopTimeoutMs);
   m_stopping = true;
-  for (const auto& job : jobs) SettleStoppedJob(*job.first, job.second);
+  for (CTicket_RIP* job : jobs) {
+    if (job->settled) continue;
+    // The end its run noted, whether or not its report was handled.
+    const auto link = job->GetJobLink();
+    EndRipJob(*job, link ? link->Outcome() : 0);
+    RemoveEmptyJobFolders(job->jobFolder);
+  }
   return ended;
-}
-
-void CJobRoad::SettleStoppedJob(CTicket_RIP& ticket, bool abortedByUser) {
-  if (ticket.settled) return;
-  const auto link = ticket.GetJobLink();
-  const int outcome = link ? link->Outcome() : 0;
-  if (outcome == JOB_RIP_DONE || outcome == JOB_RIP_FAILED || abortedByUser) {
-    EndRipJob(ticket, outcome == 0 ? JOB_RIP_CANCELLED : outcome);
-    RemoveEmptyJobFolders(ticket.jobFolder);
-    return;
-  }
-  // Stopped by the quit, running or waiting: the job is not at fault.
-  ticket.settled = true;
-  RemoveJobOutput(ticket.jobFolder);
-  const wxString job = EscapeForLog(ticket.inputFile);
-  if (!(ticket.GetOption() & TICKET_DELETE_INPUT)) {
-    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output."), job);
-    return;
-  }
-  const wxString back = ReturnSpooledInput(ticket.inputFile);
-  if (!back.empty())
-    wxLogMessage(_("The job <%s> did not end before the RIP quit: it left no output, and its file was put back "
-                   "as <%s>, to be taken again at the next start."),
-                 job, EscapeForLog(back));
 }

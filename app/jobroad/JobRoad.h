@@ -11,6 +11,7 @@
 // that target hands the events back to the On... operations below (the
 // main window does so from its event table).
 #pragma once
+#include <functional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -18,6 +19,7 @@
 #include <wx/longlong.h>
 #include <wx/string.h>
 
+#include "JobEnding.h"
 #include "JobRoadView.h"
 
 class CQueueDocument;
@@ -74,11 +76,10 @@ public:
   // Shut-down: cancels every job and waits for its thread, so that none
   // posts to the event target any more; whether all ended within the wait.
   // Then each job's end is dealt with as its reports would have: a job that
-  // ended keeps its output, and its spooled file goes (or is kept aside,
-  // see OnRipJobControl); a job that the user aborted ends so; a job that
-  // the quit stopped, running or waiting, leaves no output, and its spooled
-  // file goes back into its spool folder, to be taken again at the next
-  // start. Nothing is shown any more.
+  // ended or that the user aborted ends so (see JobEnding); a job that the
+  // quit stopped, running or waiting, is cut short: it leaves no output,
+  // and its spooled file goes back into its spool folder, to be taken again
+  // at the next start. Nothing is shown any more.
   bool StopWorkerThreads();
 
   // Start-up: removes the job folders that runs which did not end (the
@@ -95,26 +96,43 @@ public:
   // Every "*.tif" below a folder, in name order (the order in which pages
   // and separations print).
   static wxArrayString RasterFiles(const wxString& folder);
+  // What the Controller tree lists of the jobs folder: its raster files but
+  // those of job folders that hold an unfinished mark (a run still going,
+  // or one that did not end and that the next start removes).
+  static wxArrayString ListedRasterFiles(const wxString& jobsFolder);
+
+  // Called before each step of a job's ending (1 to kJobEndingSteps), for
+  // the tests that stop the program between them.
+  void SetEndStepHook(std::function<void(JobEnding ending, int step)> hook) { m_endStepHook = std::move(hook); }
 
 private:
   void SubmitJob(const wxString& path, CQueueDocument& queue, const wxString& queueName,
                  int options);
+  // Why no job may run with the queue (a member may write a queue file by
+  // hand): its values that the queue editor would refuse, as one line
+  // (QueueChecks.h); empty when it may. The device descriptions are loaded.
+  wxString QueueRefusal(const CQueueDocument& queue) const;
   // A job that cannot start: logged with the reason; a spooled job's file
   // is kept in its spool folder's ".failed" folder.
   void RefuseJob(const wxString& path, int options, const wxString& why);
   // A progress code (base + percent) shown on its gauge; false for others.
   bool ShowProgress(int code, int base, CJobRoadView::Gauge gauge);
   void OnRipJobControl(int code, CTicket* ticket);
-  // What the end of a run leaves (code: done, failed, cancelled): its
-  // spooled input goes, or, when the run failed for a reason outside the
-  // job (a full disk), is kept in ".failed" with that reason and the
-  // run's output goes; the job folder's mark of a run in progress goes.
-  // Once for each ticket.
-  void EndRipJob(CTicket_RIP& ticket, int code);
-  // At shut-down, a job whose end was not handled yet.
-  void SettleStoppedJob(CTicket_RIP& ticket, bool abortedByUser);
-  // Removes the job folder of a run that did not end, with all it holds.
-  void RemoveJobOutput(const wxString& jobFolder);
+  // The end of a job: its ending decided (DecideJobEnding) from the code
+  // its run ended with (0: none), and its steps taken in their order (see
+  // JobEnding.h), with the log lines that say what became of it. Once for
+  // each ticket.
+  void EndRipJob(CTicket_RIP& ticket, int outcome);
+  void EndStep(JobEnding ending, int step) const;
+  // What an ending's second step does with a spooled job's input, and the
+  // line the ending leaves in the log.
+  void SettleSpooledInput(const CTicket_RIP& ticket, JobEnding ending, bool hadOutput);
+  // Removes the job folder of a run that did not end, with all it holds,
+  // its unfinished mark last; whether it held raster output.
+  bool RemoveJobOutput(const wxString& jobFolder);
+  // Removes a job folder, its unfinished marks last (logged as Delete from
+  // Disk logs); whether it went.
+  bool RemoveMarkedJobFolder(const wxString& jobFolder);
   void OnPrintJobControl(int code, CTicket* ticket);
   void CollectRasterOutput(const CTicket_RIP& ticket);
   void CleanUpAfterPrint(const wxString& pageFile);
@@ -132,4 +150,5 @@ private:
   CJobRoadView& m_view;
   wxEvtHandler* m_eventTarget;
   bool m_stopping = false;  // shut-down: the view shows nothing any more
+  std::function<void(JobEnding, int)> m_endStepHook;
 };

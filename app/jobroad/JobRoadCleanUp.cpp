@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dir.h>
@@ -19,6 +20,7 @@
 #include "JobRoad.h"
 #include "JobsFolderRemover.h"
 #include "RipAppCore.h"
+#include "SharedRoutines.h"
 #include "UnfinishedMark.h"
 
 namespace {
@@ -35,21 +37,38 @@ wxString ParentFolder(const wxString& path) {
   return name.GetPath();
 }
 
-// The names of the folders (not links to folders) inside a folder.
-std::vector<std::string> InnerFolders(const wxString& folder) {
-  std::vector<std::string> names;
+// The names of the entries inside a folder, each with whether it is a
+// folder (not a link to one).
+std::vector<std::pair<std::string, bool>> EntriesOf(const wxString& folder) {
+  std::vector<std::pair<std::string, bool>> entries;
   DIR* listing = opendir(folder.fn_str());
-  if (!listing) return names;
+  if (!listing) return entries;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     struct stat info;
-    if (name != "." && name != ".." &&
-        fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(info.st_mode))
-      names.push_back(name);
+    if (name != "." && name != ".." && fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      entries.emplace_back(name, S_ISDIR(info.st_mode));
   }
   closedir(listing);
+  return entries;
+}
+
+// The names of the folders (not links to folders) inside a folder.
+std::vector<std::string> InnerFolders(const wxString& folder) {
+  std::vector<std::string> names;
+  for (const auto& [name, isFolder] : EntriesOf(folder))
+    if (isFolder) names.push_back(name);
   return names;
+}
+
+wxString Below(const wxString& folder, const std::string& name) {
+  return folder + "/" + wxString(name.c_str(), *wxConvFileName);
+}
+
+// Logs what a removal left, as Delete from Disk does.
+void LogNotDeleted(const wxArrayString& failedFiles, const wxArrayString& failedFolders) {
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
+  for (const wxString& inner : failedFolders) wxLogError(_("Unable to delete the folder <%s>!"), inner);
 }
 
 }  // namespace
@@ -58,11 +77,34 @@ bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
   const CJobsFolderRemover remover(m_app.GetPathTempFiles());
   wxArrayString failedFiles, failedFolders;
   const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
-  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
-  for (const wxString& inner : failedFolders)
-    wxLogError(_("Unable to delete the folder <%s>!"), inner);
-  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  LogNotDeleted(failedFiles, failedFolders);
+  if (!removed) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(folder));
   return removed;
+}
+
+bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
+  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  wxString folder = jobFolder;
+  while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
+  // The marks go last: until then the folder is never listed as a job, and
+  // a kill on the way leaves it to the next start to remove.
+  std::vector<std::string> marks;
+  wxArrayString failedFiles, failedFolders;
+  bool all = true;
+  for (const auto& [name, isFolder] : EntriesOf(folder)) {
+    const wxString path = Below(folder, name);
+    if (!isFolder && IsUnfinishedMarkName(name)) {
+      marks.push_back(name);
+    } else if (isFolder ? !remover.RemoveFolder(path, &failedFiles, &failedFolders) : !remover.RemoveFile(path)) {
+      if (!isFolder) failedFiles.Add(path);
+      all = false;
+    }
+  }
+  for (const std::string& mark : marks) all = all && remover.RemoveFile(Below(folder, mark));
+  all = all && remover.RemoveFolder(folder, &failedFiles, &failedFolders);
+  LogNotDeleted(failedFiles, failedFolders);
+  if (!all) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  return all;
 }
 
 // The separation and the print file made from it under the same name.
@@ -73,7 +115,7 @@ void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
   for (const wxString& file : {path, printFile.GetFullPath()})
     if (wxFileName::Exists(file, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) &&
         !remover.RemoveFile(file))
-      wxLogError(_("Unable to delete the file <%s>!"), file);
+      wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(file));
 }
 
 // The printed page goes, then its page folder once no page is left in it,
@@ -83,7 +125,7 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
   // The page may already be gone when it was queued for printing twice.
   if (wxFileName::FileExists(pageFile)) {
     if (!remover.RemoveFile(pageFile)) {
-      wxLogError(_("Unable to delete the file <%s>!"), pageFile);
+      wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(pageFile));
       return;
     }
     m_view.RemoveTreeNode(pageFile);
@@ -114,10 +156,12 @@ void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
   if (rmdir(jobFolder.fn_str()) == 0 && !m_stopping) m_view.RemoveTreeNode(jobFolder);
 }
 
-void CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
+bool CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
   const CJobsFolderRemover remover(m_app.GetPathTempFiles());
-  if (jobFolder.empty() || !remover.IsInside(jobFolder) || !wxFileName::DirExists(jobFolder)) return;
-  if (DeleteFolderFromDisk(jobFolder) && !m_stopping) m_view.RemoveTreeNode(jobFolder);
+  if (jobFolder.empty() || !remover.IsInside(jobFolder) || !wxFileName::DirExists(jobFolder)) return false;
+  const bool hadOutput = !RasterFiles(jobFolder).empty();
+  if (RemoveMarkedJobFolder(jobFolder) && !m_stopping) m_view.RemoveTreeNode(jobFolder);
+  return hadOutput;
 }
 
 void CJobRoad::RemoveUnfinishedJobs() {
@@ -132,7 +176,7 @@ void CJobRoad::RemoveUnfinishedJobs() {
       if (name.back() == ']') rmdir(folder.fn_str());
       continue;
     }
-    if (DeleteFolderFromDisk(folder))
+    if (RemoveMarkedJobFolder(folder))
       wxLogWarning(_("The job folder <%s> held what a run that did not end (the RIP did not quit) had written: it "
                      "was removed."),
                    EscapeForLog(folder));

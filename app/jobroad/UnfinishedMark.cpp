@@ -61,21 +61,37 @@ bool MarkJobUnfinished(const wxString& jobFolder) {
 
 void UnmarkJob(const wxString& jobFolder) { unlink(MarkPath(jobFolder).c_str()); }
 
-bool IsLeftUnfinished(const wxString& jobFolder) {
+bool IsUnfinishedMarkName(const std::string& name) { return name.compare(0, sizeof kPrefix - 1, kPrefix) == 0; }
+
+namespace {
+
+// Whether the folder holds a mark (a regular file, never a link) for whose
+// run "<pid>-<start>" counts is true.
+bool HoldsMark(const wxString& jobFolder, bool (*counts)(const std::string& run)) {
   DIR* listing = opendir(jobFolder.fn_str());
   if (!listing) return false;
-  bool left = false;
+  bool held = false;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     struct stat info;
-    if (name.compare(0, sizeof kPrefix - 1, kPrefix) != 0 ||
-        fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    if (!IsUnfinishedMarkName(name) || fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
       continue;
-    if (!IsAlive(name.substr(sizeof kPrefix - 1))) {
-      left = true;
+    if (counts(name.substr(sizeof kPrefix - 1))) {
+      held = true;
       break;
     }
   }
   closedir(listing);
-  return left;
+  return held;
+}
+
+}  // namespace
+
+bool IsLeftUnfinished(const wxString& jobFolder) {
+  return HoldsMark(jobFolder, [](const std::string& run) { return !IsAlive(run); });
+}
+
+bool HoldsUnfinishedMark(const wxString& jobFolder) {
+  return HoldsMark(jobFolder, [](const std::string&) { return true; });
 }

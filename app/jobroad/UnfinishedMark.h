@@ -17,3 +17,8 @@ bool MarkJobUnfinished(const wxString& jobFolder);
 void UnmarkJob(const wxString& jobFolder);
 // Whether the folder holds the mark of a process that is gone.
 bool IsLeftUnfinished(const wxString& jobFolder);
+// Whether the folder holds a mark at all, of a run still going or of one
+// that did not end: either way what it holds is no whole job.
+bool HoldsUnfinishedMark(const wxString& jobFolder);
+// Whether a name in a job folder is that of a mark.
+bool IsUnfinishedMarkName(const std::string& name);

@@ -16,6 +16,7 @@
 #include "AtomicFile.h"
 #include "CNumbers.h"
 #include "IniSections.h"
+#include "SharedRoutines.h"
 #include "SupportFiles.h"
 
 WX_DEFINE_LIST(CQueueDocumentList);
@@ -213,7 +214,7 @@ void WriteSettings(QueueFileWriter& file, const TQueueSettings& settings) {
 void ReadSeparations(const QueueFileReader& file, const wxString& path, CPrintSepertationList* list) {
   long count = file.Integer("/Separations/Count", 0);
   if (count > CQueueDocument::kMaxSeparations) {
-    wxLogWarning("Queue file %s lists %ld separations; only the first %d are read.", path, count,
+    wxLogWarning("Queue file %s lists %ld separations; only the first %d are read.", EscapeForLog(path), count,
                  CQueueDocument::kMaxSeparations);
     count = CQueueDocument::kMaxSeparations;
   }
@@ -289,7 +290,7 @@ wxString QueueFileText(wxInputStream& stream, const wxString& path) {
   if (!path.empty())
     for (const TRepeatedSection& section : repeated)
       wxLogWarning(_("Queue file <%s>: the section %s in line %lu repeats an earlier one and is not read."),
-                   path, section.header, static_cast<unsigned long>(section.line));
+                   EscapeForLog(path), EscapeForLog(section.header), static_cast<unsigned long>(section.line));
   return text;
 }
 

@@ -9,6 +9,8 @@
 
 #include <wx/filename.h>
 
+#include "utf8.h"
+
 namespace {
 
 bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
@@ -122,3 +124,7 @@ int CountRibbonPercent(int steps) {
 char* twCopyToPChar(const wxString& text) { return twCopyFNToPChar(text); }
 
 char* twCopyFNToPChar(const wxString& text) { return CopyBytes(text.fn_str()); }
+
+wxString EscapeForLog(const wxString& text) {
+  return wxString::FromUTF8(varnix::EscapeText(text.utf8_string()));
+}

@@ -4,6 +4,16 @@
 #include <functional>
 #include <wx/string.h>
 
+// A text from outside (a file name, a path, a print job's output) as it may
+// stand in a log line or on the screen: every control character is written
+// as a visible escape (a line end as a backslash and "n", the escape
+// character as "\x1b"), and a backslash as two, so that a text can neither
+// start a line of its own in the log nor change what a terminal shows, nor
+// spell out an escape that reads as one made here. Other text comes back
+// unchanged. The rule is varnix_escape_text's (utf8.h), which the programs
+// without the toolkit apply.
+wxString EscapeForLog(const wxString& text);
+
 // Reads a decimal number with either "." or "," as decimal separator,
 // whatever the user's locale: an optional sign, digits, a separator with
 // digits, and after such a fraction an exponent ("1.5e+2"). Blanks around

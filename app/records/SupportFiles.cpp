@@ -14,6 +14,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "SharedRoutines.h"
+
 namespace {
 
 wxString UserName(uid_t uid) {
@@ -32,14 +34,16 @@ bool IsListed(int folder, const wxString& path, const std::string& name, bool na
   struct stat info;
   if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISDIR(info.st_mode)) {
-    wxLogMessage(_("The folder <%s> is not read: only the files directly in its parent folder are."), path);
+    wxLogMessage(_("The folder <%s> is not read: only the files directly in its parent folder are."),
+                 EscapeForLog(path));
     return false;
   }
   if (!nameMatches) return false;
   TSupportFileRead problem;
   if (S_ISLNK(info.st_mode)) {
     if (links == TFolderLinks::Skip) {
-      wxLogMessage(_("The file <%s> is skipped: it is a symbolic link, and only files are read here."), path);
+      wxLogMessage(_("The file <%s> is skipped: it is a symbolic link, and only files are read here."),
+                   EscapeForLog(path));
       return false;
     }
     // Followed as a read follows it, and what it leads to checked alike.
@@ -66,7 +70,9 @@ bool EndsWith(const std::string& name, const std::string& suffix) {
 
 }  // namespace
 
-wxString twSupportFileProblem(const wxString& path, const TSupportFileRead& read) {
+wxString twSupportFileProblem(const wxString& file, const TSupportFileRead& read) {
+  // Any member of the group may choose the names in the shared folders.
+  const wxString path = EscapeForLog(file);
   switch (read.status) {
     case TSupportFileStatus::Read:
       return wxString();
@@ -74,7 +80,7 @@ wxString twSupportFileProblem(const wxString& path, const TSupportFileRead& read
       return wxString::Format(_("The file <%s> is skipped: it is not a regular file."), path);
     case TSupportFileStatus::ForeignLink:
       return wxString::Format(_("The file <%s> is skipped: <%s> is a symbolic link made by the user %s."), path,
-                              wxString::FromUTF8(read.linkPath), UserName(read.linkOwner));
+                              EscapeForLog(wxString::FromUTF8(read.linkPath)), UserName(read.linkOwner));
     case TSupportFileStatus::TooLarge:
       return wxString::Format(_("The file <%s> is skipped: it holds %llu bytes, more than such a file "
                                 "ever holds (at most %llu)."),
@@ -118,7 +124,7 @@ wxArrayString twListSupportFolder(const wxString& folder, const wxString& suffix
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     if (++seen > kMaxSupportFolderEntries) {
-      wxLogMessage(_("The folder <%s> holds more than %zu entries: only the first %zu are read."), folder,
+      wxLogMessage(_("The folder <%s> holds more than %zu entries: only the first %zu are read."), EscapeForLog(folder),
                    kMaxSupportFolderEntries, kMaxSupportFolderEntries);
       break;
     }

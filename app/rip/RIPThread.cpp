@@ -1,5 +1,6 @@
 #include "RIPThread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "MediaSizeReader.h"
 #include "RipAppCore.h"
 #include "RipParams.h"
+#include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "ThreadEvents.h"
 
@@ -70,12 +72,12 @@ int PROCESS_check_interrupts(void) {
 int IO_orvo_stdin(char*, int) { return 0; }
 
 int IO_orvo_stdout(char* line, int) {
-  if (t_current) t_current->LogOut(FromInterpreter(line), 0);
+  if (t_current) t_current->OnJobOutput(FromInterpreter(line));
   return 0;
 }
 
 int IO_orvo_stderr(char* line, int) {
-  if (t_current) t_current->LogOut(FromInterpreter(line), 0);
+  if (t_current) t_current->OnJobOutput(FromInterpreter(line));
   return 0;
 }
 
@@ -97,6 +99,17 @@ void CRIPThread::LogOut(const wxString& text, int level) {
 
 void CRIPThread::JobControl(int code) {
   PostThreadEvent(m_handler, ID_RIP_JOB_CONTROL, wxString(), code, m_ticket, m_extra);
+}
+
+void CRIPThread::OnJobOutput(const wxString& line) {
+  // Once the cap is reached a line costs a count, nothing more: the window
+  // is never flooded, and a stop reaches the job as it reaches any other.
+  if (m_jobLines >= kMaxJobLines) {
+    ++m_droppedJobLines;
+    return;
+  }
+  ++m_jobLines;
+  LogOut(kJobLineMark + EscapeForLog(line));
 }
 
 void CRIPThread::OnReadPosition(long position) {
@@ -129,6 +142,8 @@ void CRIPThread::OnOutline(int line) {
 }
 
 void CRIPThread::OnPageRefused(int width, int height) {
+  // Whatever its size rounds to (a width of 0.3 points is 0).
+  m_pageRefused = true;
   m_refusedWidth = width;
   m_refusedHeight = height;
 }
@@ -160,11 +175,18 @@ wxThread::ExitCode CRIPThread::Entry() {
   JobControl(JOB_RIP_STARTED);
 
   const int result = Rasterise();
+  if (m_droppedJobLines > 0) {
+    // A count beyond what the plural rule takes reads as many.
+    const auto many = static_cast<unsigned>(std::min<long long>(m_droppedJobLines, 1000000));
+    LogOut(wxString::Format(wxPLURAL(L"… %lld more line of the job's output was dropped",
+                                     L"… %lld more lines of the job's output were dropped", many),
+                            m_droppedJobLines));
+  }
 
   if (IsCancelled()) {
     LogOut(_("Ripping aborted!"));
     EndJob(JOB_RIP_CANCELLED);
-  } else if (m_refusedWidth > 0) {
+  } else if (m_pageRefused) {
     // Whatever the job made of the refusal, its page was not rasterised.
     const int units = app.GetMeasureUnits();
     LogOut(wxString::Format(_("Ripping error: the job's page of %s is larger than the largest media of the printer, %s!"),
@@ -241,7 +263,14 @@ int CRIPThread::Rasterise() {
     LogOut(wxString::Format("Unable to load file: %s", mediaSizes));
 
   TPageLimit limit;
-  ReadPageLimit(mediaSizes, app.GetPrinterModel_Safe(), limit);
+  if (!ReadPageLimit(mediaSizes, app.GetPrinterModel_Safe(), limit)) {
+    // Without one the job's pages would have no limit at all.
+    limit = kLargestPlate;
+    LogOut(wxString::Format(_("The media sizes <%s> give no largest media: the job's pages are held to the largest "
+                              "plate of any printer, %s."),
+                            EscapeForLog(mediaSizes),
+                            PageSizeText(limit.width * 72, limit.height * 72, app.GetMeasureUnits())));
+  }
   CRipParams params(m_queue, devices, margins, limit);
   rip_params* record = params.Get();
   m_pageLimitWidth = record->max_page_width;

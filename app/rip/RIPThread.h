@@ -36,12 +36,28 @@ public:
   // the thread never shares the main thread's queue. Null does nothing.
   void SetQueueDocumentValues(CQueueDocument* queue);
 
+  // A job's own lines (what it prints on its standard output and error
+  // streams, and the interpreter's report of its errors) are logged as the
+  // job's: after this mark, so that none reads as a line of the RIP's own
+  // ("Ripping done!"), with their control characters and backslashes
+  // escaped (EscapeForLog). It is not translated: whoever reads a log finds
+  // the job's lines by one mark in every language.
+  static constexpr const char* kJobLineMark = "  job: ";
+  // The job's lines logged at most; the others are only counted, and the
+  // end of the job says how many were dropped. The interpreter's report of
+  // an error with its stacks takes some twenty lines, a font substitution
+  // or a repaired PDF object one each: no real job's useful output comes
+  // near, while a job that prints for ever costs the log and the window
+  // no more than this.
+  static constexpr long long kMaxJobLines = 500;
+
   void StatusOut(const wxString& text);
   void LogOut(const wxString& text, int level = 0);
   void JobControl(int code);
 
   // The rasteriser's reports, called on this thread while it runs (public
   // so that their arithmetic can be checked without an interpreter).
+  void OnJobOutput(const wxString& line);
   void OnReadPosition(long position);
   void OnStartPage(int page, int width, int height);
   void OnOutline(int line);
@@ -78,6 +94,9 @@ private:
   int m_readPercent = -1;
   int m_line = -1;
   int m_pagePercent = -1;
+  long long m_jobLines = 0;
+  long long m_droppedJobLines = 0;
+  bool m_pageRefused = false;
   int m_refusedWidth = 0;
   int m_refusedHeight = 0;
   double m_pageLimitWidth = 0;

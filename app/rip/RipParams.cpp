@@ -95,8 +95,10 @@ CRipParams::CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& dev
   p.offset_y = p.center_y ? 0.0 : queue.GetPositioningOffsetY() * 72.0;
 
   if (limit.width > 0 && limit.height > 0) {
-    p.max_page_width = std::max(limit.width, queue.GetMediaSizeX()) * 72.0;
-    p.max_page_height = std::max(limit.height, queue.GetMediaSizeY()) * 72.0;
+    const auto [printerShort, printerLong] = std::minmax({limit.width, limit.height});
+    const auto [queueShort, queueLong] = std::minmax({queue.GetMediaSizeX(), queue.GetMediaSizeY()});
+    p.max_page_width = std::max(printerShort, queueShort) * 72.0;
+    p.max_page_height = std::max(printerLong, queueLong) * 72.0;
   }
 
   FillInks(queue);

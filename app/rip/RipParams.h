@@ -25,6 +25,10 @@ struct TPageLimit {
   double height = 0;
 };
 
+// The largest plate of any printer of the family (the Varnix 200's largest
+// media): the page limit when the media-size file gives none.
+constexpr TPageLimit kLargestPlate{14, 22};
+
 // The largest media of the printer model (its maximum media size in the
 // media-size file); for a model the file does not describe, or none (0),
 // the largest of every model, and without any model limits the largest
@@ -44,7 +48,12 @@ bool ReadMediaMargins(const wxString& mediaSizesFile, int units, int mediaType,
 class CRipParams {
 public:
   // The page limit is never below the queue's own media size, so that
-  // the queue's page always passes.
+  // the queue's page always passes. A page is compared short side with
+  // short side and long with long: the record's max_page_width is the
+  // limit's short side, max_page_height its long one, each the larger of
+  // the printer's and the queue's (which the rasteriser's check either way
+  // round then holds to exactly), so that a landscape queue widens
+  // nothing.
   CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& devices,
              const TMediaMargins& margins, const TPageLimit& limit = TPageLimit{});
   CRipParams(const CRipParams&) = delete;

@@ -472,6 +472,190 @@ TEST_F(RIPThreadLiveTest, APageLargerThanTheLargestMediaIsRefusedWithBothSizes) 
   }
 }
 
+// The page limit, short side against short side and long against long:
+// a printer that takes 12 x 18 inches and a landscape queue of 18 x 12
+// allow pages of 12 x 18 either way round, never 18 x 18.
+const char* const kPrinter12x18 = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<PrinterMediaSizes>
+  <Media Id="6" PrinterId="0" Code="6">
+    <Inch Name="12 x 18 in" Width="12" Height="18"/>
+    <Mm Name="305 x 457 mm" Width="304.8" Height="457.2"/>
+  </Media>
+  <MediaValidation Id="1" PrinterId="1" Code="0">
+    <Inch Name="Printer" MaxWidth="12" MinWidth="4" MaxHeight="18" MinHeight="4" MaxOffsetX="1" MinOffsetX="-1" MaxOffsetY="10" MinOffsetY="-1"/>
+    <Mm Name="Printer" MaxWidth="304.8" MinWidth="101.6" MaxHeight="457.2" MinHeight="101.6" MaxOffsetX="25.4" MinOffsetX="-25.4" MaxOffsetY="254" MinOffsetY="-25.4"/>
+  </MediaValidation>
+</PrinterMediaSizes>
+)xml";
+
+TEST_F(RIPThreadLiveTest, ALandscapeQueueWidensThePageLimitOnNeitherSide) {
+  std::ofstream(folder.File("Printer12x18.xml")) << kPrinter12x18;
+  core.SetMediaSizesFilename(wxString::FromUTF8(folder.File("Printer12x18.xml")));
+  core.SetMeasureUnits(0);
+  queue.SetDevice(0);
+  queue.SetMediaType(0);
+  queue.SetMediaSizeX(18);
+  queue.SetMediaSizeY(12);
+  queue.SetResolutionX(36);
+  queue.SetResolutionY(36);
+  const struct {
+    const char* name;
+    const char* size;  // points
+    bool refused;
+  } cases[] = {
+      {"landscape", "1296 864", false}, {"portrait", "864 1296", false},   {"square", "1296 1296", true},
+      {"wide", "900 1296", true},       {"long", "864 1310", true},
+  };
+  for (const auto& c : cases) {
+    sink.reports.clear();
+    const std::string name = std::string(c.name) + ".ps";
+    Submit(WriteJob(name, std::string("%!PS\n<< /PageSize [") + c.size + "] >> setpagedevice\n"
+                          "0 0 0 1 setcmykcolor 0 0 72 72 rectfill showpage\n"),
+           name + "[Q]");
+    ASSERT_TRUE(WaitForEnd(1)) << Log();
+    EXPECT_EQ(Codes(c.refused ? JOB_RIP_FAILED : JOB_RIP_DONE), 1u) << c.name << "\n" << Log();
+    if (c.refused)
+      EXPECT_TRUE(Log().Contains("is larger than the largest media of the printer, 12.00 x 18.00 in!"))
+          << c.name << "\n" << Log();
+    EXPECT_EQ(TiffsIn(name + "[Q]").empty(), c.refused) << c.name;
+  }
+}
+
+// Media sizes that cannot be read leave no job without a limit: its pages
+// are held to the largest plate of any printer, and the log says so.
+TEST_F(RIPThreadLiveTest, WithoutMediaSizesPagesAreHeldToTheLargestPlate) {
+  core.SetMediaSizesFilename(wxString::FromUTF8(folder.File("no-such-file.xml")));
+  core.SetMeasureUnits(0);
+  queue.SetDevice(0);
+  Submit(WriteJob("big.ps", "<< /PageSize [1009 1584] >> setpagedevice 0 0 10 10 rectfill showpage"), "big.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << Log();
+  EXPECT_TRUE(Log().Contains("The media sizes <" + folder.File("no-such-file.xml") +
+                             "> give no largest media: the job's pages are held to the largest plate of any "
+                             "printer, 14.00 x 22.00 in."))
+      << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error: the job's page of 14.01 x 22.00 in is larger than the largest media "
+                             "of the printer, 14.00 x 22.00 in!"))
+      << Log();
+  EXPECT_TRUE(TiffsIn("big.ps[Q]").empty());
+}
+
+// A refused page fails the job whatever its size rounds to, and also when
+// the job catches the error and goes on with a page of its own.
+TEST_F(RIPThreadLiveTest, AJobWithARefusedPageNeverEndsDone) {
+  queue.SetDevice(0);
+  const struct {
+    const char* name;
+    const char* job;
+  } cases[] = {
+      {"narrow", "<< /PageSize [0.3 20000] >> setpagedevice 0 0 10 10 rectfill showpage"},
+      {"caught", "{ << /PageSize [100000 100000] >> setpagedevice } stopped pop 0 0 10 10 rectfill showpage"},
+      {"narrowcaught", "{ << /PageSize [0.3 20000] >> setpagedevice } stopped pop 0 0 10 10 rectfill showpage"},
+  };
+  for (const auto& c : cases) {
+    sink.reports.clear();
+    const std::string name = std::string(c.name) + ".ps";
+    Submit(WriteJob(name, std::string("%!PS\n") + c.job + "\n"), name + "[Q]");
+    ASSERT_TRUE(WaitForEnd(1)) << Log();
+    EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << c.name << "\n" << Log();
+    EXPECT_FALSE(Log().Contains("Ripping done!")) << c.name << "\n" << Log();
+    EXPECT_TRUE(Log().Contains("Ripping error: the job's page of ")) << c.name << "\n" << Log();
+  }
+}
+
+// The job's own lines, as the log gets them.
+std::vector<wxString> JobLines(const std::vector<Report>& reports) {
+  std::vector<wxString> lines;
+  for (const auto& r : reports)
+    if (r.id == ID_RIP_LOG_OUT && r.text.StartsWith(CRIPThread::kJobLineMark)) lines.push_back(r.text);
+  return lines;
+}
+
+// A job never speaks in the RIP's voice: what it prints on either stream
+// stands in the log marked as its own, with control characters and
+// backslashes escaped, and a failing job that prints the RIP's words still
+// fails.
+TEST_F(RIPThreadLiveTest, AJobsLinesAreMarkedAsItsOwnAndEscaped) {
+  queue.SetDevice(0);
+  Submit(WriteJob("forger.ps", "%!PS\n"
+                               "(Ripping done!\\n) print\n"
+                               "(Sending file <x.ps> to queue <Default>!\\n) print\n"
+                               "(%stderr) (w) file dup (Start of Page #42  \\(Width:10, Height:10\\)\\n) writestring "
+                               "flushfile\n"
+                               "(clear\\033[2J bell\\007 back\\\\slash\\n) print flush\n"
+                               "nosuchoperator\n"),
+         "forger.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << Log();
+  const std::vector<wxString> lines = JobLines(sink.reports);
+  for (const wxString& line : {"  job: Ripping done!", "  job: Sending file <x.ps> to queue <Default>!",
+                               "  job: Start of Page #42  (Width:10, Height:10)",
+                               "  job: clear\\x1b[2J bell\\x07 back\\\\slash"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), wxString(line)), lines.end()) << line << "\n" << Log();
+  for (const auto& r : sink.reports) {
+    if (r.id != ID_RIP_LOG_OUT) continue;
+    EXPECT_NE(r.text, "Ripping done!");
+    EXPECT_FALSE(r.text.StartsWith("Sending file")) << r.text;
+    EXPECT_FALSE(r.text.StartsWith("Start of Page")) << r.text;
+    EXPECT_FALSE(r.text.Contains("\x1b") || r.text.Contains("\a")) << r.text;
+    // The interpreter's report of the job's error is the job's too.
+    if (r.text.Contains("nosuchoperator")) EXPECT_TRUE(r.text.StartsWith(CRIPThread::kJobLineMark)) << r.text;
+  }
+}
+
+// Page markers come over a channel the job cannot write to: a job that
+// writes one to its error stream gets a line of its own, never a page.
+// Enabled once the interpreter runs beside the RIP with such a channel.
+TEST_F(RIPThreadLiveTest, DISABLED_AForgedPageMarkerIsOnlyAJobLine) {
+  queue.SetDevice(0);
+  Submit(WriteJob("marker.ps", "%!PS\n(%stderr) (w) file dup (%%TWORVOBEGINPAGE: 41 10 10\\n) writestring flushfile\n"),
+         "marker.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_FALSE(Log().Contains("Start of Page")) << Log();
+  EXPECT_TRUE(Log().Contains("  job: %%TWORVOBEGINPAGE: 41 10 10")) << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error: the job has no page!")) << Log();
+}
+
+// The log takes a job's first lines only, on both streams together, and
+// says how many more there were.
+TEST_F(RIPThreadLiveTest, AJobsLinesAreCappedAndTheRestCounted) {
+  queue.SetDevice(0);
+  Submit(WriteJob("chatty.ps", "%!PS\n"
+                               "0 1 299 { pop (out\\n) print } for flush\n"
+                               "(%stderr) (w) file /e exch def 0 1 299 { pop e (err\\n) writestring } for e flushfile\n"
+                               "0 0 0 1 setcmykcolor 0 0 10 10 rectfill showpage\n"),
+         "chatty.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(1)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_DONE), 1u) << Log();
+  const std::vector<wxString> lines = JobLines(sink.reports);
+  EXPECT_EQ(lines.size(), static_cast<size_t>(CRIPThread::kMaxJobLines));
+  // The interpreter's own first lines (its banner) are among them.
+  const auto own = std::count_if(lines.begin(), lines.end(), [](const wxString& line) {
+    return line != "  job: out" && line != "  job: err";
+  });
+  const wxString log = Log();
+  const int summary = log.Find(wxString::Format(wxString::FromUTF8("\xe2\x80\xa6 %d more lines of the job's output were dropped\n"),
+                                                static_cast<int>(600 + own - CRIPThread::kMaxJobLines)));
+  ASSERT_NE(summary, wxNOT_FOUND) << log;
+  EXPECT_LT(summary, log.Find("Ripping done!")) << log;
+}
+
+// A job that prints for ever costs the window no more than the cap, and a
+// stop reaches it as it reaches any other job.
+TEST_F(RIPThreadLiveTest, AJobPrintingForEverIsStoppedByAbort) {
+  queue.SetDevice(0);
+  CTicket* ticket = Submit(WriteJob("flood.ps", "%!PS\n{ (AAAAAAAAAAAAAAAA\\n) print } loop\n"), "flood.ps[Q]");
+  while (JobLines(sink.reports).size() < static_cast<size_t>(CRIPThread::kMaxJobLines)) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(core.AbortTicket_RIP(ticket));
+  ASSERT_TRUE(WaitForEnd(1)) << "the job went on after the abort";
+  EXPECT_EQ(JobCodes()[JobCodes().size() - 2], JOB_RIP_CANCELLED);
+  EXPECT_EQ(JobLines(sink.reports).size(), static_cast<size_t>(CRIPThread::kMaxJobLines));
+  EXPECT_TRUE(Log().EndsWith("Ripping aborted!\n")) << Log().Right(300);
+}
+
 // Whether a 1-bit min-is-white TIFF has ink anywhere.
 bool HasInk(const std::string& path) {
   TIFF* tiff = TIFFOpen(path.c_str(), "r");

@@ -207,6 +207,18 @@ TEST_F(RipParamsTest, PageLimitInPointsNeverBelowTheQueuesMedia) {
   CRipParams narrow(queue, devices, TMediaMargins{}, TPageLimit{8, 20});
   EXPECT_DOUBLE_EQ(narrow.Get()->max_page_width, 10 * 72);
   EXPECT_DOUBLE_EQ(narrow.Get()->max_page_height, 20 * 72);
+  // Short side with short side, long with long: a landscape queue of
+  // 18 x 12 on a printer of 12 x 18 widens neither.
+  const struct {
+    double queueWidth, queueHeight, limitWidth, limitHeight, shortSide, longSide;
+  } cases[] = {{18, 12, 12, 18, 12, 18}, {12, 18, 18, 12, 12, 18}, {20, 10, 12, 18, 12, 20}, {11, 13, 12, 18, 12, 18}};
+  for (const auto& c : cases) {
+    queue.SetMediaSizeX(c.queueWidth);
+    queue.SetMediaSizeY(c.queueHeight);
+    CRipParams params(queue, devices, TMediaMargins{}, TPageLimit{c.limitWidth, c.limitHeight});
+    EXPECT_DOUBLE_EQ(params.Get()->max_page_width, c.shortSide * 72) << c.queueWidth << " x " << c.queueHeight;
+    EXPECT_DOUBLE_EQ(params.Get()->max_page_height, c.longSide * 72) << c.queueWidth << " x " << c.queueHeight;
+  }
 }
 
 CPrintSepertation Ink(const wxString& name, long kind = kSepKindUser, float c = 0, float m = 0,

@@ -360,25 +360,6 @@ TEST_F(LogTest, LogFileErrorsKeepTheDefaultTarget) {
   EXPECT_TRUE(logged.Contains("Unable to open the log file: <")) << logged;
 }
 
-// A name from outside (a spooled file's, which any member of the group or
-// a print job's title chooses) stands in the log with its control
-// characters escaped: it can add no line of its own.
-TEST(EscapeForLog, ControlCharactersBecomeVisibleEscapes) {
-  const struct {
-    wxString text;
-    wxString logged;
-  } cases[] = {
-      {"plain name.ps", "plain name.ps"},
-      {wxString::FromUTF8("Bestellung \xc3\xa4\xe6\x97\xa5.ps"), wxString::FromUTF8("Bestellung \xc3\xa4\xe6\x97\xa5.ps")},
-      {"a\nb\rc\td", "a\\nb\\rc\\td"},
-      {"esc\x1b[31mred", "esc\\x1b[31mred"},
-      {wxString("nul") + wxUniChar(0) + "x", "nul\\x00x"},
-      {"del\x7f", "del\\x7f"},
-      {wxString("c1") + wxUniChar(0x85) + wxUniChar(0x9b), "c1\\x85\\x9b"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(EscapeForLog(c.text), c.logged) << c.logged;
-}
-
 TEST_F(LogTest, AnEscapedNameForgesNoLineOfTheLogFile) {
   const std::string log = folder.File("rip.log");
   {

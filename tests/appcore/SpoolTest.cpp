@@ -3,17 +3,21 @@
 // frame's event 9999. The threads run with short injected intervals; a
 // test waits for the events or scans it expects, never a fixed time.
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,6 +38,7 @@
 #include "TextFiles.h"
 #include "TestUsers.h"
 #include "ThreadEvents.h"
+#include "printerdesc.h"
 
 namespace {
 
@@ -939,6 +944,90 @@ TEST_F(SpoolTest, PrintersAddedOrRemovedWhileRunningAreFollowed) {
   ASSERT_TRUE(WaitUntil([&] { return manager.GetCount() == 0; }));
 }
 
+// A printer removed from the list (by root, with the jobs in its folder)
+// is left alone from the spool thread's next look on, before the manager
+// has followed the list: nothing is made or taken in its folder again.
+// The test handles no events, so the manager never follows the list here.
+TEST_F(SpoolTest, APrinterGoneFromTheListIsLeftAloneFromTheNextLookOn) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(Exists(Ripping("")));
+
+  // As orvoprnremc leaves it: no entry, no jobs, no ripping folder.
+  WriteFile(list + ".new", "");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(rmdir(Ripping("").c_str()), 0);
+  WriteFile(Spooled("late.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_FALSE(Exists(Ripping(""))) << "made again";
+  EXPECT_TRUE(Exists(Spooled("late.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  EXPECT_EQ(log.Count("The printer <Plate1> is no longer in the printer list: its spool folder <" + spool +
+                      "> is not watched any more."),
+            1);
+
+  // Listed again on the same folder, it is watched again.
+  WriteFile(list + ".new", "Plate1\n0\nPlates\n" + spool + "\n");
+  ASSERT_EQ(rename((list + ".new").c_str(), list.c_str()), 0);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("late.ps")));
+}
+
+// While a queue tool changes the list (it holds the list's lock), a spool
+// thread takes nothing: what it found listed may be on its way out.
+TEST_F(SpoolTest, NothingIsTakenWhileAQueueToolChangesTheList) {
+  const std::string list = folder.File("printerdesc");
+  WriteFile(list, "Plate1\n0\nPlates\n" + spool + "\n");
+  EXPECT_EQ(manager.ActionStart(), 1);
+  ASSERT_TRUE(scans.WaitForCount(1));
+  const int lock = printerdesc_lock(list.c_str());
+  ASSERT_GE(lock, 0);
+  WriteFile(Spooled("held.ps"), "%!PS\n");
+  ASSERT_TRUE(scans.WaitForMore(4));
+  EXPECT_TRUE(Exists(Spooled("held.ps")));
+  EXPECT_TRUE(sink.Files().empty());
+  printerdesc_unlock(lock);
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_EQ(sink.Files()[0].path, wxString::FromUTF8(Ripping("held.ps")));
+
+  // Any user may open the lock file and hold it: a hold that is no queue
+  // tool's (they run as root) stops no job.
+  std::string why;
+  const std::optional<TestUser> other = OtherTestUser(&why);
+  if (!other) GTEST_SKIP() << why;
+  OpenToOthers();
+  // A program of the other user's holds it until its input closes. Only
+  // exec'd: a forked copy of this process would share the spool threads'
+  // own holds of the lock.
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    if (dup2(release[0], 0) != 0 || dup2(held[1], 1) != 1) _exit(1);
+    // The ends that are the test's: the holder reads its input to the end.
+    close(release[1]);
+    close(held[0]);
+    const std::string uid = "--reuid=" + std::to_string(other->uid), gid = "--regid=" + std::to_string(other->gid);
+    execl("/usr/bin/setpriv", "setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "/usr/bin/flock", "-x",
+          (list + ".lock").c_str(), "/bin/sh", "-c", "echo held; exec cat >/dev/null", static_cast<char*>(nullptr));
+    _exit(1);
+  }
+  close(held[1]);
+  close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the other user holds the lock";
+  close(held[0]);
+  WriteFile(Spooled("outsider.ps"), "%!PS\n");
+  const bool taken = sink.WaitFor(2).size() == 2u;
+  close(release[1]);
+  waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(sink.Files()[1].path, wxString::FromUTF8(Ripping("outsider.ps")));
+}
+
 TEST_F(SpoolTest, AddingAndRemovingSpools) {
   EXPECT_EQ(manager.ActionPause(), 0);  // no list yet
   EXPECT_EQ(manager.AddSpool("Plate1", wxString::FromUTF8(spool), "Plates", 0, 0), 0);
@@ -1052,6 +1141,94 @@ TEST_F(SpoolTest, AnotherUsersRipHoldingTheFolderIsNamedOnceAndTheFolderIsTakenW
   EXPECT_TRUE(log.Contains("The spool folder <" + spool +
                            "> of the printer <Plate1> is free again: its jobs are taken by this RIP."));
   EXPECT_EQ(ReadAll(Ripping("job.ps")), "%!PS\n");
+}
+
+// ---- a process that runs out of descriptors ----------------------------------
+
+// Uses up this process's file descriptors, as a job that keeps a thousand
+// files open does, leaving `spare` of them free, until it goes: the soft
+// limit is lowered for the time, so that filling it takes few.
+class DescriptorsUsedUp {
+public:
+  explicit DescriptorsUsedUp(int spare) {
+    getrlimit(RLIMIT_NOFILE, &m_limit);
+    rlimit lowered = m_limit;
+    lowered.rlim_cur = static_cast<rlim_t>(HighestOpen() + 64);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_taken.push_back(fd);
+    m_error = errno;
+    for (int i = 0; i < spare && !m_taken.empty(); ++i) Free();
+  }
+  ~DescriptorsUsedUp() {
+    while (!m_taken.empty()) Free();
+    setrlimit(RLIMIT_NOFILE, &m_limit);
+  }
+  bool UsedUp() const { return m_error == EMFILE; }
+  void Free() {
+    close(m_taken.back());
+    m_taken.pop_back();
+  }
+
+private:
+  static int HighestOpen() {
+    int highest = 2;
+    for (int fd = 0; fd < 65536; ++fd)
+      if (fcntl(fd, F_GETFD) != -1) highest = fd;
+    return highest;
+  }
+  rlimit m_limit{};
+  std::vector<int> m_taken;
+  int m_error = 0;
+};
+
+bool HeldByAnotherDescriptor(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) close(fd);
+  return held;
+}
+
+// A job may keep every descriptor of the process open: the folder the RIP
+// holds is not let go for that, and what is logged is the reason itself,
+// never another RIP.
+TEST_F(SpoolTest, ARipOutOfDescriptorsKeepsItsFolderAndSaysWhy) {
+  scans.Hold();
+  StartSpool();
+  ASSERT_TRUE(scans.WaitForCount(1));
+  ASSERT_TRUE(HeldByAnotherDescriptor(spool));
+  {
+    DescriptorsUsedUp used(0);
+    ASSERT_TRUE(used.UsedUp());
+    scans.Pass();
+    ASSERT_TRUE(scans.WaitForCount(2));
+    EXPECT_TRUE(log.Contains("The spool folder <" + spool + "> of the printer <Plate1> cannot be used: " +
+                             std::strerror(EMFILE) + "."));
+    used.Free();
+    EXPECT_TRUE(HeldByAnotherDescriptor(spool)) << "the lock was let go";
+  }
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  scans.Unhold();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_FALSE(log.Contains("is used by")) << "no other RIP holds it";
+}
+
+// The lock cannot be asked for when the descriptor it needs is missing:
+// that is said as it is, not as another RIP's holding the folder.
+TEST_F(SpoolTest, ALockThatCannotBeAskedForIsNotTakenForAnotherRipsHold) {
+  scans.Hold();
+  {
+    DescriptorsUsedUp used(1);  // enough to open the folder, not its lock
+    ASSERT_TRUE(used.UsedUp());
+    StartSpool();
+    ASSERT_TRUE(scans.WaitForCount(1));
+  }
+  EXPECT_TRUE(log.Contains("The spool folder <" + spool + "> of the printer <Plate1> cannot be used: its lock cannot "
+                           "be taken: " + std::string(std::strerror(EMFILE)) + "."));
+  EXPECT_FALSE(log.Contains("is used by"));
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  scans.Unhold();
+  ASSERT_EQ(sink.WaitFor(1).size(), 1u);
+  EXPECT_TRUE(HeldByAnotherDescriptor(spool));
 }
 
 // At the program's orderly end the jobs it took and did not rasterise go

@@ -207,7 +207,7 @@ TEST_F(PrintThreadTest, JobCancelledBeforeItStartsLeavesTheFile) {
   ASSERT_TRUE(Finished());
   EXPECT_EQ(JobCodes(), (std::vector<int>{JOB_PRINT_FAILED, JOB_PRINT_PROGRESS, JOB_PRINT_THREAD_ENDED}));
   EXPECT_TRUE(sink.HasText(ID_PRINT_STATUS_OUT, "Ready"));
-  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted."));
+  EXPECT_TRUE(sink.HasText(ID_PRINT_LOG_OUT, "Printing aborted: <" + ticket.printFile + ">.")) << "named, as every aborted job";
   EXPECT_EQ(ReadFile(folder.File("job.prt")).size(), 5000u);
   EXPECT_TRUE(printer->Frames().empty());
 }

@@ -244,6 +244,25 @@ TEST_F(PrinterManLogicTest, DeleteActsOnHowTheToolEnded) {
   EXPECT_EQ(launcher.Starts()[3].arguments, std::vector<std::string>{"Press1"});
 }
 
+// orvoprnremc removed the printer but not every job in its folder: the
+// user reads why, and the printer is gone from the list and the spools.
+TEST_F(PrinterManLogicTest, APrinterRemovedWithJobsLeftGoesFromTheListAndTheSpools) {
+  spools.ActionStart();
+  auto logic = Logic();
+  ASSERT_NE(spools.GetItem("Offset"), nullptr);
+  const std::string said = "orvoprnremc: Offset was removed, but not every job in its spool folder: "
+                           "/srv/spool/offset/.failed/kept.ps: Operation not permitted";
+  launcher.Queue(RecordingLauncher::Finished(255, said + "\n"));
+  WriteFile(folder.Support() + "printerdesc", "Press1\n0\nPlates\n/var/spool/varnixrip/Press1/\n");
+  const PrinterManOutcome outcome = logic->Delete("Offset");
+  EXPECT_EQ(outcome.kind, Kind::kFailed);
+  EXPECT_EQ(outcome.message, "Unable to delete printer <Offset>.\n\n" + said);
+  ASSERT_EQ(logic->Printers().size(), 1u);
+  EXPECT_STREQ(logic->Printers()[0].name, "Press1");
+  EXPECT_EQ(spools.GetItem("Offset"), nullptr);
+  EXPECT_NE(spools.GetItem("Press1"), nullptr);
+}
+
 TEST_F(PrinterManLogicTest, ClosingRestartsTheSpoolsOnlyWhenTheyRanAtOpening) {
   for (int state : {0, 1}) {
     data.spoolStateAtOpening = state;

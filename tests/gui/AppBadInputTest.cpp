@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/debug.h>
 #include <wx/toplevel.h>
 
@@ -21,6 +22,7 @@
 #include "QueueDocument.h"
 #include "RipApp.h"
 #include "RipFrame.h"
+#include "RipFrameIds.h"
 #include "SharedFolderCheck.h"
 #include "TestUsers.h"
 
@@ -55,6 +57,48 @@ TEST(BadInput, AQueueFileWithRepeatedSectionsStartsWithItsFirstOnes) {
   ASSERT_EQ(queue->GetInksCount(), 1);
   EXPECT_EQ(queue->GetSeparations()->Item(0)->GetData()->m_name, "First");
   EXPECT_EQ(Count(LogText(), "repeats an earlier one and is not read"), 2u) << LogText();
+}
+
+// ---- names a member chose ------------------------------------------------------------
+
+// A queue is named by its file, which any member of the group may name as
+// it likes: the main window's queue choice and the log show the name with
+// its control characters escaped.
+const std::string kForgingQueue = "evil\n12:00:00: Ripping done!\x1b[2J";
+
+apptest::ScenarioRegistration queueNamesScenario("QueueNames", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      for (const std::string& name : {std::string("Plain"), std::string("back\\slash"), kForgingQueue})
+        apptest::WriteQueue(env.support(), name + ".ini");
+      fs::create_directories(env.support() + "Queues/sub\nfolder");
+      apptest::WriteSettings(env.home(), "[Main]\nLastQueue=Plain\n[DEBUG]\nEnablePrinterScanThread=0\n");
+    },
+    nullptr});
+
+TEST(QueueNames, TheQueueChoiceAndTheLogShowQueueNamesEscaped) {
+  wxChoice* choice = apptest::FrameControl<wxChoice>(ID_XD_CHOICE_QUEUE);
+  wxArrayString shown;
+  for (const char* name : {"Plain", "back\\\\slash", "evil\\n12:00:00: Ripping done!\\x1b[2J"}) shown.Add(name);
+  EXPECT_EQ(shown, choice->GetStrings());
+  EXPECT_EQ(0, choice->GetSelection());
+
+  // The escaped item stands for the queue of the name as it is.
+  choice->SetSelection(2);
+  wxCommandEvent chosen(wxEVT_CHOICE, ID_XD_CHOICE_QUEUE);
+  chosen.SetInt(2);
+  chosen.SetEventObject(choice);
+  apptest::MainFrame().ProcessWindowEvent(chosen);
+  EXPECT_EQ(wxString::FromUTF8(kForgingQueue), wxGetApp().GetCurrentQueueName());
+  apptest::MainFrame().ReloadQueueList();
+  EXPECT_EQ(2, choice->GetSelection()) << "the current queue is found again by itself";
+
+  wxLog::FlushActive();
+  const std::string log = LogText();
+  EXPECT_NE(log.find("The folder <" + Env().support() + "Queues/sub\\nfolder> is not read"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("\n12:00:00: Ripping done!"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
 }
 
 // ---- what one member of the shared group plants for every other --------------------

@@ -17,6 +17,7 @@
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
 #include "QueueDocument.h"
+#include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallWindows.h"
@@ -179,6 +180,44 @@ TEST(RoadHold, AbortingAWaitingAndARunningJobLeavesTheQueueRunning) {
   EXPECT_TRUE(NodeOf(JobsW("next.ps[Plates]")).IsOk());
 }
 
+// A job that prints for ever takes no more of the log and the window than
+// its cap, and Abort stops it as any other job.
+TEST(RoadHold, AJobPrintingForEverIsAbortedAndLogsItsFirstLinesOnly) {
+  const wxString flood = WriteJob("flood.ps", FloodingPostScript());
+  ASSERT_TRUE(Submit({flood}));
+  const std::string from = "Ripping file <" + flood.utf8_string() + ">";
+  ASSERT_TRUE(PumpUntil([&] { return JobLinesFrom(LogText().utf8_string(), from) >= CRIPThread::kMaxJobLines; }));
+  ASSERT_EQ(1u, Rows().size());
+  apptest::FrameControl<wxListCtrl>(ID_XD_LISTCTRL_QUEUE)->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(Command(ID_XD_MENU_ABORT));
+  ASSERT_TRUE(WaitForIdle(60s)) << "the job went on after Abort";
+  const std::string log = LogText().utf8_string();
+  EXPECT_EQ(size_t(CRIPThread::kMaxJobLines), JobLinesFrom(log, from));
+  EXPECT_NE(log.find("Ripping aborted!", log.find(from)), std::string::npos) << log.substr(log.size() - 500);
+  EXPECT_FALSE(wxFileName::DirExists(JobsW("flood.ps[Plates]")));
+}
+
+// A job never speaks in the RIP's voice: whatever it prints stands in the
+// log as its own, escaped, and a failing job that prints "Ripping done!"
+// fails all the same.
+TEST(RoadHold, AJobsOwnLinesAreMarkedAsItsAndEscaped) {
+  const wxString forger = WriteJob("forger.ps", ForgingPostScript());
+  EventRecorder recorder;
+  ASSERT_TRUE(Submit({forger}));
+  ASSERT_TRUE(WaitForIdle());
+  bool failed = false;
+  for (const Snapshot& shot : recorder.snapshots) failed |= shot.eventId == ID_RIP_JOB_CONTROL && shot.code == JOB_RIP_FAILED;
+  EXPECT_TRUE(failed);
+  const std::string log = LogText().utf8_string();
+  const std::string job = log.substr(log.find("Ripping file <" + forger.utf8_string() + ">"));
+  EXPECT_EQ(2u, LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: Sending file <x.ps> to queue <Default>!")) << job;
+  EXPECT_EQ(1u, LinesWith(job, ":   job: clear\\x1b[2J bell\\x07")) << job;
+  EXPECT_EQ(0u, LinesWith(job, ": Ripping done!") - LinesWith(job, ":   job: Ripping done!")) << job;
+  EXPECT_EQ(job.find_first_of("\x1b\x07"), std::string::npos) << job;
+  EXPECT_NE(job.find("Ripping error (code "), std::string::npos) << job;
+}
+
 TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
   const wxString endless = WriteJob("all.ps", EndlessPostScript());
   const wxString second = WriteJob("all2.ps", TwoPagePostScript());
@@ -198,6 +237,70 @@ TEST(RoadHold, AbortAllAsksFirstAndCancelChangesNothing) {
   EXPECT_TRUE(Rows().empty());
   ASSERT_TRUE(WaitForIdle(60s));
   EXPECT_TRUE(FilesEndingIn(Jobs() + "all2.ps[Plates]", ".tif").empty());
+}
+
+// Posts a spooled file of the ripping folder as the spool watcher does.
+void PostSpooled(const std::string& file, const wxString& queue) {
+  wxCommandEvent event(wxEVT_MENU, ID_SPOOL_FILE_READY);
+  event.SetString(wxString::FromUTF8(file));
+  event.SetInt(TICKET_DELETE_INPUT);
+  event.SetClientData(new wxString(queue));
+  wxQueueEvent(&Frame(), event.Clone());
+}
+
+size_t LogLinesWith(const std::string& part) { return LinesWith(LogText().utf8_string(), part); }
+
+// Every job an abort ends, running or waiting, is named in the log with
+// where its spooled file went: kept in ".failed" for whoever printed it.
+// Nothing of what the running one wrote is left to be listed.
+TEST(RoadHold, AbortAllNamesEveryJobItEndsAndWhereItsSpooledFileWent) {
+  ASSERT_TRUE(WaitForTheFirstSpoolScan());
+  const std::string spool = Env().home() + "/spool/";
+  const std::vector<std::string> names = {"abort-running.ps", "abort-waiting1.ps", "abort-waiting2.ps"};
+  guitest::WriteFile(spool + ".ripping/" + names[0], EndlessThirdPagePostScript());
+  for (size_t i = 1; i < names.size(); ++i) guitest::WriteFile(spool + ".ripping/" + names[i], TwoPagePostScript());
+  const size_t pagesBefore = LogLinesWith("End of Page #2");
+  for (const std::string& name : names) PostSpooled(spool + ".ripping/" + name, "Other");
+  // Its first two pages written, the others waiting.
+  ASSERT_TRUE(PumpUntil([&] { return Rows().size() == 3 && LogLinesWith("End of Page #2") > pagesBefore; }));
+  EXPECT_FALSE(FilesEndingIn(Jobs() + names[0] + "[Other]", ".tif").empty());
+
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  ASSERT_TRUE(WaitForIdle(60s));
+  for (const std::string& name : names) {
+    const std::string kept = spool + ".failed/" + name;
+    EXPECT_EQ(1u, LogLinesWith("The job <" + spool + ".ripping/" + name +
+                               "> was aborted: it left no output, and its spooled file was kept as <" + kept + ">."))
+        << name << "\n" << LogText();
+    EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(kept))) << name;
+    EXPECT_FALSE(wxFileName::Exists(JobsW(name + "[Other]"))) << name;
+    EXPECT_FALSE(NodeOf(JobsW(name + "[Other]")).IsOk()) << name;
+  }
+  EXPECT_TRUE(Entries(spool + ".ripping").empty());
+}
+
+// A job is listed once it has ended whole: Refresh while it runs shows
+// the jobs that ended, not the pages it has written so far.
+TEST(RoadHold, RefreshListsNoJobThatIsStillRunning) {
+  const wxString whole = WriteJob("refresh-whole.ps", TwoPagePostScript());
+  ASSERT_TRUE(Submit({whole}));
+  ASSERT_TRUE(WaitForIdle());
+  const size_t pagesBefore = LogLinesWith("End of Page #2");
+  ASSERT_TRUE(Submit({WriteJob("refresh-running.ps", EndlessThirdPagePostScript())}));
+  ASSERT_TRUE(PumpUntil([&] { return LogLinesWith("End of Page #2") > pagesBefore; }));
+  ASSERT_FALSE(FilesEndingIn(Jobs() + "refresh-running.ps[Plates]", ".tif").empty());
+
+  Refresh();
+  EXPECT_FALSE(NodeOf(JobsW("refresh-running.ps[Plates]")).IsOk()) << "a running job's pages can be printed";
+  EXPECT_TRUE(NodeOf(JobsW("refresh-whole.ps[Plates]/Page_0002/02-Black.tif")).IsOk());
+
+  TheDevices().alerts->Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_MENUITEM_ABORTALL));
+  ASSERT_TRUE(WaitForIdle(60s));
+  Refresh();
+  EXPECT_FALSE(NodeOf(JobsW("refresh-running.ps[Plates]")).IsOk());
+  EXPECT_TRUE(NodeOf(JobsW("refresh-whole.ps[Plates]")).IsOk());
 }
 
 TEST(RoadHold, AFailingJobShowsItsFailureAndTheQueueGoesOn) {
@@ -317,6 +420,29 @@ TEST(RoadHold, DeleteAsksOnceAndFollowsTheAnswer) {
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_DEL));
   EXPECT_FALSE(wxFileName::Exists(JobsW("del[Plates]")));
   EXPECT_FALSE(NodeOf(JobsW("del[Plates]")).IsOk());
+}
+
+// A file in the jobs folder may be named with any character (a spot
+// colour's name): the tree, the status line and the questions show it
+// escaped, so that no line end or terminal sequence of it takes effect.
+TEST(RoadHold, ASeparationNamedWithControlCharactersIsShownEscaped) {
+  const wxString page = JobsW("spot[Plates]/Page_0001/");
+  const wxString spot = page + wxString::FromUTF8("03-Spot\n12:00:00: Ripping done!\x1b[2J.tif");
+  const wxString shown = "03-Spot\\n12:00:00: Ripping done!\\x1b[2J.tif";
+  guitest::WriteFile(spot.utf8_string(), "II*");
+  Refresh();
+  const wxTreeItemId node = NodeOf(spot);
+  ASSERT_TRUE(node.IsOk());
+  EXPECT_EQ(shown, apptest::FrameControl<CTreeConrtoller>(ID_TREE_CONTROLLER)->GetItemText(node));
+  SelectOnly(node);
+  EXPECT_EQ("File path: <" + page + shown + ">", apptest::FrameControl<wxStatusBar>(ID_STATUSBAR)->GetStatusText(0));
+
+  ScriptedAlertService& alerts = *TheDevices().alerts;
+  alerts.Script({ScriptedAlertService::Respond(varnix::eAlertAlternate)});
+  ASSERT_TRUE(Command(ID_XD_TOOL_DELETE));
+  EXPECT_EQ("Delete file from disk?\n<" + page + shown + ">", alerts.Asked().back().message);
+  EXPECT_FALSE(wxFileName::Exists(spot));
+  EXPECT_FALSE(NodeOf(spot).IsOk());
 }
 
 // The questions let other events run while they are open; the clean-up

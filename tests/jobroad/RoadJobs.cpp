@@ -46,6 +46,43 @@ std::string EndlessPostScript() {
   return "%!PS\n{ 1 0 0 0 setcmykcolor 0 0 10 10 rectfill } loop\n";
 }
 
+std::string FloodingPostScript() { return "%!PS\n{ (AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\\n) print } loop\n"; }
+
+std::string ForgingPostScript() {
+  return "%!PS\n"
+         "(Ripping done!\\n) print\n"
+         "(Sending file <x.ps> to queue <Default>!\\n) print\n"
+         "(%stderr) (w) file dup (Ripping done!\\n) writestring dup (clear\\033[2J bell\\007\\n) writestring "
+         "flushfile\n"
+         "nosuchoperator\n";
+}
+
+size_t JobLinesFrom(const std::string& log, const std::string& from) {
+  const size_t start = log.find(from);
+  if (start == std::string::npos) return 0;
+  std::istringstream lines(log.substr(start));
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t mark = line.find(": ");
+    count += mark != std::string::npos && line.compare(mark, 9, ":   job: ") == 0;
+  }
+  return count;
+}
+
+std::string EndlessThirdPagePostScript() {
+  return "%!PS-Adobe-3.0\n"
+         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage\n"
+         "0 0 0 1 setcmykcolor 10 10 36 36 rectfill showpage\n"
+         "1 0 0 0 setcmykcolor { 0 0 10 10 rectfill } loop\n"
+         "showpage showpage\n";
+}
+
+std::string OnePageThenAnErrorPostScript() {
+  return "%!PS-Adobe-3.0\n"
+         "1 0 0 0 setcmykcolor 0 0 36 36 rectfill showpage\n"
+         "0 0 0 1 setcmykcolor nosuchoperator\nshowpage\n";
+}
+
 void WriteQueue(const std::string& support, const std::string& name,
                 const std::function<void(CQueueDocument&)>& adjust) {
   fs::create_directories(support + "Queues");
@@ -55,8 +92,10 @@ void WriteQueue(const std::string& support, const std::string& name,
   queue.SetResolutionX(1200);
   queue.SetResolutionY(600);
   queue.SetMediaType(0);
-  queue.SetMediaSizeX(1.0);
-  queue.SetMediaSizeY(1.0);
+  // The smallest plate the printers take (the job road runs no queue the
+  // queue editor would refuse).
+  queue.SetMediaSizeX(4.0);
+  queue.SetMediaSizeY(4.0);
   queue.SetFrequencyLPI(100);
   if (adjust) adjust(queue);
   if (!queue.SaveAs(wxString::FromUTF8(support + "Queues/" + name + ".ini")))

@@ -20,8 +20,20 @@ std::string TwoPagePdf();
 std::string BrokenPostScript();
 std::string EmptyPagePostScript();
 std::string EndlessPostScript();
+// A job that prints a line for ever (on its standard output), and one that
+// prints the RIP's own words, a screen-clearing sequence and a bell on both
+// of its streams before it fails.
+std::string FloodingPostScript();
+std::string ForgingPostScript();
+// The lines of a log text, from the first that holds `from`, that the RIP
+// logged as the job's own (its mark after the time).
+size_t JobLinesFrom(const std::string& log, const std::string& from);
+// Two pages, then a third that never ends: a job caught in its middle.
+std::string EndlessThirdPagePostScript();
+// One page, then an error: a failed job that has written output.
+std::string OnePageThenAnErrorPostScript();
 
-// A separation queue (tiffsep1) at 1200 x 600 dpi on a one-inch plate;
+// A separation queue (tiffsep1) at 1200 x 600 dpi on a 4-inch plate;
 // `adjust` may change it before it is saved into the support folder.
 void WriteQueue(const std::string& support, const std::string& name,
                 const std::function<void(CQueueDocument&)>& adjust = nullptr);

@@ -23,6 +23,7 @@
 
 #include "AppTestSupport.h"
 #include "JobRoadSupport.h"
+#include "RIPThread.h"
 #include "RipApp.h"
 #include "RipFrame.h"
 #include "SmallDisk.h"
@@ -59,6 +60,21 @@ void PrepareSpoolRoad(guitest::TestEnvironment& env) {
   apptest::WriteSettings(env.home(), "[Main]\nModeAutoPrinting=0\nLastQueue=Plates\n"
                                      "[DEBUG]\nEnablePrinterScanThread=0\n");
   InstallDevices(false);
+}
+
+// Runs the program's main loop, through which a signal to end reaches it,
+// until the main window is gone (a minute at most, so that a program that
+// never ends fails the test instead of holding it).
+void RunUntilTheWindowIsGone() {
+  wxGUIEventLoop loop;
+  wxTimer watch;
+  const auto started = std::chrono::steady_clock::now();
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!wxGetApp().GetMainFrame() || std::chrono::steady_clock::now() - started > 60s) loop.Exit();
+  });
+  watch.Start(20);
+  loop.Run();
+  watch.Stop();
 }
 
 const std::vector<std::string> kEndless = {"endless1.ps", "endless2.ps", "endless3.ps", "endless4.ps"};
@@ -220,19 +236,40 @@ TEST(RoadLeftovers, ASignalToEndQuitsInOrderWithoutAskingAlsoWithABoxOpen) {
   SignalAtTheFirstBox boxes;
   int answer = 0;
   wxGetApp().CallAfter([&answer] { answer = TarnBoxQuestion("Nobody answers this.", "Varnix RIP", wxYES_NO | wxICON_QUESTION).Ask(); });
-  // The signal reaches the program through its main loop, as it runs.
-  wxGUIEventLoop loop;
-  wxTimer watch;
-  const auto started = std::chrono::steady_clock::now();
-  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!wxGetApp().GetMainFrame() || std::chrono::steady_clock::now() - started > 60s) loop.Exit();
-  });
-  watch.Start(20);
-  loop.Run();
-  watch.Stop();
+  RunUntilTheWindowIsGone();
   EXPECT_EQ(nullptr, wxGetApp().GetMainFrame());
   EXPECT_EQ(1, boxes.shown) << "only the open box, no question before quitting";
   EXPECT_EQ(wxID_CANCEL, answer) << "the box ended as its Cancel would";
+}
+
+// ---- a signal to end while a job prints for ever -----------------------------------
+
+apptest::ScenarioRegistration floodScenario("RoadFlood", apptest::Scenario{
+    {},
+    PrepareSpoolRoad,
+    [](guitest::TestEnvironment& env) {
+      const std::string log = guitest::ReadFile(env.home() + "/Varnix.log");
+      const std::string from = "Ripping file <" + env.home() + "/spool/.ripping/flood.ps>";
+      bool ok = Check(log.find("The RIP was told to end (signal " + std::to_string(SIGTERM)) != std::string::npos,
+                      "the signal in the log:\n" + log.substr(0, 2000));
+      ok &= Check(JobLinesFrom(log, from) == size_t(CRIPThread::kMaxJobLines),
+                  "the job's first lines only: " + std::to_string(JobLinesFrom(log, from)));
+      ok &= Check(guitest::ReadFile(env.home() + "/spool/flood.ps") == FloodingPostScript(),
+                  "the stopped job is back in the spool folder");
+      ok &= Check(!Exists(env.home() + "/VarnixJobs/flood.ps[Plates]"), "no output of the stopped job");
+      return ok;
+    }});
+
+// The window handles a signal to end at once while a job prints for ever:
+// the job's lines never flood it, and the job is stopped as any other.
+TEST(RoadFlood, ASignalToEndQuitsWhileAJobPrintsForEver) {
+  guitest::WriteFile(Spool("flood.ps"), FloodingPostScript());
+  const std::string from = "Ripping file <" + Spool(".ripping/flood.ps") + ">";
+  ASSERT_TRUE(PumpUntil([&] { return JobLinesFrom(LogText().utf8_string(), from) >= CRIPThread::kMaxJobLines; },
+                        60s));
+  kill(getpid(), SIGTERM);
+  RunUntilTheWindowIsGone();
+  EXPECT_EQ(nullptr, wxGetApp().GetMainFrame()) << "the program did not end";
 }
 
 // ---- news that arrives as the program quits ----------------------------------------

@@ -64,6 +64,8 @@ bool SawRow(const EventRecorder& recorder, const std::function<bool(const Row&)>
 
 TEST(RoadRun, PdfAndPostScriptAreRippedListedAndStreamedToThePrinter) {
   ASSERT_TRUE(WaitForPrinter());
+  // What the other tests printed before.
+  const size_t printedBefore = TheDevices().printer->ReceivedData().size();
   const std::string ps = WriteJob("plates.ps", TwoPagePostScript());
   const std::string pdf = WriteJob("plates.pdf", TwoPagePdf());
   EventRecorder recorder;
@@ -129,7 +131,10 @@ TEST(RoadRun, PdfAndPostScriptAreRippedListedAndStreamedToThePrinter) {
     const std::vector<unsigned char> bytes = PrintFileOf(tiff);
     expected.insert(expected.end(), bytes.begin(), bytes.end());
   }
-  const std::vector<unsigned char> received = TheDevices().printer->ReceivedData();
+  const std::vector<unsigned char> everything = TheDevices().printer->ReceivedData();
+  ASSERT_GE(everything.size(), printedBefore);
+  const std::vector<unsigned char> received(everything.begin() + static_cast<std::ptrdiff_t>(printedBefore),
+                                            everything.end());
   EXPECT_EQ(expected.size(), received.size());
   EXPECT_TRUE(expected == received) << "the printer got other bytes than the print files";
   EXPECT_TRUE(FilesEndingIn(Jobs(), ".prt").empty());
@@ -187,9 +192,18 @@ TEST(RoadRun, HoldModePrintsOnlyOnRequestFromTheControllerTree) {
   ASSERT_TRUE(Command(ID_XD_MENUITEM_CONTR_RUN));
 }
 
+// Rips a job of its own (printed too, in Run mode), for a test that prints
+// its pages again; the path of one of its separations.
+wxString RippedSeparation(const std::string& job) {
+  wxArrayString files;
+  files.Add(wxString::FromUTF8(WriteJob(job, TwoPagePostScript())));
+  if (!Frame().OpenFile(files, "Plates", 0) || !WaitForIdle()) return wxString();
+  return wxString::FromUTF8(Jobs() + job + "[Plates]/Page_0002/01-Cyan.tif");
+}
+
 TEST(RoadRun, WithoutAPrinterPrintingShowsTheBoxAndWritesNothing) {
   ASSERT_TRUE(WaitForPrinter());
-  const wxString cyan = wxString::FromUTF8(Jobs() + "hold.ps[Plates]/Page_0002/01-Cyan.tif");
+  const wxString cyan = RippedSeparation("nobox.ps");
   ASSERT_TRUE(wxFileName::FileExists(cyan));
   TheDevices().printer->Unplug();
   CRipApp& app = wxGetApp();
@@ -203,12 +217,39 @@ TEST(RoadRun, WithoutAPrinterPrintingShowsTheBoxAndWritesNothing) {
   EXPECT_EQ(wxString("No printer found!\n\nPlease make sure that the printer is switched on and "
                      "connected."),
             message);
-  EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(Jobs() + "hold.ps[Plates]/Page_0002/01-Cyan.prt")));
+  EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(Jobs() + "nobox.ps[Plates]/Page_0002/01-Cyan.prt")));
   EXPECT_TRUE(Rows().empty());
   EXPECT_TRUE(LogText().Contains("No printer found!"));
 
   TheDevices().printer->Replug();
   EXPECT_TRUE(WaitForPrinter());
+}
+
+// A separation may be named with any character (a spot colour's name):
+// the print step logs and shows it escaped, and prints it.
+TEST(RoadRun, ASeparationNamedWithControlCharactersIsPrintedAndLoggedEscaped) {
+  ASSERT_TRUE(WaitForPrinter());
+  const wxString cyan = RippedSeparation("named.ps");
+  ASSERT_TRUE(wxFileName::FileExists(cyan));
+  const wxString page = wxString::FromUTF8(Jobs() + "named.ps[Plates]/Page_0002/");
+  const wxString spot = page + wxString::FromUTF8("03-Spot\n12:00:00: Ripping done!\x1b[2J.tif");
+  ASSERT_TRUE(wxCopyFile(cyan, spot));
+  varnix::emulator::EmulatedPrinter& printer = *TheDevices().printer;
+  const uint64_t before = printer.ReceivedDataBytes();
+  EventRecorder recorder;
+  ASSERT_TRUE(Frame().PrintFile(spot, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(before + PrintFileOf(spot.utf8_string()).size(), printer.ReceivedDataBytes());
+
+  const wxString shown = page + "03-Spot\\n12:00:00: Ripping done!\\x1b[2J.prt";
+  for (const wxString& line : {"Converting done: <" + shown + ">.", "Printing file: <" + shown + ">.",
+                               "Printing done: <" + shown + ">."})
+    EXPECT_TRUE(LogText().Contains(line)) << line << "\n" << LogText();
+  EXPECT_FALSE(LogText().Contains("\n12:00:00: Ripping done!")) << LogText();
+  EXPECT_FALSE(LogText().Contains("\x1b")) << LogText();
+  EXPECT_TRUE(SawRow(recorder, [](const Row& row) {
+    return row.document == "named.ps[Plates]/Page_0002/03-Spot\\n12:00:00: Ripping done!\\x1b[2J.prt";
+  }));
 }
 
 }  // namespace

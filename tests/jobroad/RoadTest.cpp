@@ -45,10 +45,12 @@
 #include "RoadJobs.h"
 #include "ScratchFolder.h"
 #include "ScriptedAlertService.h"
+#include "SmallDisk.h"
 #include "SpoolManager.h"
 #include "TestUsers.h"
 #include "ThreadEvents.h"
 #include "Ticket.h"
+#include "UnfinishedMark.h"
 #include "UsbTransport.h"
 
 namespace {
@@ -139,6 +141,18 @@ class RoadEvents : public wxEvtHandler {
   }
   CJobRoad* road = nullptr;
 };
+
+// Replaces the first occurrence of a text; the test fails when there is none.
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in\n" << text;
+  text.replace(at, from.size(), to);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class RoadTest : public testing::Test {
  protected:
@@ -475,8 +489,10 @@ TEST_F(RoadTest, AJobWithoutAPageFailsAndLeavesNoFolder) {
   EXPECT_TRUE(view.tree.empty());
 }
 
-// What a run left empty goes when it is stopped; what holds a file stays.
-TEST_F(RoadTest, AStoppedJobLeavesNoEmptyPageFolders) {
+// Nothing of an aborted job stays, running or waiting: neither the page
+// folders its run made and left empty nor a page it had written, which
+// would be listed as a job.
+TEST_F(RoadTest, AnAbortedJobLeavesNothingOfWhatItWrote) {
   // Read in several buffers: once the job is being read, the device has
   // made (and emptied) its folder.
   std::string padded = "%!PS\n";
@@ -496,8 +512,13 @@ TEST_F(RoadTest, AStoppedJobLeavesNoEmptyPageFolders) {
   road->AbortTasks({view.rows[0].ticket, view.rows[1].ticket});
   ASSERT_TRUE(WaitForIdle());
   EXPECT_FALSE(Exists("stopped.ps[Plates]"));
-  EXPECT_TRUE(Exists("kept.ps[Plates]/Page_0001/01-Cyan.tif"));
-  EXPECT_FALSE(Exists("kept.ps[Plates]/Page_0002"));
+  EXPECT_FALSE(Exists("kept.ps[Plates]"));
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+  for (const char* name : {"stopped.ps", "kept.ps"})
+    EXPECT_EQ(1u, log.Count("The job <" + wxString::FromUTF8(Path(std::string("in/") + name)) +
+                            "> was aborted: it left no output."))
+        << name;
+  EXPECT_TRUE(view.tree.empty());
 }
 
 // A job title of 250 characters gives a spool file of 253 bytes: its job
@@ -539,6 +560,84 @@ TEST_F(RoadTest, AJobThatCannotStartIsLoggedAndASpooledOneIsKeptAsFailed) {
   EXPECT_TRUE(std::filesystem::exists(Path("spool/.failed/" + name)));
   EXPECT_TRUE(wxFileName::FileExists(plain)) << "a file of the user stays where it is";
   EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+}
+
+// A member may write a queue file by hand: a queue whose values the queue
+// editor would refuse runs no job. The job is refused with the reason, and
+// a spooled one is kept in ".failed" with it; nothing is rasterised.
+TEST_F(RoadTest, AQueueWithValuesTheEditorRefusesRunsNoJob) {
+  PrinterFound();  // a Varnix 100: plates of 4 to 12.6 by 4 to 20 inches
+  const struct {
+    const char* queue;
+    std::function<void(std::string&)> handWritten;
+    std::string reason;
+  } cases[] = {
+      {"Wide", [](std::string& ini) { Replace(ini, "ResolutionX=1200", "ResolutionX=100000"); },
+       "Resolution W value must be between 1200 and 1200"},
+      {"Flat", [](std::string& ini) { Replace(ini, "ResolutionY=600", "ResolutionY=0"); },
+       "Resolution H value must be between 600 and 1200"},
+      {"Fine", [](std::string& ini) { Replace(ini, "FrequencyLPI=100", "FrequencyLPI=1000"); },
+       "Frequency value must be between 50 and 175"},
+      {"Huge", [](std::string& ini) { Replace(ini, "MediaSizeX=4", "MediaSizeX=300"); },
+       "Media Width value must be between 4.00 inch(es) and 12.60 inch(es)"},
+      {"Off", [](std::string& ini) { Replace(ini, "PositionOffsetY=0", "PositionOffsetY=-30"); },
+       "Offset H value must be between -1.00 inch(es) and 10.00 inch(es)"},
+      {"Feed", [](std::string& ini) { Replace(ini, "LineFeedAdjustment=0", "LineFeedAdjustment=1000"); },
+       "Line Feed Adjustment must be between -127 and 127"},
+      {"Style", [](std::string& ini) { Replace(ini, "DeviceType=0", "DeviceType=99"); },
+       "Please choose a screening style"},
+      {"Names", [](std::string& ini) { Replace(ini, "Ink_Name=Magenta", "Ink_Name=Cyan"); },
+       "Ink name <Cyan> is used by another separation"},
+      {"Curve",
+       [](std::string& ini) { Replace(ini, "[Calibration_Curve_Point_0]\nValue=0", "[Calibration_Curve_Point_0]\nValue=150"); },
+       "Value Y of the calibration point at Value X 0 must be between 0 and 100"},
+  };
+  for (const auto& c : cases) {
+    WriteQueue(Path(""), c.queue);
+    const std::string file = Path(std::string("Queues/") + c.queue + ".ini");
+    std::string ini = ReadText(file);
+    c.handWritten(ini);
+    std::ofstream(file, std::ios::trunc) << ini;
+  }
+  core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+  const std::string ripping = Path("spool/.ripping");
+  std::filesystem::create_directories(ripping);
+  for (const auto& c : cases) {
+    const std::string spooled = ripping + "/" + c.queue + ".ps";
+    std::ofstream(spooled) << TwoPagePostScript();
+    ASSERT_TRUE(Submit({wxString::FromUTF8(spooled)}, c.queue, TICKET_DELETE_INPUT)) << c.queue;
+    ASSERT_TRUE(Submit({WriteJob(std::string("plain-") + c.queue + ".ps", TwoPagePostScript())}, c.queue, 0));
+  }
+  ASSERT_TRUE(WaitForIdle());
+  for (const auto& c : cases) {
+    const wxString why = wxString::Format("its queue <%s> holds values the queue editor refuses: %s", c.queue,
+                                          wxString::FromUTF8(c.reason));
+    EXPECT_EQ(2u, log.Count("cannot start: " + why + ".")) << c.queue;
+    EXPECT_EQ(1u, log.Count("cannot become a job: " + why + ". It was moved to <")) << c.queue;
+    EXPECT_TRUE(std::filesystem::exists(Path(std::string("spool/.failed/") + c.queue + ".ps"))) << c.queue;
+  }
+  EXPECT_TRUE(view.everyRow.empty()) << "no job was taken";
+  EXPECT_TRUE(std::filesystem::is_empty(Jobs()));
+
+  // The queue the editor would store runs its job.
+  ASSERT_TRUE(Submit({WriteJob("good.ps", TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(4u, FilesEndingIn(Jobs() + "good.ps[Plates]", ".tif").size());
+}
+
+// The print step prints no page with such a queue either.
+TEST_F(RoadTest, APageIsNotPrintedWithAQueueTheEditorRefuses) {
+  PrinterFound();
+  WriteQueue(Path(""), "Feed", [](CQueueDocument& queue) { queue.SetPrintMediaLineFeed(300); });
+  core->GetQueueList().Load(wxString::FromUTF8(Path("Queues/")));
+  ASSERT_TRUE(Submit({WriteJob("page.ps", TwoPagePostScript())}, "Plates", 0));
+  ASSERT_TRUE(WaitForIdle());
+  const wxArrayString pages = CJobRoad::RasterFiles(JobsW("page.ps[Plates]"));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_FALSE(road->PrintFile(pages[0], "Feed", 0));
+  EXPECT_TRUE(log.Contains("is not printed: its queue <Feed> holds values the queue editor refuses: Line Feed "
+                           "Adjustment must be between -127 and 127.")) << log.lines.back();
+  EXPECT_TRUE(view.everyRow.size() == 1) << "only the rasterising job had a row";
 }
 
 // A poke or a spool folder may name a FIFO: opening it would block the
@@ -689,6 +788,11 @@ TEST_F(RoadTest, AJobWhoseThreadCannotStartLeavesNoFolder) {
 }
 #endif
 
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 // A spooled job aborted while it waits goes like one aborted while it
 // runs: its file would otherwise stay in the ripping folder for good.
 TEST_F(RoadTest, ASpooledJobAbortedBeforeItsTurnTakesItsFile) {
@@ -706,6 +810,121 @@ TEST_F(RoadTest, ASpooledJobAbortedBeforeItsTurnTakesItsFile) {
   ASSERT_TRUE(WaitForIdle());
   EXPECT_FALSE(std::filesystem::exists(spooled)) << "the aborted spooled job's file stayed";
   EXPECT_FALSE(Exists("waiting.ps[Plates]"));
+  // Kept for whoever printed it, and said where.
+  const std::string kept = Path("spool/.failed/waiting.ps");
+  EXPECT_EQ(ReadText(kept), TwoPagePostScript());
+  EXPECT_EQ(1u, log.Count("The job <" + wxString::FromUTF8(spooled) +
+                          "> was aborted: it left no output, and its spooled file was kept as <" +
+                          wxString::FromUTF8(kept) + ">."));
+  EXPECT_EQ(1u, log.Count("The job <" + wxString::FromUTF8(Path("in/endless.ps")) + "> was aborted: it left no output."));
+}
+
+// ---- how a job ends, step by step -------------------------------------------------
+
+// What a kill would leave of a spooled job at a moment of its ending, as
+// the next start sees it: "listed" (a whole job in the Controller tree),
+// "unfinished" (a folder the start removes), "folder" (one neither),
+// "none"; and where its spooled file is: "ripping" (the start sets it
+// aside in ".failed"), "failed", "spool" (taken again), "gone".
+std::string JobState(const wxString& jobsFolder, const std::string& jobFolder, const std::string& spool,
+                     const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string output = "none";
+  if (fs::exists(jobFolder)) {
+    output = "folder";
+    if (HoldsUnfinishedMark(wxString::FromUTF8(jobFolder))) output = "unfinished";
+    for (const wxString& file : CJobRoad::ListedRasterFiles(jobsFolder))
+      if (file.StartsWith(wxString::FromUTF8(jobFolder + "/"))) output = "listed";
+  }
+  std::string input = "gone";
+  if (fs::exists(spool + "/.ripping/" + name)) input = "ripping";
+  else if (fs::exists(spool + "/.failed/" + name)) input = "failed";
+  else if (fs::exists(spool + "/" + name)) input = "spool";
+  return output + " " + input;
+}
+
+struct EndingCase {
+  const char* name;
+  std::string job;
+  // What ends it once its second page is written: nothing, the user's
+  // abort, the quit; or a jobs folder full from the start.
+  enum Trigger { kNothing, kAbort, kQuit, kFullDisk } trigger;
+  JobEnding ending;
+  // Before each step, and once all are taken.
+  std::vector<std::string> states;
+};
+
+// Every ending, with a spooled job: at each step it is either still
+// waiting (its file in the spool folder, ".ripping" or ".failed", nothing
+// of it listed) or it has ended (its whole output listed, or none of it),
+// so that a kill between any two steps loses nothing and lists nothing
+// half done.
+TEST_F(RoadTest, EveryEndingTakesItsStepsInAnOrderThatAKillCannotBreak) {
+  const std::vector<EndingCase> cases = {
+      {"done", TwoPagePostScript(), EndingCase::kNothing, JobEnding::kDone,
+       {"unfinished ripping", "listed ripping", "listed gone"}},
+      {"failed", OnePageThenAnErrorPostScript(), EndingCase::kNothing, JobEnding::kFailed,
+       {"unfinished ripping", "none ripping", "none gone"}},
+      {"aborted", EndlessThirdPagePostScript(), EndingCase::kAbort, JobEnding::kAborted,
+       {"unfinished ripping", "none ripping", "none failed"}},
+      {"failed-outside", TwoPagePostScript(), EndingCase::kFullDisk, JobEnding::kFailedOutside,
+       {"unfinished ripping", "none ripping", "none failed"}},
+      // Last: the road has quit.
+      {"cut-short", EndlessThirdPagePostScript(), EndingCase::kQuit, JobEnding::kCutShort,
+       {"unfinished ripping", "none ripping", "none spool"}},
+  };
+  namespace fs = std::filesystem;
+  const std::string spool = Path("spool");
+  fs::create_directories(spool + "/.ripping");
+  fs::permissions(spool, fs::perms::owner_all);
+  fs::permissions(spool + "/.ripping", fs::perms::owner_all);
+  std::vector<std::string> states;
+  std::vector<JobEnding> endings;
+  std::string jobFolder, name;
+  road->SetEndStepHook([&](JobEnding ending, int step) {
+    endings.push_back(ending);
+    EXPECT_EQ(static_cast<int>(states.size()), step - 1);
+    states.push_back(JobState(core->GetPathTempFiles(), jobFolder, spool, name));
+  });
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    states.clear();
+    endings.clear();
+    log.lines.clear();
+    std::unique_ptr<SmallDisk> disk;
+    if (c.trigger == EndingCase::kFullDisk) {
+      disk = std::make_unique<SmallDisk>(Jobs() + "small", 512);
+      if (!disk->Mounted()) {
+        std::printf("%s: not tried: %s\n", c.name, disk->Why().c_str());
+        continue;
+      }
+      ASSERT_TRUE(disk->Fill());
+      core->SetPathTempFiles(JobsW("small/"));
+    }
+    name = std::string(c.name) + ".ps";
+    jobFolder = Jobs() + name + "[Plates]";
+    const std::string spooled = spool + "/.ripping/" + name;
+    std::ofstream(spooled) << c.job;
+    ASSERT_TRUE(Submit({wxString::FromUTF8(spooled)}, "Plates", TICKET_DELETE_INPUT));
+    if (c.trigger == EndingCase::kAbort || c.trigger == EndingCase::kQuit) {
+      ASSERT_TRUE(PumpUntil([&] { return log.Contains("End of Page #2"); }));
+      if (c.trigger == EndingCase::kAbort) road->AbortTasks({view.rows[0].ticket});
+      // The quit deals with the job's end before it returns.
+      if (c.trigger == EndingCase::kQuit) road->StopWorkerThreads();
+    }
+    if (c.trigger != EndingCase::kQuit) ASSERT_TRUE(WaitForIdle());
+    states.push_back(JobState(core->GetPathTempFiles(), jobFolder, spool, name));
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(endings, std::vector<JobEnding>(kJobEndingSteps, c.ending));
+    if (disk) {
+      core->SetPathTempFiles(JobsW(""));
+      disk.reset();
+    }
+  }
+  // What each ending said of the job.
+  EXPECT_TRUE(log.Contains("The job <" + wxString::FromUTF8(spool) +
+                           "/.ripping/cut-short.ps> did not end before the RIP quit: it left no output, and its file "
+                           "was put back as <" + wxString::FromUTF8(spool) + "/cut-short.ps>"));
 }
 
 TEST_F(RoadTest, ASpooledFileArrivesAsAnEventAndGoesOnceRipped) {

@@ -7,6 +7,7 @@
 #include "DeviceTypeReader.h"
 #include "MediaSizeReader.h"
 #include "QueueDocument.h"
+#include "QueueChecks.h"
 #include "QueueEditorChecks.h"
 #include "ScratchFolder.h"
 #include "TextFiles.h"
@@ -182,6 +183,34 @@ TEST_F(SettingsCheck, TwoSeparationsOfOneNameAreRefused) {
   for (int i = 0; i < 2; ++i)
     ASSERT_TRUE(queue.AppendSepearion("PANTONE", kSepPrintNotBlank, 45, kSepKindUser, 0, 0, 0, 0, 0, 0, ""));
   EXPECT_EQ("Ink name <PANTONE> is used by another separation.\n\n", Check());
+}
+
+// The print file carries the line feed as a signed byte; a hand-written
+// value beyond it is refused, in its place among the others.
+TEST_F(SettingsCheck, ALineFeedOutsideWhatThePrinterTakesIsRefused) {
+  for (int lineFeed : {-127, 0, 127}) {
+    queue.SetPrintMediaLineFeed(lineFeed);
+    EXPECT_EQ("", Check()) << lineFeed;
+  }
+  queue.SetResolutionY(5000);
+  for (int lineFeed : {-128, 128, 1000}) {
+    queue.SetPrintMediaLineFeed(lineFeed);
+    EXPECT_EQ("Resolution H value must be between 600 and 1200.\n\n"
+              "Line Feed Adjustment must be between -127 and 127.\n\n",
+              Check())
+        << lineFeed;
+  }
+}
+
+// What the job road logs: the texts on one line, escaped, each without its
+// full stop.
+TEST(QueueCheckLine, JoinsTheTextsOnOneEscapedLine) {
+  EXPECT_EQ("", QueueCheckLine(""));
+  EXPECT_EQ("Frequency value must be between 50 and 175; Resolution W value must be between 1200 and 1200",
+            QueueCheckLine("Frequency value must be between 50 and 175.\n\n"
+                           "Resolution W value must be between 1200 and 1200.\n\n"));
+  EXPECT_EQ("Ink name <a\\nb\\x1b[2J> is used by another separation",
+            QueueCheckLine("Ink name <a\nb\x1b[2J> is used by another separation.\n\n"));
 }
 
 TEST(PrintersUsingQueue, NamesThePrintersOfTheQueueWhateverTheCase) {

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "QueueDocument.h"
+#include "SharedRoutines.h"
 #include "TestSupport.h"
 #include "TestUsers.h"
 
@@ -482,7 +483,9 @@ TEST(QueueFile, OfRepeatedSectionsTheFirstIsReadAndTheOthersAreLogged) {
     EXPECT_EQ(Ink(doc, 1).m_angle, 0);
     EXPECT_TRUE(doc.GetNegate());  // a section after the repeats is read
     ASSERT_EQ(log.all.size(), 2u) << c.repeat;
-    EXPECT_NE(log.all[0].Find(wxString::FromUTF8(c.repeat).Strip(wxString::both)), wxNOT_FOUND) << log.all[0];
+    // As a name from outside stands in the log: a backslash doubled.
+    EXPECT_NE(log.all[0].Find(EscapeForLog(wxString::FromUTF8(c.repeat).Strip(wxString::both))), wxNOT_FOUND)
+        << log.all[0];
     EXPECT_NE(log.all[0].Find("in line 8 "), wxNOT_FOUND) << log.all[0];
     EXPECT_NE(log.all[1].Find("[Separation_1] in line 11 "), wxNOT_FOUND) << log.all[1];
 

@@ -93,6 +93,28 @@ TEST(GetShortJobName, AsksTheInstalledLookupOnEveryCall) {
   EXPECT_EQ(GetShortJobName("/jobs/two/b.ps"), "/jobs/two/b.ps");  // no jobs folder known
 }
 
+// A name from outside (a spooled file's, which any member of the group or
+// a print job's title chooses, or a job's own output) stands in the log
+// with its control characters and backslashes escaped: it can add no line
+// of its own, and spells out no escape that reads as one of ours.
+TEST(EscapeForLog, ControlCharactersAndBackslashesBecomeVisibleEscapes) {
+  const struct {
+    wxString text;
+    wxString logged;
+  } cases[] = {
+      {"plain name.ps", "plain name.ps"},
+      {wxString::FromUTF8("Bestellung \xc3\xa4\xe6\x97\xa5.ps"), wxString::FromUTF8("Bestellung \xc3\xa4\xe6\x97\xa5.ps")},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"esc\x1b[31mred", "esc\\x1b[31mred"},
+      {wxString("nul") + wxUniChar(0) + "x", "nul\\x00x"},
+      {"del\x7f", "del\\x7f"},
+      {wxString("c1") + wxUniChar(0x85) + wxUniChar(0x9b), "c1\\x85\\x9b"},
+      {"C:\\spelt\\nout", "C:\\\\spelt\\\\nout"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeForLog(c.text), c.logged) << c.logged;
+  EXPECT_NE(EscapeForLog("a\nb"), EscapeForLog("a\\nb")) << "an escaped name and a literal one differ";
+}
+
 TEST(CountRibbonPercent, MapsSensorStepsToPercent) {
   const struct {
     int steps, percent;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrozenFolder.h"
 #include "PrivateCupsd.h"
 #include "TestUsers.h"
 #include "ToolTestSupport.h"
@@ -268,7 +269,6 @@ TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
     if (c.taken) {
       EXPECT_EQ(result.status, 0) << c.name << result.output;
       EXPECT_EQ(List(), "Press1\n0\nDefault\n" + folder + "\n") << c.name;
-      ASSERT_EQ(Remove({"Press1"}).status, 0);
     } else {
       ExpectRefusal(result, folder.substr(0, folder.size() - 1), c.name);
       EXPECT_EQ(fs::exists(ListPath()) ? List() : "", list) << c.name;
@@ -279,6 +279,12 @@ TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
     EXPECT_EQ(info.st_gid, c.group) << c.name;
     EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
     EXPECT_EQ(tooltest::NamesIn(folder), names) << c.name;
+    // Removed again, the printer takes its jobs with it; the folder stays.
+    if (c.taken) {
+      ASSERT_EQ(Remove({"Press1"}).status, 0);
+      EXPECT_TRUE(tooltest::NamesIn(folder).empty()) << c.name;
+      EXPECT_EQ(StatOf(folder).st_mode & 07777, c.mode) << c.name;
+    }
   }
 }
 
@@ -468,6 +474,75 @@ TEST_F(QueueTools, APrinterMovesOnlyWhileNoJobWaitsInItsOldFolder) {
   result = Add({"P2", "1", "Other", after});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(List(), "P2\n1\nOther\n" + after + "\n");
+}
+
+// A printer removed takes the jobs left in its spool folder with it, as
+// CUPS drops a deleted queue's jobs: should the folder serve a printer
+// again, no old job is taken. The folder and what is no job stay; nothing
+// is followed through a link; a printer added again to its folder keeps
+// them; a printer still listed on the same folder keeps them too.
+TEST_F(QueueTools, ARemovedPrinterTakesTheJobsInItsSpoolFolder) {
+  std::string why;
+  const auto desktop = DesktopTestUser(&why);
+  ASSERT_TRUE(desktop) << why;
+  const std::string folder = Spool("P1");
+  ASSERT_EQ(Add({"P1", "0", "Default", folder}).status, 0);
+  const std::string outside = m_cups->Base() + "/outside.ps";
+  WriteText(outside, "somebody's own");
+  WriteText(folder + "Report.ps", "job");
+  WriteText(folder + ".orvostarter-12-0.tmp", "half a job");
+  fs::create_directories(folder + ".ripping");
+  WriteText(folder + ".ripping/Taken.ps", "job");
+  for (const char* entry : {".ripping", ".ripping/Taken.ps"})
+    ASSERT_EQ(chown((folder + entry).c_str(), desktop->uid, desktop->gid), 0);
+  ASSERT_EQ(chmod((folder + ".ripping").c_str(), 0700), 0);
+  fs::create_directories(folder + ".failed/deeper");
+  WriteText(folder + ".failed/SetAside.ps", "job");
+  WriteText(folder + ".failed/deeper/Nested.ps", "job");
+  fs::create_symlink(outside, folder + ".failed/Linked.ps");
+
+  // Added again to the same folder: the printer stays, and so do its jobs.
+  ASSERT_EQ(Add({"P1", "1", "Default", folder}).status, 0);
+  WriteText(folder + "notes.txt", "no job");
+  const std::vector<std::string> all = tooltest::NamesIn(folder);
+  EXPECT_EQ(all.size(), 5u);
+
+  // A second entry on the same folder, as an older list may hold.
+  ASSERT_EQ(m_cups->Run("/usr/sbin/lpadmin", {"-p", "P2", "-E", "-v", "file:///dev/null", "-P",
+                                              m_cups->Support() + "PPDs/varnix100.ppd"}).status, 0);
+  WriteText(ListPath(), List() + "P2\n0\nDefault\n" + folder + "\n");
+  ChildResult result = Remove({"P1"});
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_EQ(tooltest::NamesIn(folder), all) << "P2 still takes them";
+
+  result = Remove({"P2"});
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_TRUE(Printers().empty());
+  EXPECT_EQ(tooltest::NamesIn(folder), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(ReadText(outside), "somebody's own");
+  const struct stat info = StatOf(folder);
+  EXPECT_EQ(info.st_mode & 07777, 02770u) << "the folder stays as it was";
+}
+
+// Jobs that cannot be removed are named: the printer is gone, but its
+// folder is not what a later printer should take.
+TEST_F(QueueTools, JobsThatStayInARemovedPrintersFolderAreNamed) {
+  const std::string folder = Spool("P1");
+  ASSERT_EQ(Add({"P1", "0", "Default", folder}).status, 0);
+  WriteText(folder + "Report.ps", "job");
+  fs::create_directories(folder + ".ripping");
+  WriteText(folder + ".ripping/Taken.ps", "job");
+  ChildResult result;
+  {
+    FrozenFolder frozen(folder + ".ripping");
+    if (!frozen.Frozen()) GTEST_SKIP() << "this file system cannot keep root from deleting";
+    result = Remove({"P1"});
+  }
+  ExpectRefusal(result, "P1 was removed, but not every job in its spool folder: " + folder + ".ripping/Taken.ps: ",
+                "a frozen ripping folder");
+  EXPECT_TRUE(Printers().empty());
+  EXPECT_EQ(List(), "");
+  EXPECT_FALSE(fs::exists(folder + "Report.ps"));
 }
 
 // Without an answer from CUPS a printer cannot be removed: it keeps its

@@ -40,6 +40,23 @@ inline std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// Every path below a folder with its kind ("d", "f", "l"), sorted; empty
+// when the folder is missing.
+inline std::vector<std::string> Tree(std::string top) {
+  namespace fs = std::filesystem;
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
+  std::vector<std::string> entries;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(top, error))) return entries;
+  for (auto it = fs::recursive_directory_iterator(top, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const char* kind = it->is_symlink() ? "l " : it->is_directory() ? "d " : "f ";
+    entries.push_back(kind + it->path().string().substr(top.size()));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

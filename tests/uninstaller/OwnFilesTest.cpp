@@ -1,7 +1,7 @@
 // What the uninstaller removes with the user's rights: job folders and the
-// jobs folder, the log and settings files, what the RIP left in a spool
-// folder - only what the RIP made, never through a link, never in a folder
-// that may not be the jobs folder.
+// jobs folder, the log and settings files - only what the RIP made, never
+// through a link, never in a folder that may not be the jobs folder. (The
+// jobs of a spool folder go with its printer: tests/tools.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,58 +168,6 @@ TEST_F(OwnFilesTest, OnlyAPlainFileIsRemovedByItsPath) {
   twRemovePlainFile(wxString(), &notRemoved);
   EXPECT_TRUE(notRemoved.empty());
 }
-
-TEST_F(OwnFilesTest, SpoolFoldersLoseWhatTheRipAndTheFilterLeftOnly) {
-  const std::string spool = world.SpoolParent() + "/Press 1/";
-  const std::string outside = scratch.File("outside.ps");
-  Write(outside, "the user's");
-  Write(spool + ".ripping/brochure.ps");
-  Write(spool + ".failed/broken.ps");
-  Write(spool + ".failed/broken_1_.ps");
-  Write(spool + "Report 1.ps");
-  Write(spool + "Report 1_2_.ps");
-  Write(spool + ".orvostarter-4711-0.tmp");
-  Write(spool + "readme.txt", "the user's");
-  Write(spool + ".hidden.ps", "not the filter's");
-  Write(spool + "Archive.ps/inside.ps", "a folder, not a job");
-  fs::create_symlink(outside, spool + "linked.ps");
-
-  twCleanSpoolFolder(spool, world.Home(), &notRemoved);
-  EXPECT_TRUE(notRemoved.empty()) << Lines(notRemoved)[0];
-  EXPECT_EQ(Tree(spool), (std::vector<std::string>{"d /Archive.ps", "f /.hidden.ps", "f /Archive.ps/inside.ps",
-                                                   "f /readme.txt", "l /linked.ps"}));
-  EXPECT_EQ(ReadText(outside), "the user's");
-  // A folder that is gone already is nothing to do.
-  twCleanSpoolFolder(world.SpoolParent() + "/Gone/", world.Home(), &notRemoved);
-  EXPECT_TRUE(notRemoved.empty());
-}
-
-TEST_F(OwnFilesTest, ASpoolFolderTheAddToolWouldRefuseIsNotTouched) {
-  // In the home folder, in the support folder, a system folder, relative.
-  const std::string inHome = world.Home() + "/Spool/";
-  Write(inHome + "Report.ps", "the user's");
-  Write(world.Support() + "Spool/Report.ps", "not a spool folder");
-  const std::vector<std::string> before = Tree(scratch.Path());
-  for (const std::string& folder : {inHome, world.Support() + "Spool/", std::string("/usr/share/"),
-                                    std::string("spool/Press1/")}) {
-    notRemoved.clear();
-    twCleanSpoolFolder(folder, world.Home(), &notRemoved);
-    EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{folder + " (not a spool folder that VarnixRIP may clean)"});
-  }
-  EXPECT_EQ(Tree(scratch.Path()), before);
-
-  // Reached through a link, anywhere on the way.
-  Write(world.SpoolParent() + "/Press1/Report.ps");
-  fs::create_directory_symlink(world.SpoolParent() + "/Press1", world.SpoolParent() + "/Linked");
-  fs::create_directory_symlink(world.SpoolParent(), scratch.File("spool link"));
-  for (const std::string& folder : {world.SpoolParent() + "/Linked/", scratch.File("spool link") + "/Press1/"}) {
-    notRemoved.clear();
-    twCleanSpoolFolder(folder, world.Home(), &notRemoved);
-    EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{folder + " (reached through a link)"});
-  }
-  EXPECT_TRUE(fs::exists(world.SpoolParent() + "/Press1/Report.ps"));
-}
-
 
 // "Remove configuration data" takes the IPC folder the RIP made in the home
 // folder: its socket, then the folder when empty; nothing through a link,

@@ -316,6 +316,28 @@ TEST_F(RemovalPrograms, RmqueuesRemovesWhatWasEverAQueueAndNamesWhatItLeft) {
   EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
 }
 
+// rmqueues runs as root, often in a terminal: a folder name a member chose
+// is shown escaped, so that it neither adds a line of its own (a forged
+// "all removed") nor clears or moves the terminal's screen.
+TEST_F(RemovalPrograms, RmqueuesNamesWhatItLeftWithTheControlCharactersEscaped) {
+  const std::string queues = install.Support() + "Queues";
+  const std::string chosen = "evil\nrmqueues: all queue files were removed\x1b[2J\\x07";
+  std::string deep = queues + "/" + chosen;
+  for (int level = 0; level < 17; ++level) deep += "/d";
+  fs::create_directories(deep);
+  WriteText(deep + "/Deep.ini", "[Queue]\n");
+
+  const ChildResult result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 1) << result.output;
+  // The first folder too deep to enter is named, one above Deep.ini's.
+  const std::string below = deep.substr(queues.size() + 1 + chosen.size());
+  const std::string shownDeep = below.substr(0, below.size() - 2);
+  EXPECT_EQ(result.errors, "rmqueues: " + queues +
+                               "/evil\\nrmqueues: all queue files were removed\\x1b[2J\\\\x07" + shownDeep +
+                               ": a folder nested too deep, not entered\n");
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << "one line";
+}
+
 TEST_F(RemovalPrograms, RmqueuesNamesAQueueFileItCouldNotRemove) {
   const std::string kept = install.Support() + "Queues/Kept";
   fs::create_directories(kept);

@@ -21,23 +21,8 @@ namespace uninstalltest {
 
 namespace fs = std::filesystem;
 using tooltest::ReadText;
+using tooltest::Tree;
 using tooltest::WriteText;
-
-// Every path below a folder with its kind ("d", "f", "l"), sorted; empty
-// when the folder is missing.
-inline std::vector<std::string> Tree(std::string top) {
-  while (top.size() > 1 && top.back() == '/') top.pop_back();
-  std::vector<std::string> entries;
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(top, error))) return entries;
-  for (auto it = fs::recursive_directory_iterator(top, error); it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    const char* kind = it->is_symlink() ? "l " : it->is_directory() ? "d " : "f ";
-    entries.push_back(kind + it->path().string().substr(top.size()));
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
 
 inline void Write(const std::string& path, const std::string& text = "x") {
   fs::create_directories(fs::path(path).parent_path());

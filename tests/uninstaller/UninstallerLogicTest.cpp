@@ -107,7 +107,11 @@ TEST_F(UninstallerLogicTest, EachTickStartsItsProgramsInOrder) {
   }
 }
 
-TEST_F(UninstallerLogicTest, EveryPrinterGoesInOneRunAndTheirSpoolFoldersAreCleaned) {
+// The jobs in the printers' spool folders go with the printers, in
+// orvoprnremc, as root (tests/tools, and the dialog's tests with the real
+// tools): the uninstaller touches no spool folder itself, whose files are
+// lp's and other members'.
+TEST_F(UninstallerLogicTest, EveryPrinterGoesInOneRunOfTheToolThatTakesTheirJobs) {
   const CleanOutcome outcome = Remove(Ticks(true, false, false, false));
   EXPECT_FALSE(outcome.notGranted);
   EXPECT_EQ(Lines(outcome.notRemoved), std::vector<std::string>{});
@@ -116,7 +120,7 @@ TEST_F(UninstallerLogicTest, EveryPrinterGoesInOneRunAndTheirSpoolFoldersAreClea
   EXPECT_EQ(launcher.Starts()[0].arguments, (std::vector<std::string>{"Press1", "Press2", "Offset"}));
   EXPECT_EQ(launcher.Starts()[1].program, Rmprog());
   EXPECT_EQ(ReadText(list), "");
-  for (const char* name : {"Press1", "Press2", "Offset"}) EXPECT_EQ(Tree(Spool(name)), std::vector<std::string>{});
+  for (const char* name : {"Press1", "Press2", "Offset"}) EXPECT_EQ(Tree(Spool(name)).size(), 3u) << name;
   // The application's removal leaves the user's jobs, queues and settings.
   EXPECT_TRUE(fs::exists(world.SettingsFile()));
   EXPECT_TRUE(world.UserJobsLeft());
@@ -127,12 +131,10 @@ const char* const kProgramStays =
     "The program files: they stay as long as the printers above do, which need them. Uninstall again once the "
     "printers can be removed.";
 
-// A printer that CUPS kept is named with the tool's reason; it keeps its
-// spool folder, and the program stays for it: its filter to print, the
-// tools to remove it later.
-TEST_F(UninstallerLogicTest, PrintersThatStayAreNamedAndKeepTheirSpoolFoldersAndTheProgram) {
+// A printer that CUPS kept is named with the tool's reason, and the
+// program stays for it: its filter to print, the tools to remove it later.
+TEST_F(UninstallerLogicTest, PrintersThatStayAreNamedAndKeepTheProgram) {
   kept = {"Press2"};
-  // Offset shares its spool folder with Press2, which stays.
   WriteText(list, "Press1\n0\nQ\n" + Spool("Press1") + "\nPress2\n0\nQ\n" + Spool("Press2") +
                       "\nOffset\n0\nQ\n" + Spool("Press2") + "\n");
   CleanOutcome outcome = Remove(Ticks(true, false, false, false));
@@ -141,8 +143,6 @@ TEST_F(UninstallerLogicTest, PrintersThatStayAreNamedAndKeepTheirSpoolFoldersAnd
   EXPECT_EQ(Lines(outcome.notRemoved), stayed);
   EXPECT_TRUE(outcome.printersStay);
   EXPECT_EQ(Programs(), std::vector<std::string>{Remc()});
-  EXPECT_EQ(Tree(Spool("Press1")), std::vector<std::string>{});
-  EXPECT_EQ(Tree(Spool("Press2")).size(), 3u);
 
   // Once it can be removed, the next run takes it and the program.
   kept.clear();

@@ -1,8 +1,10 @@
 #define _GNU_SOURCE
 #include "nofollowpath.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -132,4 +134,72 @@ int nofollow_open_parent(const nofollow_parts* parts, size_t linked_until, size_
   close(root);
   errno = error;
   return fd;
+}
+
+/* ---- removing a tree ------------------------------------------------------------ */
+
+typedef struct removal {
+  nofollow_left_fn left;
+  void* context;
+  int error; /* the first */
+} removal;
+
+static void note_left(removal* how, const char* relative, int is_folder, int error) {
+  if (!how->error) how->error = error;
+  if (how->left) how->left(how->context, relative, is_folder, error);
+}
+
+static void remove_entry(int folder, const char* name, const char* relative, size_t depth, removal* how);
+
+/* Empties the open folder fd (the entry relative), from the inside out. */
+static void empty_folder(int fd, const char* relative, size_t depth, removal* how) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
+  if (!listing) {
+    if (copy >= 0) close(copy);
+    note_left(how, relative, 1, errno);
+    return;
+  }
+  /* Names are removed as they are read: the listing goes on over the rest. */
+  for (const struct dirent* entry; (entry = readdir(listing)) != NULL;) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    char* inner = NULL;
+    if (asprintf(&inner, "%s/%s", relative, entry->d_name) < 0) {
+      note_left(how, relative, 1, ENOMEM);
+      break;
+    }
+    remove_entry(fd, entry->d_name, inner, depth + 1, how);
+    free(inner);
+  }
+  closedir(listing);
+}
+
+static void remove_entry(int folder, const char* name, const char* relative, size_t depth, removal* how) {
+  struct stat info;
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) note_left(how, relative, 0, errno);
+    return;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    if (unlinkat(folder, name, 0) != 0 && errno != ENOENT) note_left(how, relative, 0, errno);
+    return;
+  }
+  if (depth > NOFOLLOW_TREE_DEPTH) {
+    note_left(how, relative, 1, ELOOP);
+    return;
+  }
+  const int fd = openat(folder, name, kFolderFlags);
+  if (fd < 0) {
+    note_left(how, relative, 1, errno);
+    return;
+  }
+  empty_folder(fd, relative, depth, how);
+  close(fd);
+  if (unlinkat(folder, name, AT_REMOVEDIR) != 0 && errno != ENOENT) note_left(how, relative, 1, errno);
+}
+
+int nofollow_remove_tree(int folder, const char* name, nofollow_left_fn left, void* context) {
+  removal how = {left, context, 0};
+  remove_entry(folder, name, name, 0, &how);
+  return how.error;
 }

@@ -60,6 +60,21 @@ int nofollow_walk(int start, const nofollow_parts* parts, size_t first, size_t l
  * nofollow_walk. EINVAL for "/" (no part). */
 int nofollow_open_parent(const nofollow_parts* parts, size_t linked_until, size_t* stopped);
 
+/* How deep nofollow_remove_tree goes below the entry it removes. */
+#define NOFOLLOW_TREE_DEPTH 64
+
+/* Told each entry that stays: its path relative to the folder the removal
+ * started in ("a/b/c"), whether it is a folder, and the error (ELOOP: a
+ * folder nested deeper than NOFOLLOW_TREE_DEPTH). */
+typedef void (*nofollow_left_fn)(void* context, const char* relative, int is_folder, int error);
+
+/* Removes the entry name of the open folder folder: a folder with all it
+ * holds, from the inside out, anything else itself (a link goes as a link:
+ * nothing is ever followed). left (may be null) is told each entry that
+ * stays. 0 when everything went (also when there was nothing), else the
+ * first error. */
+int nofollow_remove_tree(int folder, const char* name, nofollow_left_fn left, void* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -328,6 +328,28 @@ int printerdesc_lock(const char* path) {
   return -1;
 }
 
+int printerdesc_lock_shared(const char* path) {
+  char* lock_path = lock_path_of(path);
+  if (!lock_path) {
+    errno = ENOMEM;
+    return -1;
+  }
+  /* Read only and never made: a reader may not write the support folder. */
+  const int fd = open(lock_path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int error = fd < 0 ? errno : 0;
+  free(lock_path);
+  if (fd >= 0) {
+    while (flock(fd, LOCK_SH | LOCK_NB) != 0)
+      if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    if (error) close(fd);
+  }
+  errno = error;
+  return error ? -1 : fd;
+}
+
 void printerdesc_unlock(int lock) {
   if (lock >= 0) close(lock);
 }

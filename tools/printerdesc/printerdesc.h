@@ -91,6 +91,13 @@ int printerdesc_remove(const char* path, const char* name, int* removed);
  * beside the list when missing. */
 int printerdesc_lock(const char* path);
 void printerdesc_unlock(int lock);
+/* The readers' side of that lock, for a reader that acts on an entry it
+ * has read (the RIP takes a printer's jobs only while it is listed): held,
+ * no writer changes the list. Never waits: EWOULDBLOCK while a writer
+ * holds the lock (ask again later), ENOENT when no writer ever made the
+ * lock file. The descriptor (for printerdesc_unlock), or -1 with errno
+ * set. */
+int printerdesc_lock_shared(const char* path);
 int printerdesc_append_locked(const char* path, const printerdesc_entry* entry);
 int printerdesc_remove_locked(const char* path, const char* name, int* removed);
 
