@@ -7,6 +7,7 @@
 
 #include "AppLog.h"
 #include "JobRoad.h"
+#include "SharedRoutines.h"
 #include "SpoolThread.h"
 #include "Ticket.h"
 #include "UnfinishedMark.h"

@@ -788,11 +788,6 @@ TEST_F(RoadTest, AJobWhoseThreadCannotStartLeavesNoFolder) {
 }
 #endif
 
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A spooled job aborted while it waits goes like one aborted while it
 // runs: its file would otherwise stay in the ripping folder for good.
 TEST_F(RoadTest, ASpooledJobAbortedBeforeItsTurnTakesItsFile) {
