@@ -1,5 +1,7 @@
 #include "RunTempFolders.h"
 
+#include "nofollowpath.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +24,9 @@ constexpr char kMakingPrefix[] = ".orvogs-";
 constexpr size_t kUniqueLength = 6;
 // Folders lost to another program's start-up before they could be held.
 constexpr int kMostAttempts = 100;
+// Run folders looked at in one clearing: a killed program leaves one or
+// two; names planted by the thousand in a shared /tmp cost no more.
+constexpr size_t kMostCandidates = 10000;
 
 bool HasPrefixAndUniquePart(const std::string& name, const char* prefix) {
     const size_t length = std::strlen(prefix);
@@ -50,32 +55,6 @@ bool StillNames(int place, const std::string& name, int fd) {
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-// Removes everything inside the folder open as fd (which it closes),
-// never following a symbolic link: a link is removed itself.
-void EmptyFolder(int fd) {
-    DIR* listing = fdopendir(fd);
-    if (!listing) {
-        close(fd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    for (const std::string& name : names) {
-        if (unlinkat(fd, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
-            continue;
-        const int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0)
-            continue;
-        EmptyFolder(inner);
-        unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-    }
-    closedir(listing);
-}
-
 // Removes the folder name of place when it is the user's own and nobody
 // holds it, while holding it.
 bool RemoveIfStale(int place, const std::string& name) {
@@ -88,11 +67,8 @@ bool RemoveIfStale(int place, const std::string& name) {
         return false;
     // Held: a run uses it. Renamed or replaced since it was looked at: not
     // the folder that was.
-    bool removed = false;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNames(place, name, fd)) {
-        EmptyFolder(dup(fd));
-        removed = unlinkat(place, name.c_str(), AT_REMOVEDIR) == 0;
-    }
+    const bool removed = flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNames(place, name, fd) &&
+                         nofollow_remove_tree(place, name.c_str(), nullptr, nullptr) == 0;
     close(fd);
     return removed;
 }
@@ -139,6 +115,8 @@ bool RunTempFolder::MakeOnce(const std::string& place) {
     if (held && renameat2(place_fd, making_name.c_str(), place_fd, name.c_str(), RENAME_NOREPLACE) == 0 &&
         StillNames(place_fd, name, fd)) {
         path_ = Join(place, name);
+        place_ = place;
+        name_ = name;
         lock_ = fd;
         close(place_fd);
         return true;
@@ -155,8 +133,12 @@ bool RunTempFolder::MakeOnce(const std::string& place) {
 RunTempFolder::~RunTempFolder() {
     if (path_.empty())
         return;
-    EmptyFolder(dup(lock_));
-    rmdir(path_.c_str());
+    // Removed while it is still held, as a start-up removes one.
+    const int place = open(place_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (place >= 0 && StillNames(place, name_, lock_))
+        nofollow_remove_tree(place, name_.c_str(), nullptr, nullptr);
+    if (place >= 0)
+        close(place);
     close(lock_);
 }
 
@@ -179,7 +161,7 @@ std::vector<std::string> RemoveStaleRunTempFolders(const std::string& place) {
     std::vector<std::string> candidates;
     if (DIR* listing = fdopendir(dup(place_fd))) {
         while (const dirent* entry = readdir(listing)) {
-            if (IsRunFolderName(entry->d_name))
+            if (IsRunFolderName(entry->d_name) && candidates.size() < kMostCandidates)
                 candidates.emplace_back(entry->d_name);
         }
         closedir(listing);

@@ -19,8 +19,8 @@ namespace orvogs {
 std::string RunTempFolderPlace();
 
 // The temporary folder of one run, made in RunTempFolderPlace() and held
-// locked for the run alone, emptied and removed (never following a link)
-// when the object goes.
+// locked for the run alone, removed with what it holds (never following a
+// link: nofollow_remove_tree) when the object goes.
 class RunTempFolder {
 public:
     // On failure Path() is empty and Error() holds the error number.
@@ -40,6 +40,8 @@ private:
     bool MakeOnce(const std::string& place);
 
     std::string path_;
+    std::string place_;  // the folder it lies in
+    std::string name_;   // its name there
     int error_ = 0;
     int lock_ = -1;  // the folder, held locked
 };
@@ -47,7 +49,8 @@ private:
 // Removes the run folders in place (and folders a run was making, ".orvogs-
 // XXXXXX") that belong to the process's user and that no run holds, each
 // while holding its lock, without following any link. Links, other users'
-// folders and other names stay. Returns the paths removed.
+// folders and other names stay; at most 10000 such names are looked at.
+// Returns the paths removed.
 std::vector<std::string> RemoveStaleRunTempFolders(const std::string& place);
 
 }  // namespace orvogs
