@@ -244,8 +244,13 @@ void CRIPThread::LogFailure(int result) {
                            EscapeForLog(m_failurePath), m_failureSystemReason);
       LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->outsideFailure));
       return;
+    case ORVOGS_ERR_THRESHOLD_FILE:
+      LogOut(wxString::Format(_("Ripping error: the threshold file <%s> cannot be used: %s!"),
+                              EscapeForLog(m_failurePath), EscapeForLog(m_failureSystemReason)));
+      return;
     case ORVOGS_ERR_NO_INTERPRETER:
-      LogOut(_("Ripping error: the interpreter could not be started!"));
+      LogOut(wxString::Format(_("Ripping error: the interpreter could not be started: %s!"),
+                              EscapeForLog(m_failureSystemReason)));
       return;
     default:
       LogOut(wxString::Format(_("Ripping error (code %d)!"), result));

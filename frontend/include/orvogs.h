@@ -105,15 +105,19 @@ typedef struct rip_params {
  * it. The texts live while the callback runs. */
 typedef struct orvogs_failure {
     int code;                 /* the result orvogs_process returns */
-    const char *reason;       /* one line in English, also given to stderr_cb */
+    const char *reason;       /* one line in English; given to stderr_cb
+                                 instead when there is no failure_cb */
     int64_t memory_limit;     /* ORVOGS_ERR_MEMORY_LIMIT: the limit in bytes */
     int signal;               /* ORVOGS_ERR_CRASHED: the signal that ended the
                                  interpreter, 0 when it ended without a result */
     int folder_kind;          /* ORVOGS_ERR_FOLDER_TAKES_NO_DATA: which folder */
     const char *path;         /* ORVOGS_ERR_FOLDER_TAKES_NO_DATA: the folder;
                                  ORVOGS_ERR_THRESHOLD_FILE: the file */
-    const char *system_reason; /* ORVOGS_ERR_FOLDER_TAKES_NO_DATA: the system's
-                                  reason ("No space left on device") */
+    const char *system_reason; /* the reason in a few words: the system's for
+                                  ORVOGS_ERR_FOLDER_TAKES_NO_DATA ("No space
+                                  left on device"), the front-end's for
+                                  ORVOGS_ERR_THRESHOLD_FILE ("it is not a regular
+                                  file") and ORVOGS_ERR_NO_INTERPRETER */
 } orvogs_failure;
 
 /* The folders of a run. */
@@ -131,7 +135,8 @@ enum {
  * (its error and stacks) is not passed to the stdio callbacks.
  * check_interrupts is asked about every 50 ms while the run lasts.
  * failure_cb: called once, just before orvogs_process returns one of the
- * codes that orvogs_failure lists, with the details. */
+ * codes that orvogs_failure lists, with the details; without it the reason
+ * arrives as a line through stderr_cb. */
 typedef struct process_callbacks {
     int (*interpreter_cb)(long position);
     int (*startpage_cb)(int page, int width, int height);
@@ -165,24 +170,25 @@ typedef struct stdio_callbacks {
 #define ORVOGS_ERR_RESOLUTION 2
 /* The job needed more memory than a run may take (at most 2 GiB, at most
  * half the machine's memory; the environment variable
- * VARNIXRIP_MEMORY_LIMIT, in MiB, may lower it). A line naming the limit
- * arrives through stderr_cb. */
+ * VARNIXRIP_MEMORY_LIMIT, in MiB, may lower it). The reason names the
+ * limit. The reasons of this and the following codes arrive through
+ * failure_cb, or without it through stderr_cb. */
 #define ORVOGS_ERR_MEMORY_LIMIT 3
 /* The interpreter's process ended of a signal that nobody asked for (a
- * crash) or without a result; the reason ("the interpreter ended with
- * signal 11 (Segmentation fault)") arrives through stderr_cb. */
+ * crash) or without a result; the reason: "The interpreter ended with
+ * signal 11 (Segmentation fault)". */
 #define ORVOGS_ERR_CRASHED 4
 /* The run failed, and output_folder or the run's temporary folder takes no
  * data (a full disk, a folder that may not be written): the job is not at
- * fault. Looked at while the run's folders still stand; the folder and the
- * reason arrive through stderr_cb and failure_cb. */
+ * fault. Looked at while the run's folders still stand; failure_cb gets
+ * the folder and the system's reason. */
 #define ORVOGS_ERR_FOLDER_TAKES_NO_DATA 5
 /* A threshold file that the run's screens need is not a regular file of at
  * most 4 MiB, cannot be read, or is reached through a symbolic link that
- * another user made; nothing ran, and the reason arrives through stderr_cb. */
+ * another user made; nothing ran. */
 #define ORVOGS_ERR_THRESHOLD_FILE 6
 /* The interpreter's process (orvogs-run, beside this library) could not be
- * started; nothing ran, and the reason arrives through stderr_cb. */
+ * started; nothing ran. */
 #define ORVOGS_ERR_NO_INTERPRETER 7
 /* No memory for the prologue. */
 #define ORVOGS_ERR_NO_MEMORY (-1)

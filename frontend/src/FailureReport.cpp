@@ -10,8 +10,13 @@ void ReportLine(const stdio_callbacks* stdio, const std::string& line) {
 }
 
 int ReportFailure(const RunFailure& failure, const process_callbacks* callbacks, const stdio_callbacks* stdio) {
-    ReportLine(stdio, failure.reason);
-    if (callbacks && callbacks->failure_cb) {
+    // A caller that takes the details says it in its own words; the line
+    // is no line of the job's.
+    if (!callbacks || !callbacks->failure_cb) {
+        ReportLine(stdio, failure.reason);
+        return failure.code;
+    }
+    {
         orvogs_failure details{};
         details.code = failure.code;
         details.reason = failure.reason.c_str();

@@ -22,8 +22,8 @@ struct RunFailure {
     std::string system_reason;
 };
 
-// Gives the reason to stderr_cb and the details to failure_cb; returns the
-// failure's code.
+// Gives the details to failure_cb, or without one the reason to stderr_cb;
+// returns the failure's code.
 int ReportFailure(const RunFailure& failure, const process_callbacks* callbacks, const stdio_callbacks* stdio);
 
 }  // namespace orvogs

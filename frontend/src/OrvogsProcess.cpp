@@ -126,6 +126,7 @@ int Conclude(const orvogs::InterpreterProcess::Outcome& outcome, int64_t memory_
         return ORVOGS_STOPPED;
     case Ending::kNotStarted:
         failure.code = ORVOGS_ERR_NO_INTERPRETER;
+        failure.system_reason = outcome.why;
         failure.reason = "The interpreter could not be started: " + outcome.why + "; the job is not rasterised.";
         return orvogs::ReportFailure(failure, callbacks, stdio);
     default:

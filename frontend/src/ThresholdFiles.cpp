@@ -13,20 +13,19 @@
 namespace orvogs {
 namespace {
 
-std::string Refusal(const std::string& path, const TSupportFileRead& read) {
-    const std::string file = "The threshold file <" + path + ">";
-    const std::string end = "; the job is not rasterised.";
+// Why the file cannot be used, in a few words.
+std::string WhyNotUsable(const TSupportFileRead& read) {
     switch (read.status) {
     case TSupportFileStatus::NotAFile:
-        return file + " is not a regular file" + end;
+        return "it is not a regular file";
     case TSupportFileStatus::ForeignLink:
-        return file + " is not read: <" + read.linkPath + "> is a symbolic link made by another user (" +
-               std::to_string(read.linkOwner) + ")" + end;
+        return "<" + read.linkPath + "> is a symbolic link made by another user (" + std::to_string(read.linkOwner) +
+               ")";
     case TSupportFileStatus::TooLarge:
-        return file + " holds " + std::to_string(read.size) + " bytes, more than a threshold file ever holds (" +
-               std::to_string(kMaxSupportFileBytes) + ")" + end;
+        return "it holds " + std::to_string(read.size) + " bytes, more than a threshold file ever holds (" +
+               std::to_string(kMaxSupportFileBytes) + ")";
     default:
-        return file + " cannot be read: " + std::strerror(read.error) + end;
+        return std::strerror(read.error);
     }
 }
 
@@ -64,8 +63,10 @@ ThresholdFiles::ThresholdFiles(const rip_params& params) : params_(params) {
         TSupportFileRead read = twReadSupportFile(path);
         if (read.status != TSupportFileStatus::Read) {
             failure_.code = ORVOGS_ERR_THRESHOLD_FILE;
-            failure_.reason = Refusal(path, read);
             failure_.path = path;
+            failure_.system_reason = WhyNotUsable(read);
+            failure_.reason = "The threshold file <" + path + "> cannot be used: " + failure_.system_reason +
+                              "; the job is not rasterised.";
             return;
         }
         file_of_ink_.push_back(files_.size());

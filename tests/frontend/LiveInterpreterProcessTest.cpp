@@ -22,6 +22,7 @@
 #include "LiveJob.h"
 #include "ScopedEnv.h"
 #include "MiniPdf.h"
+#include "OwnProcess.h"
 
 using varnix_test::EventsOfKind;
 using varnix_test::LiveJobTest;
@@ -37,11 +38,11 @@ class LiveInterpreterProcess : public LiveJobTest {
 protected:
     void SetUp() override {
         LiveJobTest::SetUp();
-        descriptors_ = varnix_test::OpenDescriptors();
+        descriptors_ = OpenDescriptors();
     }
     void ExpectNothingLeft() {
-        EXPECT_EQ(varnix_test::ChildProcesses(), std::vector<int>{}) << "the interpreter's process outlived the call";
-        EXPECT_EQ(varnix_test::OpenDescriptors(), descriptors_) << "descriptors left open in the caller";
+        EXPECT_EQ(ChildProcesses(), std::vector<int>{}) << "the interpreter's process outlived the call";
+        EXPECT_EQ(OpenDescriptors(), descriptors_) << "descriptors left open in the caller";
     }
 
     int descriptors_ = 0;
@@ -166,7 +167,8 @@ TEST_F(LiveInterpreterProcess, AJobBeyondTheMemoryLimitFailsAloneNamingTheLimit)
         WriteFile("greedy.ps", "%!PS\n/a 1000 array def 0 1 999 { a exch 1048575 string put } for showpage\n");
     EXPECT_EQ(Run(greedy), ORVOGS_ERR_MEMORY_LIMIT) << Transcript();
     const std::string line = "The job needs more memory than the interpreter may take, 64 MiB; it is not rasterised.";
-    EXPECT_EQ(std::count(Record().stderr_lines.begin(), Record().stderr_lines.end(), line), 1) << Transcript();
+    EXPECT_EQ(std::count(Record().stderr_lines.begin(), Record().stderr_lines.end(), line), 0)
+        << "the caller took the details\n" << Transcript();
     EXPECT_EQ(Record().failure_code, ORVOGS_ERR_MEMORY_LIMIT);
     EXPECT_EQ(Record().failure.memory_limit, int64_t(64) << 20);
     EXPECT_EQ(Record().failure_reason, line);
@@ -181,31 +183,41 @@ TEST_F(LiveInterpreterProcess, AJobBeyondTheMemoryLimitFailsAloneNamingTheLimit)
 }
 
 // The interpreter's process dies of a signal nobody asked for (as a crash
-// in the interpreter would end it): that job fails with the reason, and
+// in the interpreter would end it): that job fails with the reason (to the
+// caller's failure_cb, or without one as a line of its error stream), and
 // the next runs.
 TEST_F(LiveInterpreterProcess, ACrashOfTheInterpreterFailsOnlyThatJob) {
     const std::string job = WriteFile("crash.ps", "%!PS\n(UNDER WAY\n) print flush { 1 pop } loop\n");
-    varnix_test::ResetRecord();
-    params_.inks = inks_.First();
-    stdio_callbacks stdio = varnix_test::RecordingStdio();
-    // Once the job is under way, its process is made to crash.
-    stdio.stdout_cb = [](char* line, int) {
-        if (std::string(line) == "UNDER WAY")
-            for (const int child : varnix_test::ChildProcesses())
-                kill(child, SIGSEGV);
-        return 0;
-    };
-    process_callbacks callbacks = varnix_test::RecordingCallbacks();
-    EXPECT_EQ(orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio), ORVOGS_ERR_CRASHED);
     const std::string line = "The interpreter ended with signal " + std::to_string(SIGSEGV) +
                              " (Segmentation fault); the job is not rasterised.";
-    EXPECT_EQ(Record().stderr_lines, Strings{line});
-    EXPECT_EQ(Record().failure_code, ORVOGS_ERR_CRASHED);
-    EXPECT_EQ(Record().failure.signal, SIGSEGV);
-    EXPECT_EQ(Record().failure_reason, line);
-    struct stat info;
-    EXPECT_NE(stat(Path("core").c_str(), &info), 0) << "no core file in the working folder";
-    ExpectNothingLeft();
+    for (const bool takes_details : {true, false}) {
+        varnix_test::ResetRecord();
+        params_.inks = inks_.First();
+        stdio_callbacks stdio = varnix_test::RecordingStdio();
+        // Once the job is under way, its process is made to crash.
+        stdio.stdout_cb = [](char* text, int) {
+            if (std::string(text) == "UNDER WAY")
+                for (const int child : ChildProcesses())
+                    kill(child, SIGSEGV);
+            return 0;
+        };
+        process_callbacks callbacks = varnix_test::RecordingCallbacks();
+        if (!takes_details)
+            callbacks.failure_cb = nullptr;
+        EXPECT_EQ(orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio),
+                  ORVOGS_ERR_CRASHED);
+        if (takes_details) {
+            EXPECT_TRUE(Record().stderr_lines.empty()) << Transcript();
+            EXPECT_EQ(Record().failure_code, ORVOGS_ERR_CRASHED);
+            EXPECT_EQ(Record().failure.signal, SIGSEGV);
+            EXPECT_EQ(Record().failure_reason, line);
+        } else {
+            EXPECT_EQ(Record().stderr_lines, Strings{line});
+        }
+        struct stat info;
+        EXPECT_NE(stat(Path("core").c_str(), &info), 0) << "no core file in the working folder";
+        ExpectNothingLeft();
+    }
 
     EXPECT_EQ(Run(WriteFile("next.ps", varnix_test::MakePostScript(100, 150, 1))), ORVOGS_OK) << Transcript();
     EXPECT_EQ(EventsOfKind("end"), Strings{"end 0"});

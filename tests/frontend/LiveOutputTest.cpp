@@ -113,8 +113,8 @@ TEST_F(LiveOutput, ThresholdPathsThatNameCommandsAreNotOpenedUp) {
     const std::string command = "|touch " + Path("ran");
     inks_.SetThreshold(black, 8, 8, command);
     EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), ORVOGS_ERR_THRESHOLD_FILE);
-    EXPECT_EQ(Record().stderr_lines, Strings{"The threshold file <" + command +
-                                             "> cannot be read: No such file or directory; the job is not rasterised."});
+    EXPECT_EQ(Record().failure_reason, "The threshold file <" + command +
+                                           "> cannot be used: No such file or directory; the job is not rasterised.");
     EXPECT_FALSE(Exists(Path("ran")));
 }
 
@@ -124,7 +124,7 @@ TEST_F(LiveOutput, ThresholdPathsThatNameCommandsAreNotOpenedUp) {
 // array, a folder.
 struct PlantedThreshold {
     const char* name;
-    const char* reason;  // after "The threshold file <path>"
+    const char* why;  // why it cannot be used
 };
 
 class LivePlantedThreshold : public LiveJobTest, public testing::WithParamInterface<PlantedThreshold> {
@@ -159,24 +159,23 @@ TEST_P(LivePlantedThreshold, IsRefusedWithTheReasonAndNothingRuns) {
     rip_ink& black = inks_.Add("Black", RIP_PRINT_ALWAYS, 45);
     inks_.SetThreshold(black, 8, 8, threshold);
     EXPECT_EQ(Run(WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1))), ORVOGS_ERR_THRESHOLD_FILE);
-    const std::string reason = std::string(GetParam().reason);
-    EXPECT_EQ(Record().stderr_lines,
-              Strings{"The threshold file <" + threshold + "> " +
-                      (reason == "link" ? "is not read: <" + threshold +
-                                              "> is a symbolic link made by another user (65534)"
-                                        : reason) +
-                      "; the job is not rasterised."});
+    const std::string why = std::string(GetParam().why) == "link"
+                                ? "<" + threshold + "> is a symbolic link made by another user (65534)"
+                                : GetParam().why;
     EXPECT_EQ(Record().failure_code, ORVOGS_ERR_THRESHOLD_FILE);
     EXPECT_EQ(Record().failure_path, threshold);
+    EXPECT_EQ(Record().failure_system_reason, why);
+    EXPECT_EQ(Record().failure_reason,
+              "The threshold file <" + threshold + "> cannot be used: " + why + "; the job is not rasterised.");
     EXPECT_TRUE(Record().events.empty());
     EXPECT_TRUE(Record().stdout_lines.empty()) << "the interpreter did not run\n" << Transcript();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Things, LivePlantedThreshold,
-    testing::Values(PlantedThreshold{"Pipe", "is not a regular file"},
-                    PlantedThreshold{"Folder", "is not a regular file"},
-                    PlantedThreshold{"Giant", "holds 1073741824 bytes, more than a threshold file ever holds (4194304)"},
+    testing::Values(PlantedThreshold{"Pipe", "it is not a regular file"},
+                    PlantedThreshold{"Folder", "it is not a regular file"},
+                    PlantedThreshold{"Giant", "it holds 1073741824 bytes, more than a threshold file ever holds (4194304)"},
                     PlantedThreshold{"ForeignLink", "link"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -190,7 +190,6 @@ TEST_F(LiveTempFolder, AFullTemporaryFolderIsToldAsTheReasonNotTheJob) {
     const std::string line = "The temporary folder <" + folder + "> cannot be written: " + std::strerror(ENOSPC) +
                              "; the job is not at fault.";
     EXPECT_EQ(Record().failure_reason, line);
-    EXPECT_EQ(std::count(Record().stderr_lines.begin(), Record().stderr_lines.end(), line), 1) << Transcript();
     EXPECT_FALSE(fs::exists(folder)) << "the run's folder goes all the same";
 
     // With room for its band files, the same job is rasterised.

@@ -42,13 +42,6 @@ protected:
     ScratchHome folder_{"frontend"};
 };
 
-// The descriptors this process holds open.
-int OpenDescriptors();
-
-// The processes this process started that have not been reaped (running
-// or ended).
-std::vector<int> ChildProcesses();
-
 // A PDF file of pages of the given size, each with its own content stream.
 std::string MakePdf(double width, double height, const std::vector<std::string>& page_contents);
 
