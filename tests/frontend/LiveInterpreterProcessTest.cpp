@@ -6,14 +6,17 @@
 // no descriptor more than before.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,6 +224,45 @@ TEST_F(LiveInterpreterProcess, ACrashOfTheInterpreterFailsOnlyThatJob) {
 
     EXPECT_EQ(Run(WriteFile("next.ps", varnix_test::MakePostScript(100, 150, 1))), ORVOGS_OK) << Transcript();
     EXPECT_EQ(EventsOfKind("end"), Strings{"end 0"});
+    ExpectNothingLeft();
+}
+
+// What the interpreter's process holds while the job runs: its standard
+// streams, its channel and the job, never a file of the caller's, not even
+// one the caller left open for its children and holds a lock on (as the
+// RIP holds its spool folders).
+TEST_F(LiveInterpreterProcess, TheInterpretersProcessHoldsNoFileOfTheCallers) {
+    static std::map<int, std::string> held;  // descriptor: what it is
+    held.clear();
+    const std::string lock = WriteFile("held.lock", "");
+    const int fd = open(lock.c_str(), O_RDONLY);  // inherited by children
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const std::string job = WriteFile("hold.ps", "%!PS\n(UNDER WAY\n) print flush { 1 pop } loop\n");
+    varnix_test::ResetRecord();
+    params_.inks = inks_.First();
+    stdio_callbacks stdio = varnix_test::RecordingStdio();
+    stdio.stdout_cb = [](char* text, int) {
+        if (std::string(text) != "UNDER WAY")
+            return 0;
+        for (const int child : ChildProcesses()) {
+            const std::string folder = "/proc/" + std::to_string(child) + "/fd";
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                held[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path());
+        }
+        Record().stop_requested = true;
+        return 0;
+    };
+    process_callbacks callbacks = varnix_test::RecordingCallbacks();
+    EXPECT_EQ(orvogs_process(job.c_str(), OutputFolder().c_str(), &params_, &callbacks, &stdio), ORVOGS_STOPPED);
+    close(fd);
+    ASSERT_GE(held.size(), 5u) << Transcript();
+    EXPECT_EQ(held[0], "/dev/null");
+    EXPECT_EQ(held[1], "/dev/null");
+    EXPECT_EQ(held[3].substr(0, 7), "socket:");
+    EXPECT_EQ(held[4], job);
+    for (const auto& [number, file] : held)
+        EXPECT_NE(file, lock) << "descriptor " << number;
     ExpectNothingLeft();
 }
 
