@@ -679,11 +679,11 @@ TEST_F(RIPThreadLiveTest, AJobBeyondTheMemoryLimitOrCrashingTheInterpreterFailsW
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     std::this_thread::sleep_for(2ms);
   }
-  for (const int child : ChildProcesses()) kill(child, SIGSEGV);
+  for (const int child : ChildProcesses()) kill(child, SIGABRT);
   ASSERT_TRUE(WaitForEnd(2)) << Log();
   EXPECT_EQ(Codes(JOB_RIP_FAILED), 2u) << Log();
-  EXPECT_TRUE(Log().Contains(wxString::Format("Ripping error: the interpreter ended with signal %d (%s)!\n", SIGSEGV,
-                                              strsignal(SIGSEGV))))
+  EXPECT_TRUE(Log().Contains(wxString::Format("Ripping error: the interpreter ended with signal %d (%s)!\n", SIGABRT,
+                                              strsignal(SIGABRT))))
       << Log();
 
   Submit(WriteJob("good.ps", kPostScriptJob), "good.ps[Q]");

@@ -186,13 +186,14 @@ TEST_F(LiveInterpreterProcess, AJobBeyondTheMemoryLimitFailsAloneNamingTheLimit)
 }
 
 // The interpreter's process dies of a signal nobody asked for (as a crash
-// in the interpreter would end it): that job fails with the reason (to the
-// caller's failure_cb, or without one as a line of its error stream), and
-// the next runs.
+// in the interpreter would end it; an abort, which the sanitized build
+// leaves to the system as a segmentation fault it would not): that job
+// fails with the reason (to the caller's failure_cb, or without one as a
+// line of its error stream), and the next runs.
 TEST_F(LiveInterpreterProcess, ACrashOfTheInterpreterFailsOnlyThatJob) {
     const std::string job = WriteFile("crash.ps", "%!PS\n(UNDER WAY\n) print flush { 1 pop } loop\n");
-    const std::string line = "The interpreter ended with signal " + std::to_string(SIGSEGV) +
-                             " (Segmentation fault); the job is not rasterised.";
+    const std::string line = "The interpreter ended with signal " + std::to_string(SIGABRT) +
+                             " (Aborted); the job is not rasterised.";
     for (const bool takes_details : {true, false}) {
         varnix_test::ResetRecord();
         params_.inks = inks_.First();
@@ -201,7 +202,7 @@ TEST_F(LiveInterpreterProcess, ACrashOfTheInterpreterFailsOnlyThatJob) {
         stdio.stdout_cb = [](char* text, int) {
             if (std::string(text) == "UNDER WAY")
                 for (const int child : ChildProcesses())
-                    kill(child, SIGSEGV);
+                    kill(child, SIGABRT);
             return 0;
         };
         process_callbacks callbacks = varnix_test::RecordingCallbacks();
@@ -212,7 +213,7 @@ TEST_F(LiveInterpreterProcess, ACrashOfTheInterpreterFailsOnlyThatJob) {
         if (takes_details) {
             EXPECT_TRUE(Record().stderr_lines.empty()) << Transcript();
             EXPECT_EQ(Record().failure_code, ORVOGS_ERR_CRASHED);
-            EXPECT_EQ(Record().failure.signal, SIGSEGV);
+            EXPECT_EQ(Record().failure.signal, SIGABRT);
             EXPECT_EQ(Record().failure_reason, line);
         } else {
             EXPECT_EQ(Record().stderr_lines, Strings{line});
