@@ -7,7 +7,8 @@ include(GNUInstallDirs)
 
 # The program's private libraries (VARNIX_INSTALL_LIBDIR): libOrvoGS,
 # libPlateprint and liborvoGhostscript (whose start-up files, fonts and
-# colour profiles are compiled into it).
+# colour profiles are compiled into it), and orvogs-run, the interpreter's
+# process, which libOrvoGS starts from its own folder.
 file(RELATIVE_PATH _lib_from_bin "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${VARNIX_INSTALL_LIBDIR}")
 
 if(TARGET VarnixRIP)
@@ -19,6 +20,10 @@ foreach(library OrvoGS Plateprint)
     install(TARGETS ${library} LIBRARY DESTINATION "${VARNIX_INSTALL_LIBDIR}" NAMELINK_SKIP)
   endif()
 endforeach()
+if(TARGET orvogs-run)
+  set_target_properties(orvogs-run PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS orvogs-run RUNTIME DESTINATION "${VARNIX_INSTALL_LIBDIR}")
+endif()
 if(TARGET orvoGhostscript)
   # The library file and its soname link, as the build made them.
   get_target_property(_orvogs_library orvoGhostscript IMPORTED_LOCATION)

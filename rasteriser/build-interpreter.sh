@@ -7,7 +7,8 @@
 # ${VARNIX_CACHE_DIR:-$HOME/.cache/varnixrip}, and the prefix is printed as
 # the last line of standard output:
 #   <prefix>/lib/liborvoGhostscript.so*   the library
-#   <prefix>/include/                     iapi.h, ierrors.h, gserrors.h
+#   <prefix>/include/                     iapi.h, ierrors.h, gserrors.h and
+#                                         gdevorvomark.h (the marker sink)
 #   <prefix>/bin/orvogs                   the interpreter's command line
 #   <prefix>/share/examples/              Ghostscript's own example jobs (the
 #                                         tests compare our separations with
@@ -195,7 +196,8 @@ cp -r "$tree/examples" "$staging/share/examples"
 cp "$tree/sobin/$lib" "$staging/lib/"
 ln -s "$lib" "$staging/lib/$soname"
 ln -s "$soname" "$staging/lib/liborvoGhostscript.so"
-cp "$tree/psi/iapi.h" "$tree/psi/ierrors.h" "$tree/base/gserrors.h" "$staging/include/"
+cp "$tree/psi/iapi.h" "$tree/psi/ierrors.h" "$tree/base/gserrors.h" "$tree/devices/gdevorvomark.h" \
+   "$staging/include/"
 # The command line of the library (Ghostscript's own dxmainc), linked so
 # that it finds the library beside it.
 gcc -o "$staging/bin/orvogs" "$tree/soobj/dxmainc.o" \

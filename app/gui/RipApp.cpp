@@ -22,7 +22,7 @@
 #include "QueueDocument.h"
 #include "RipFrame.h"
 #include "RipInstance.h"
-#include "RunFolders.h"
+#include "RunTempFolders.h"
 #include "SharedFolderCheck.h"
 #include "SmallWindows.h"
 #include "TarnArt.h"
@@ -102,7 +102,9 @@ bool CRipApp::OnInit() {
   CreateMainFrame();
   LogIpcStartup();
   // What runs that did not end left in the temporary folder.
-  RemoveStaleRunFolders();
+  for (const std::string& folder : orvogs::RemoveStaleRunTempFolders(orvogs::RunTempFolderPlace()))
+    wxLogMessage(_("The temporary folder <%s> of an interpreter run that did not end was removed."),
+                 EscapeForLog(wxString::FromUTF8(folder)));
 
   MakeFolder(GetPathTempFiles(), _("Unable to create job's folder:\n<%s>."));
   LoadDeviceDescriptions();

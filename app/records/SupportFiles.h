@@ -1,8 +1,5 @@
-// Reading the files of the support folder. The members of the shared group
-// write its Queues, Calibration and Thresholds folders for each other, so
-// whatever lies there may have been planted by another user: a read never
-// waits on a pipe or device, never takes more than any real file of the
-// RIP holds, never follows a symbolic link that another user made, and a
+// Reading the files of the support folder, with the log lines of what is
+// passed over. The read itself is SupportFileRead.h's (app/support); a
 // folder is listed one level deep, within a bound, without entering a link.
 #pragma once
 #include <sys/types.h>
@@ -13,39 +10,11 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-// The largest file of the support folder that is read or listed: queue
-// files and description files hold a few kB, a threshold array of 2048 by
-// 2048 cells 4 MiB. Anything larger is not one of ours.
-constexpr std::size_t kMaxSupportFileBytes = std::size_t(4) << 20;
+#include "SupportFileRead.h"
 
 // The most entries of a folder looked at; the real folders hold a few
 // dozen.
 constexpr std::size_t kMaxSupportFolderEntries = 10000;
-
-enum class TSupportFileStatus {
-  Read,
-  Missing,      // nothing by that name
-  NotAFile,     // a folder, a pipe, a device...
-  ForeignLink,  // a symbolic link made by another user than the process's or root
-  TooLarge,     // more than kMaxSupportFileBytes
-  Unreadable,   // the system refused (error says why)
-};
-
-struct TSupportFileRead {
-  TSupportFileStatus status = TSupportFileStatus::Unreadable;
-  int error = 0;          // the error number, for Missing and Unreadable
-  uid_t linkOwner = 0;    // who made the link, for ForeignLink
-  std::string linkPath;   // the link not followed, for ForeignLink
-  unsigned long long size = 0;  // the file's size, for TooLarge
-  std::string bytes;      // the contents, for Read
-};
-
-// The whole file at path when it is a regular file of at most
-// kMaxSupportFileBytes. A symbolic link on the last part of the path (and
-// of each link's target) is followed only when the process's user or root
-// made it. The size is taken from the opened file, and no more than the
-// limit is read even when the file grows meanwhile.
-TSupportFileRead twReadSupportFile(const std::string& path);
 
 // Why a read other than Read failed, for the log; names the file.
 wxString twSupportFileProblem(const wxString& path, const TSupportFileRead& read);

@@ -1,6 +1,7 @@
 #include "RIPThread.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include <wx/intl.h>
@@ -8,11 +9,9 @@
 #include "MediaSizeReader.h"
 #include "RipAppCore.h"
 #include "RipParams.h"
-#include "RunFolders.h"
 #include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "ThreadEvents.h"
-#include "WriteProbe.h"
 
 namespace {
 
@@ -58,6 +57,11 @@ int PROCESS_outline_cb(int line) {
 
 int PROCESS_page_refused_cb(int width, int height) {
   if (t_current) t_current->OnPageRefused(width, height);
+  return 0;
+}
+
+int PROCESS_failure_cb(const orvogs_failure* failure) {
+  if (t_current && failure) t_current->OnRunFailure(*failure);
   return 0;
 }
 
@@ -190,8 +194,7 @@ wxThread::ExitCode CRIPThread::Entry() {
                             PageSizeText(m_pageLimitWidth, m_pageLimitHeight, units)));
     EndJob(JOB_RIP_FAILED);
   } else if (result != 0) {
-    LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
-    NoteOutsideFailure();
+    LogFailure(result);
     EndJob(JOB_RIP_FAILED);
   } else if (m_pagesBegun == 0) {
     // A PDF with only its header, cut short or with a page tree that
@@ -211,21 +214,47 @@ void CRIPThread::EndJob(int code) {
   JobControl(code);
 }
 
-void CRIPThread::NoteOutsideFailure() {
-  // A full disk or a folder that may not be written fails any job: the job
-  // is not at fault and is kept to be run again.
-  const struct {
-    wxString format;  // the folder, the reason
-    std::string folder;
-  } places[] = {{_("the job folder <%s> cannot be written: %s"), m_ticket->jobFolder.utf8_string()},
-                {_("the temporary folder <%s> cannot be written: %s"), RunFoldersPlace()}};
-  for (const auto& place : places) {
-    const std::string why = WhyFolderTakesNoData(place.folder);
-    if (why.empty()) continue;
-    m_ticket->outsideFailure = wxString::Format(place.format, EscapeForLog(wxString::FromUTF8(place.folder)),
-                                                wxString::FromUTF8(why));
-    LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->outsideFailure));
-    return;
+void CRIPThread::OnRunFailure(const orvogs_failure& failure) {
+  m_failureSignal = failure.signal;
+  m_failureMemoryLimit = failure.memory_limit;
+  m_failureFolderKind = failure.folder_kind;
+  m_failurePath = wxString::FromUTF8(failure.path ? failure.path : "");
+  m_failureSystemReason = wxString::FromUTF8(failure.system_reason ? failure.system_reason : "");
+}
+
+void CRIPThread::LogFailure(int result) {
+  switch (result) {
+    case ORVOGS_ERR_MEMORY_LIMIT:
+      LogOut(wxString::Format(_("Ripping error: the job needs more memory than the interpreter may take, %lld MiB!"),
+                              static_cast<long long>(m_failureMemoryLimit >> 20)));
+      return;
+    case ORVOGS_ERR_CRASHED:
+      if (m_failureSignal > 0)
+        LogOut(wxString::Format(_("Ripping error: the interpreter ended with signal %d (%s)!"), m_failureSignal,
+                                wxString::FromUTF8(strsignal(m_failureSignal))));
+      else
+        LogOut(_("Ripping error: the interpreter ended without a result!"));
+      return;
+    case ORVOGS_ERR_FOLDER_TAKES_NO_DATA:
+      // A full disk or a folder that may not be written fails any job: the
+      // job is not at fault and is kept to be run again.
+      m_ticket->outsideFailure =
+          wxString::Format(m_failureFolderKind == ORVOGS_FOLDER_OUTPUT ? _("the job folder <%s> cannot be written: %s")
+                                                                       : _("the temporary folder <%s> cannot be written: %s"),
+                           EscapeForLog(m_failurePath), m_failureSystemReason);
+      LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->outsideFailure));
+      return;
+    case ORVOGS_ERR_THRESHOLD_FILE:
+      LogOut(wxString::Format(_("Ripping error: the threshold file <%s> cannot be used: %s!"),
+                              EscapeForLog(m_failurePath), EscapeForLog(m_failureSystemReason)));
+      return;
+    case ORVOGS_ERR_NO_INTERPRETER:
+      LogOut(wxString::Format(_("Ripping error: the interpreter could not be started: %s!"),
+                              EscapeForLog(m_failureSystemReason)));
+      return;
+    default:
+      LogOut(wxString::Format(_("Ripping error (code %d)!"), result));
+      return;
   }
 }
 
@@ -257,8 +286,9 @@ int CRIPThread::Rasterise() {
                           record->frequency_lpi,
                           record->screen_code));
 
-  process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb, PROCESS_endpage_cb,
-                                PROCESS_outline_cb,     PROCESS_check_interrupts, PROCESS_page_refused_cb};
+  process_callbacks progress = {PROCESS_interpreter_cb, PROCESS_startpage_cb,     PROCESS_endpage_cb,
+                                PROCESS_outline_cb,     PROCESS_check_interrupts, PROCESS_page_refused_cb,
+                                PROCESS_failure_cb};
   stdio_callbacks streams = {IO_orvo_stdin, IO_orvo_stdout, IO_orvo_stderr};
   // A spooled job is read through its ripping folder held open: a link put
   // in place of that folder meanwhile leads nowhere.

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "JobThread.h"
+#include "orvogs.h"
 #include "QueueDocument.h"
 #include "Ticket.h"
 
@@ -64,6 +65,8 @@ public:
   // The job asked for a page larger than the printer's largest media
   // (sizes in points): the job fails, naming both sizes.
   void OnPageRefused(int width, int height);
+  // Why the run failed with one of the front-end's own codes.
+  void OnRunFailure(const orvogs_failure& failure);
 
 protected:
   ExitCode Entry() override;
@@ -73,10 +76,10 @@ private:
   int Rasterise();
   // Notes the job's end in its link, then reports it.
   void EndJob(int code);
-  // After a failed run: when the job folder or the temporary folder can
-  // take no data (a full disk), the ticket's outsideFailure says so, and
-  // the log.
-  void NoteOutsideFailure();
+  // Logs why the run failed. When the job folder or the run's temporary
+  // folder took no data (a full disk), the ticket's outsideFailure says
+  // so: the job is kept to be run again.
+  void LogFailure(int result);
 
   CTicket_RIP* m_ticket = nullptr;
   long m_extra = 0;
@@ -98,4 +101,10 @@ private:
   int m_refusedHeight = 0;
   double m_pageLimitWidth = 0;
   double m_pageLimitHeight = 0;
+  // What the front-end told of a failure of its own codes.
+  int m_failureSignal = 0;
+  std::int64_t m_failureMemoryLimit = 0;
+  int m_failureFolderKind = ORVOGS_FOLDER_OUTPUT;
+  wxString m_failurePath;
+  wxString m_failureSystemReason;
 };

@@ -100,17 +100,21 @@ int Discard(char*, int) { return 0; }
 Timing RunLibrary(const std::string& job, const std::string& folder, rip_params* params) {
     process_callbacks callbacks{};
     stdio_callbacks stdio{nullptr, Discard, Discard};
-    rusage before{}, after{};
+    // The interpreter runs in a process that the call starts and waits
+    // for: its time counts as the caller's children's.
+    rusage before{}, after{}, children_before{}, children_after{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_CHILDREN, &children_before);
     const auto start = std::chrono::steady_clock::now();
     const int result = orvogs_process(job.c_str(), folder.c_str(), params, &callbacks, &stdio);
     const double wall = Seconds(start);
     getrusage(RUSAGE_SELF, &after);
+    getrusage(RUSAGE_CHILDREN, &children_after);
     if (result != 0) {
         std::fprintf(stderr, "orvogs_process failed with %d\n", result);
         std::exit(1);
     }
-    return {wall, CpuSeconds(after) - CpuSeconds(before)};
+    return {wall, CpuSeconds(after) - CpuSeconds(before) + CpuSeconds(children_after) - CpuSeconds(children_before)};
 }
 
 Timing RunCommand(const std::string& command, const std::string& job, const std::string& folder,

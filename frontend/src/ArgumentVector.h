@@ -14,7 +14,7 @@ constexpr size_t kMaxOutputFolderLength = 4080;
 class ArgumentVector {
 public:
     // rendering_threads: see RenderingThreads.h; output_file: the nominal
-    // output file as the output-file switch takes it (see RunFolder.h).
+    // output file as the output-file switch takes it (see RunTempFolders.h).
     ArgumentVector(const rip_params& params, const std::string& prologue,
                    const char* job_file, const char* output_folder, int rendering_threads,
                    const std::string& output_file);

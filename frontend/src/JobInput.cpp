@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RunChannel.h"
+
 namespace orvogs {
 
 JobInput::JobInput(const char* job_file) {
@@ -26,8 +28,9 @@ JobInput::JobInput(const char* job_file) {
     // from waiting on a FIFO.
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     state_ = kOpen;
-    name_ = "/proc/self/fd/" + std::to_string(fd_);
 }
+
+std::string JobInput::InterpreterName() { return "/proc/self/fd/" + std::to_string(kJobDescriptor); }
 
 JobInput::~JobInput() {
     if (fd_ >= 0)

@@ -4,13 +4,14 @@
 
 namespace orvogs {
 
-// Opens the job file for the run and holds it open while it lives. The
-// interpreter is handed the job under a name of this process's own,
-// "/proc/self/fd/<n>", never under the job's own name: the interpreter
-// lets a job read the file it was started on, and reads that permission
-// as a pattern ("*" matches any name), so a job named "*.ps" would be
-// allowed to read every other job in its folder. The descriptor name is
-// digits only and reaches nothing but this one file.
+// Opens the job file for the run, for reading only, and holds it open while
+// it lives. The interpreter's process gets the descriptor as its own
+// descriptor 4 and is handed the job under that name, "/proc/self/fd/4",
+// never under the job's own name: the interpreter lets a job read the file
+// it was started on, and reads that permission as a pattern ("*" matches
+// any name), so a job named "*.ps" would be allowed to read every other job
+// in its folder. The descriptor name is digits only and reaches nothing
+// but this one file.
 class JobInput {
 public:
     enum State { kOpen, kNotAFile, kUnreadable };
@@ -25,14 +26,15 @@ public:
     State GetState() const { return state_; }
     // The errno of a failed open, for kUnreadable.
     int Error() const { return error_; }
-    // The name under which the interpreter reads the job; empty unless open.
-    const std::string& InterpreterName() const { return name_; }
+    // The open job file, for kOpen.
+    int Fd() const { return fd_; }
+    // The name under which the interpreter reads the job.
+    static std::string InterpreterName();
 
 private:
     int fd_ = -1;
     State state_ = kUnreadable;
     int error_ = 0;
-    std::string name_;
 };
 
 }  // namespace orvogs

@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <ftw.h>
 #include <stdarg.h>
+#include "math_.h"
 #include "stat_.h"
 #include "string_.h"
 #include "unistd_.h"
@@ -20,6 +21,7 @@
 #include "gsparam.h"
 #include "gstiffio.h"
 #include "gxclist.h"
+#include "gdevorvomark.h"
 
 /* Uncompressed bytes that one TIFF strip may hold. */
 #define ORVO_MAX_STRIP_BYTES 32768
@@ -1091,15 +1093,16 @@ orvo_write_page(orvo_page_output *page)
     return code;
 }
 
-/* ---------------- Progress marker lines ---------------- */
+/* ---------------- Progress markers ---------------- */
 
-/* Each marker goes to the error output in one piece, so that the
-   front-end sees it at the start of one chunk. */
+/* Every marker goes through the marker sink (gdevorvomark.c). */
 
 void
 orvo_report_page_begin(const gx_device *dev, int page, int width, int height)
 {
-    errprintf(dev->memory, "%%%%TWORVOBEGINPAGE: %d %d %d\n", page, width, height);
+    const long numbers[3] = { page, width, height };
+
+    orvo_send_marker(dev->memory, ORVO_MARKER_PAGE_BEGIN, numbers, 3);
 }
 
 void
@@ -1108,21 +1111,41 @@ orvo_report_line_written(const gx_device *dev, int y, int rows_per_strip,
 {
     int lines_done = y + 1;
     bool strip_ends = lines_done % rows_per_strip == 0 || lines_done == height;
+    long line;
 
-    if (y % 10 == 0)
-        errprintf(dev->memory, "%%%%TWORVOOUTLINE: %d\n", y);
-    if (strip_ends && lines_done % 10 == 0)
-        errprintf(dev->memory, "%%%%TWORVOOUTLINE: %d\n", lines_done);
+    if (y % 10 == 0) {
+        line = y;
+        orvo_send_marker(dev->memory, ORVO_MARKER_LINE_WRITTEN, &line, 1);
+    }
+    if (strip_ends && lines_done % 10 == 0) {
+        line = lines_done;
+        orvo_send_marker(dev->memory, ORVO_MARKER_LINE_WRITTEN, &line, 1);
+    }
 }
 
 void
 orvo_report_page_end(const gx_device *dev, int page)
 {
-    errprintf(dev->memory, "%%%%TWORVOENDPAGE: %d\n", page);
+    const long number = page;
+
+    orvo_send_marker(dev->memory, ORVO_MARKER_PAGE_END, &number, 1);
+}
+
+/* Sizes beyond a long (a job may ask for any) stay at its ends. */
+static long
+rounded_size(double points)
+{
+    if (!(points > -2e18))
+        return -2000000000000000000L;
+    if (!(points < 2e18))
+        return 2000000000000000000L;
+    return (long)floor(points + 0.5);
 }
 
 void
 orvo_report_page_refused(const gx_device *dev, double width, double height)
 {
-    errprintf(dev->memory, "%%%%TWORVOPAGEREFUSED: %.0f %.0f\n", width, height);
+    const long numbers[2] = { rounded_size(width), rounded_size(height) };
+
+    orvo_send_marker(dev->memory, ORVO_MARKER_PAGE_REFUSED, numbers, 2);
 }

@@ -173,7 +173,7 @@ int orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params);
    progress markers. */
 int orvo_write_page(orvo_page_output *page);
 
-/* ---- Progress marker lines (read by the front-end) ---- */
+/* ---- Progress markers (through the marker sink, gdevorvomark.h) ---- */
 
 void orvo_report_page_begin(const gx_device *dev, int page, int width,
                             int height);

@@ -3,18 +3,26 @@
 #
 # A device is registered by its $(DD)<name>.dev rule (configure only keeps
 # the names of --with-drivers that some makefile defines this way). The
-# code the devices share is orvo_common_.
+# code the devices share is orvo_common_, with the marker sink that every
+# progress marker goes through (also the read position's of base/stream.c,
+# the memory limit's of base/gsmalloc.c and the band files' of
+# base/gxclfile.c).
 
 ORVO_MAK=$(DEVSRC)orvo.mak $(TOP_MAKEFILES)
 gdevorvo_h=$(DEVSRC)gdevorvo.h
+gdevorvomark_h=$(DEVSRC)gdevorvomark.h
 
-orvo_common_=$(DEVOBJ)gdevorvo.$(OBJ)
+orvo_common_=$(DEVOBJ)gdevorvo.$(OBJ) $(DEVOBJ)gdevorvomark.$(OBJ)
 
-$(DEVOBJ)gdevorvo.$(OBJ) : $(DEVSRC)gdevorvo.c $(gdevorvo_h) $(PDEVH)\
- $(stdint__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gpcheck_h)\
+$(DEVOBJ)gdevorvo.$(OBJ) : $(DEVSRC)gdevorvo.c $(gdevorvo_h) $(gdevorvomark_h) $(PDEVH)\
+ $(stdint__h) $(math__h) $(stat__h) $(string__h) $(unistd__h) $(gp_h) $(gpcheck_h)\
  $(gserrors_h) $(gslibctx_h) $(gsparam_h) $(gstiffio_h) $(gdevtifs_h) $(gxclist_h)\
  $(ORVO_MAK) $(MAKEDIRS)
 	$(DEVCC) $(I_)$(TI_)$(_I) $(DEVO_)gdevorvo.$(OBJ) $(C_) $(DEVSRC)gdevorvo.c
+
+$(DEVOBJ)gdevorvomark.$(OBJ) : $(DEVSRC)gdevorvomark.c $(gdevorvomark_h)\
+ $(std_h) $(gsmemory_h) $(gsmalloc_h) $(stream_h) $(gxclio_h) $(ORVO_MAK) $(MAKEDIRS)
+	$(DEVCC) $(DEVO_)gdevorvomark.$(OBJ) $(C_) $(DEVSRC)gdevorvomark.c
 
 # Separation device: one 1-bit G4 TIFF per separation and page.
 

@@ -1,6 +1,7 @@
 // The rasterising thread against the real front-end library and
 // interpreter: real PostScript and PDF jobs under queues of each screening
 // style, read back with libtiff.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,9 +23,11 @@
 #include "DescriptionFixtures.h"
 #include "DeviceDescriptions.h"
 #include "MiniPdf.h"
+#include "OwnProcess.h"
 #include "PrintSepertation.h"
 #include "RIPThread.h"
 #include "RipAppCore.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "SmallDisk.h"
 #include "TextFiles.h"
@@ -606,8 +609,7 @@ TEST_F(RIPThreadLiveTest, AJobsLinesAreMarkedAsItsOwnAndEscaped) {
 
 // Page markers come over a channel the job cannot write to: a job that
 // writes one to its error stream gets a line of its own, never a page.
-// Enabled once the interpreter runs beside the RIP with such a channel.
-TEST_F(RIPThreadLiveTest, DISABLED_AForgedPageMarkerIsOnlyAJobLine) {
+TEST_F(RIPThreadLiveTest, AForgedPageMarkerIsOnlyAJobLine) {
   queue.SetDevice(0);
   Submit(WriteJob("marker.ps", "%!PS\n(%stderr) (w) file dup (%%TWORVOBEGINPAGE: 41 10 10\\n) writestring flushfile\n"),
          "marker.ps[Q]");
@@ -655,6 +657,39 @@ TEST_F(RIPThreadLiveTest, AJobPrintingForEverIsStoppedByAbort) {
   EXPECT_EQ(JobCodes()[JobCodes().size() - 2], JOB_RIP_CANCELLED);
   EXPECT_EQ(JobLines(sink.reports).size(), static_cast<size_t>(CRIPThread::kMaxJobLines));
   EXPECT_TRUE(Log().EndsWith("Ripping aborted!\n")) << Log().Right(300);
+}
+
+// A job that needs more memory than a run may take, and one whose
+// interpreter crashes, fail with a line that says so; the next job runs.
+TEST_F(RIPThreadLiveTest, AJobBeyondTheMemoryLimitOrCrashingTheInterpreterFailsWithTheReason) {
+  queue.SetDevice(0);
+  {
+    const ScopedEnv limit("VARNIXRIP_MEMORY_LIMIT", "64");
+    Submit(WriteJob("greedy.ps", "%!PS\n/a 1000 array def 0 1 999 { a exch 1048575 string put } for showpage\n"),
+           "greedy.ps[Q]");
+    ASSERT_TRUE(WaitForEnd(1)) << Log();
+  }
+  EXPECT_EQ(Codes(JOB_RIP_FAILED), 1u) << Log();
+  EXPECT_TRUE(Log().Contains("Ripping error: the job needs more memory than the interpreter may take, 64 MiB!\n"))
+      << Log();
+  EXPECT_FALSE(Log().Contains("Ripping error (code")) << Log();
+
+  Submit(WriteJob("crash.ps", "%!PS\n(UNDER WAY\n) print flush { 1 pop } loop\n"), "crash.ps[Q]");
+  // Once the job is under way, its interpreter is made to crash.
+  while (!Log().Contains("UNDER WAY")) {
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    std::this_thread::sleep_for(2ms);
+  }
+  for (const int child : ChildProcesses()) kill(child, SIGABRT);
+  ASSERT_TRUE(WaitForEnd(2)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_FAILED), 2u) << Log();
+  EXPECT_TRUE(Log().Contains(wxString::Format("Ripping error: the interpreter ended with signal %d (%s)!\n", SIGABRT,
+                                              strsignal(SIGABRT))))
+      << Log();
+
+  Submit(WriteJob("good.ps", kPostScriptJob), "good.ps[Q]");
+  ASSERT_TRUE(WaitForEnd(3)) << Log();
+  EXPECT_EQ(Codes(JOB_RIP_DONE), 1u) << Log();
 }
 
 // Whether a 1-bit min-is-white TIFF has ink anywhere.
@@ -764,7 +799,6 @@ TEST_F(RIPThreadLiveTest, ARunThatFailsOnAFullDiskNamesTheReasonOutsideTheJob) {
   const auto full = Submit(WriteJob("job.ps", kPostScriptJob), "full/job.ps[Q]")->GetJobLink();
   ASSERT_TRUE(WaitForEnd(2)) << Log();
   EXPECT_EQ(full->Outcome(), JOB_RIP_FAILED) << Log();
-  EXPECT_TRUE(Log().Contains("Ripping error (code ")) << Log();
   EXPECT_TRUE(Log().Contains("Ripping error: the job folder <" + jobFolder + "> cannot be written: " +
                              std::strerror(ENOSPC) + "."))
       << Log();

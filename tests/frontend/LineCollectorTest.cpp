@@ -1,11 +1,13 @@
-// Line collection of the interpreter's standard output and error: line
-// ends, runs of CR and LF, long lines and unfinished lines.
+// Line collection of the job's standard output and error as the
+// interpreter's process sends them: line ends, runs of CR and LF, long
+// lines and unfinished lines.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "StreamCallbacks.h"
+#include "RunChannel.h"
+#include "RunReports.h"
 #include "StreamRecorder.h"
 
 using varnix_test::Record;
@@ -44,9 +46,6 @@ protected:
     void SetUp() override {
         varnix_test::ResetRecord();
         stdio_ = varnix_test::RecordingStdio();
-        orvogs::SetStdioCallbacks(&stdio_);
-        orvogs::SetProcessCallbacks(nullptr);
-        orvogs::ClearLineBuffers();
     }
 
     stdio_callbacks stdio_{};
@@ -55,12 +54,9 @@ protected:
 TEST_P(LineCollection, HandsOnLines) {
     const LineCase& c = std::get<0>(GetParam());
     const bool is_stderr = std::get<1>(GetParam());
-    for (const std::string& chunk : c.chunks) {
-        const int length = static_cast<int>(chunk.size());
-        const int taken = is_stderr ? orvogs::gsdll_stderr(nullptr, chunk.data(), length)
-                                    : orvogs::gsdll_stdout(nullptr, chunk.data(), length);
-        EXPECT_EQ(taken, length);
-    }
+    orvogs::RunReports reports(nullptr, &stdio_);
+    for (const std::string& chunk : c.chunks)
+        reports.Take(orvogs::Frame{is_stderr ? orvogs::FrameKind::kStderr : orvogs::FrameKind::kStdout, chunk});
     EXPECT_EQ(is_stderr ? Record().stderr_lines : Record().stdout_lines, c.lines);
     EXPECT_TRUE((is_stderr ? Record().stdout_lines : Record().stderr_lines).empty());
 }
@@ -75,12 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineCollection,
 TEST(LineCollection, UnfinishedLineIsDroppedWhenTheNextRunStarts) {
     varnix_test::ResetRecord();
     stdio_callbacks stdio = varnix_test::RecordingStdio();
-    orvogs::SetStdioCallbacks(&stdio);
-    const std::string first = "half a line";
-    orvogs::gsdll_stdout(nullptr, first.data(), static_cast<int>(first.size()));
-    orvogs::ClearLineBuffers();
-    const std::string second = "next run\n";
-    orvogs::gsdll_stdout(nullptr, second.data(), static_cast<int>(second.size()));
+    orvogs::RunReports(nullptr, &stdio).Take(orvogs::Frame{orvogs::FrameKind::kStdout, "half a line"});
+    orvogs::RunReports(nullptr, &stdio).Take(orvogs::Frame{orvogs::FrameKind::kStdout, "next run\n"});
     EXPECT_EQ(Record().stdout_lines, Lines{"next run"});
 }
 

@@ -1,7 +1,9 @@
 // What reaches the interpreter shows in its output: the device chosen, the
 // resolution, ink names read back in PostScript, threshold files readable
 // while the rest stays closed, and the mirror hook.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tiffio.h>
 
 #include <memory>
@@ -86,8 +88,8 @@ TEST_F(LiveOutput, SeparationRulesReachTheDeviceByName) {
     EXPECT_FALSE(Exists(OutputFolder() + "/Page_0001/04-Sp)ot\\x.tif"));
 }
 
-// The queue's threshold files are opened for the prologue; the job still
-// runs under SAFER and cannot read the files beside them.
+// The queue's threshold files reach the prologue; the job still runs under
+// SAFER and cannot read the files beside them.
 TEST_F(LiveOutput, ThresholdFilesAreReadableAndNothingElse) {
     mkdir(Path("Thresholds").c_str(), 0755);
     const std::string threshold = WriteFile("Thresholds/cell.thr", std::string(64, '\x80'));
@@ -104,17 +106,84 @@ TEST_F(LiveOutput, ThresholdFilesAreReadableAndNothingElse) {
     EXPECT_EQ(Strings(out.end() - 2, out.end()), (Strings{"6", "refused"}));
 }
 
+// The front-end opens threshold files itself, as files: a name the
+// interpreter would take as a command is just a file that is not there.
 TEST_F(LiveOutput, ThresholdPathsThatNameCommandsAreNotOpenedUp) {
     params_.screening_mode = RIP_SCREENING_THRESHOLD;
     rip_ink& black = inks_.Add("Black", RIP_PRINT_ALWAYS, 45);
-    inks_.SetThreshold(black, 8, 8, "|touch " + Path("ran"));
-    EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), 1);
+    const std::string command = "|touch " + Path("ran");
+    inks_.SetThreshold(black, 8, 8, command);
+    EXPECT_EQ(Run(WriteFile("one.ps", "%!PS\nshowpage\n")), ORVOGS_ERR_THRESHOLD_FILE);
+    EXPECT_EQ(Record().failure_reason, "The threshold file <" + command +
+                                           "> cannot be used: No such file or directory; the job is not rasterised.");
     EXPECT_FALSE(Exists(Path("ran")));
 }
 
+// What another member of the group may put in a threshold file's place is
+// refused with the reason before anything runs, and never holds the run: a
+// pipe, a link that another user made, a file larger than any threshold
+// array, a folder.
+struct PlantedThreshold {
+    const char* name;
+    const char* why;  // why it cannot be used
+};
+
+class LivePlantedThreshold : public LiveJobTest, public testing::WithParamInterface<PlantedThreshold> {
+protected:
+    // Puts the planted thing at path; false when this process cannot.
+    bool Plant(const std::string& path) {
+        const std::string kind = GetParam().name;
+        if (kind == "Pipe")
+            return mkfifo(path.c_str(), 0644) == 0;
+        if (kind == "Folder")
+            return mkdir(path.c_str(), 0755) == 0;
+        if (kind == "Giant") {
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool made = fd >= 0 && ftruncate(fd, off_t(1) << 30) == 0;
+            if (fd >= 0)
+                close(fd);
+            return made;
+        }
+        // A link of another user's, to a file the run would otherwise read.
+        const std::string target = WriteFile("Thresholds/elsewhere.thr", std::string(64, '\x80'));
+        return geteuid() == 0 && symlink(target.c_str(), path.c_str()) == 0 &&
+               lchown(path.c_str(), 65534, gid_t(-1)) == 0;
+    }
+};
+
+TEST_P(LivePlantedThreshold, IsRefusedWithTheReasonAndNothingRuns) {
+    mkdir(Path("Thresholds").c_str(), 0755);
+    const std::string threshold = Path("Thresholds/cell.thr");
+    if (!Plant(threshold))
+        GTEST_SKIP() << "this process cannot plant " << GetParam().name;
+    params_.screening_mode = RIP_SCREENING_THRESHOLD;
+    rip_ink& black = inks_.Add("Black", RIP_PRINT_ALWAYS, 45);
+    inks_.SetThreshold(black, 8, 8, threshold);
+    EXPECT_EQ(Run(WriteFile("one.ps", varnix_test::MakePostScript(100, 150, 1))), ORVOGS_ERR_THRESHOLD_FILE);
+    const std::string why = std::string(GetParam().why) == "link"
+                                ? "<" + threshold + "> is a symbolic link made by another user (65534)"
+                                : GetParam().why;
+    EXPECT_EQ(Record().failure_code, ORVOGS_ERR_THRESHOLD_FILE);
+    EXPECT_EQ(Record().failure_path, threshold);
+    EXPECT_EQ(Record().failure_system_reason, why);
+    EXPECT_EQ(Record().failure_reason,
+              "The threshold file <" + threshold + "> cannot be used: " + why + "; the job is not rasterised.");
+    EXPECT_TRUE(Record().events.empty());
+    EXPECT_TRUE(Record().stdout_lines.empty()) << "the interpreter did not run\n" << Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Things, LivePlantedThreshold,
+    testing::Values(PlantedThreshold{"Pipe", "it is not a regular file"},
+                    PlantedThreshold{"Folder", "it is not a regular file"},
+                    PlantedThreshold{"Giant", "it holds 1073741824 bytes, more than a threshold file ever holds (4194304)"},
+                    PlantedThreshold{"ForeignLink", "link"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A threshold path with a "*" would be a pattern in the interpreter's
-// permissions: not even the file of that name is opened up, so the
-// prologue fails before the job could read what the pattern matches.
+// permissions: the front-end reads that one file itself and the
+// interpreter reads its copy, so nothing is opened up for the job to read
+// what the pattern matches.
 TEST_F(LiveOutput, ThresholdPathsWithAStarOpenNothing) {
     mkdir(Path("Thresholds").c_str(), 0755);
     WriteFile("Thresholds/neighbour.thr", "private-threshold");

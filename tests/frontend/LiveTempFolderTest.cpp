@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "LiveJob.h"
+#include "SmallDisk.h"
 
 using varnix_test::LiveJobTest;
 using varnix_test::Record;
@@ -158,6 +161,40 @@ TEST_F(LiveTempFolder, TheJobsOwnTemporaryFilesAndOutputFileGoWithItsFolder) {
     EXPECT_FALSE(fs::exists(Path("lll"))) << "the nominal output file stays out of the working folder";
     struct stat info;
     EXPECT_EQ(stat((OutputFolder() + "/Page_0001/01-Cyan.tif").c_str(), &info), 0);
+}
+
+// A page too large for the band buffer at 1200 dpi, with an image whose
+// data the band files hold: more than 3 MB of them.
+const char* const kBandedPageJob =
+    "%!PS\n<< /PageSize [1000 1000] >> setpagedevice\n"
+    "/row 2000 string def 0 1 1999 { row exch dup 7 mul 256 mod put } for\n"
+    "gsave 1000 1000 scale 2000 2000 8 [2000 0 0 2000 0 0] { row } image grestore showpage\n";
+
+// The temporary folder fills up with the run's band files: the run fails
+// for its folder, not for the job, and says which and why, while the band
+// files still stand (the interpreter removes them as it ends).
+TEST_F(LiveTempFolder, AFullTemporaryFolderIsToldAsTheReasonNotTheJob) {
+    SmallDisk disk(Path("small"), 3072);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    setenv("TMPDIR", Path("small").c_str(), 1);
+    params_.resolution_x = params_.resolution_y = 1200;
+    params_.page_width = params_.printable_width = 1000;
+    params_.page_height = 1000;
+    EXPECT_EQ(Run(WriteFile("banded.ps", kBandedPageJob)), ORVOGS_ERR_FOLDER_TAKES_NO_DATA) << Transcript();
+    EXPECT_EQ(Record().failure_code, ORVOGS_ERR_FOLDER_TAKES_NO_DATA);
+    EXPECT_EQ(Record().failure.folder_kind, ORVOGS_FOLDER_TEMPORARY);
+    const std::string folder = Record().failure_path;
+    EXPECT_EQ(Path("small") + "/orvogs-", folder.substr(0, folder.size() - 6));
+    EXPECT_EQ(Record().failure_system_reason, std::strerror(ENOSPC));
+    const std::string line = "The temporary folder <" + folder + "> cannot be written: " + std::strerror(ENOSPC) +
+                             "; the job is not at fault.";
+    EXPECT_EQ(Record().failure_reason, line);
+    EXPECT_FALSE(fs::exists(folder)) << "the run's folder goes all the same";
+
+    // With room for its band files, the same job is rasterised.
+    setenv("TMPDIR", tmp_.c_str(), 1);
+    EXPECT_EQ(Run(WriteFile("banded.ps", kBandedPageJob)), ORVOGS_OK) << Transcript();
 }
 
 struct NotAFile {

@@ -39,6 +39,7 @@
 #include "IpcServer.h"
 #include "RipApp.h"
 #include "RipFrameIds.h"
+#include "ScopedEnv.h"
 #include "TestUsers.h"
 
 namespace {
@@ -227,28 +228,6 @@ TEST(Ipc, AnotherUserCannotReachTheService) {
 }
 
 // Sets environment variables for its life.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_had)
-      setenv(m_name, m_old.c_str(), 1);
-    else
-      unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
-
 TEST(Ipc, TheSocketGoesToTheRuntimeFolderThenHomeUnlessTheEnvironmentNamesIt) {
   const std::string home = Env().home() + "/.VarnixRIP-ipc/";
   struct Case {

@@ -24,13 +24,20 @@ support="${support%/}"
 filter_dir="$stage$(setting VARNIX_CUPS_FILTER_DIR)"
 program="$prefix/bin/VarnixRIP"
 
-# The program finds its libraries by its run path, inside the installation.
+# The program finds its libraries by its run path, inside the installation,
+# and so does the interpreter's process beside libOrvoGS.
 [ -x "$program" ] || fail "no program at $program"
 libraries="$(env -u LD_LIBRARY_PATH ldd "$program")"
 if grep -q 'not found' <<<"$libraries"; then fail "unresolved libraries: $libraries"; fi
-for library in libOrvoGS libPlateprint liborvoGhostscript; do
+for library in libOrvoGS libPlateprint; do
   grep -q "$library.* => $prefix/" <<<"$libraries" || fail "$library is not taken from $prefix: $libraries"
 done
+worker="$stage$(setting CMAKE_INSTALL_PREFIX)/$(setting VARNIX_INSTALL_LIBDIR)/orvogs-run"
+[ -x "$worker" ] || fail "no interpreter process at $worker"
+libraries="$(env -u LD_LIBRARY_PATH ldd "$worker")"
+if grep -q 'not found' <<<"$libraries"; then fail "unresolved libraries of orvogs-run: $libraries"; fi
+grep -q "liborvoGhostscript.* => $prefix/" <<<"$libraries" ||
+  fail "liborvoGhostscript is not taken from $prefix: $libraries"
 
 # The queue tools and their PPDs in the support folder, the filter where
 # CUPS runs it (root's, not writable by others), the polkit policy naming

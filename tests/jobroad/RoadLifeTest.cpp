@@ -344,7 +344,6 @@ TEST(RoadFullDisk, ASpooledJobThatFailsOnAFullDiskIsKeptWithTheReasonAndLeavesNo
   ASSERT_TRUE(WaitForIdle());
   const wxString folder = W(Jobs("full.ps[Plates]"));
   const wxString reason = "the job folder <" + folder + "> cannot be written: " + std::strerror(ENOSPC);
-  EXPECT_TRUE(LogText().Contains("Ripping error (code ")) << LogText();
   EXPECT_TRUE(LogText().Contains("Ripping error: " + reason + ".")) << LogText();
   EXPECT_TRUE(LogText().Contains("The spooled file <full.ps> cannot become a job: its rasterising failed: " + reason +
                                  ". It was moved to <" + W(Spool(".failed/full.ps")) + ">."))
@@ -360,6 +359,53 @@ TEST(RoadFullDisk, ASpooledJobThatFailsOnAFullDiskIsKeptWithTheReasonAndLeavesNo
       << LogText();
   ASSERT_TRUE(WaitForIdle());
   EXPECT_EQ(Entries(Spool(".failed")), std::vector<std::string>{"full.ps"});
+}
+
+// ---- a full temporary folder --------------------------------------------------------
+
+std::unique_ptr<SmallDisk> g_temporaryDisk;
+
+// A page of 14 x 14 inches at 1200 x 600 dpi is rendered in bands, and its
+// image fills more than the 3 MB of band files the temporary folder takes.
+std::string BandedPagePostScript() {
+  return "%!PS\n/row 2000 string def 0 1 1999 { row exch dup 7 mul 256 mod put } for\n"
+         "gsave clippath pathbbox scale pop pop 2000 2000 8 [2000 0 0 2000 0 0] { row } image grestore\n"
+         "showpage\n";
+}
+
+apptest::ScenarioRegistration fullTemporaryScenario("RoadFullTemp", apptest::Scenario{
+    {},
+    [](guitest::TestEnvironment& env) {
+      PrepareSpoolRoad(env);
+      WriteQueue(env.support(), "Plates", [](CQueueDocument& queue) {
+        queue.SetMediaSizeX(14.0);
+        queue.SetMediaSizeY(14.0);
+      });
+      const std::string temporary = env.home() + "/tmp";
+      g_temporaryDisk = std::make_unique<SmallDisk>(temporary, 3072);
+      setenv("TMPDIR", temporary.c_str(), 1);
+    },
+    [](guitest::TestEnvironment&) {
+      g_temporaryDisk.reset();
+      return true;
+    }});
+
+// The run's band files fill the temporary folder: the job is not at fault
+// and is kept with the reason, to be printed again, though the interpreter
+// removes its band files as the page fails.
+TEST(RoadFullTemp, ASpooledJobThatFailsOnAFullTemporaryFolderIsKeptWithTheReason) {
+  if (!g_temporaryDisk->Mounted()) GTEST_SKIP() << g_temporaryDisk->Why();
+  guitest::WriteFile(Spool("banded.ps"), BandedPagePostScript());
+  ASSERT_TRUE(PumpUntil([] { return Exists(Spool(".failed/banded.ps")); }, 60s)) << LogText();
+  ASSERT_TRUE(WaitForIdle());
+  const wxString reason = "the temporary folder <" + W(Env().home()) + "/tmp/orvogs-";
+  EXPECT_TRUE(LogText().Contains("Ripping error: " + reason)) << LogText();
+  EXPECT_TRUE(LogText().Contains(std::string("> cannot be written: ") + std::strerror(ENOSPC) + ".")) << LogText();
+  EXPECT_TRUE(LogText().Contains("The spooled file <banded.ps> cannot become a job: its rasterising failed: " + reason))
+      << LogText();
+  EXPECT_EQ(guitest::ReadFile(Spool(".failed/banded.ps")), BandedPagePostScript()) << "kept whole, to be sent again";
+  EXPECT_FALSE(Exists(Jobs("banded.ps[Plates]"))) << "a failed page is no job";
+  EXPECT_TRUE(Entries(Env().home() + "/tmp").empty()) << "the run's folder went";
 }
 
 // ---- names that would forge log lines, and a folder another RIP holds ------------

@@ -72,20 +72,29 @@ std::string Shop::SharedLibraries() const {
   const std::string folder = m_scratch.File("lib");
   if (Exists(folder)) return folder;
   fs::create_directories(folder);
-  FILE* ldd = popen("ldd " VARNIX_PROGRAM, "r");
-  char line[4096];
-  while (ldd && fgets(line, sizeof line, ldd)) {
-    std::istringstream fields(line);
-    std::string name, arrow, path;
-    if (!(fields >> name >> arrow >> path) || arrow != "=>" || path.rfind("/lib", 0) == 0 ||
-        path.rfind("/usr/", 0) == 0)
-      continue;
-    std::error_code error;
-    fs::create_hard_link(fs::canonical(path), folder + "/" + name, error);
-    if (error) fs::copy_file(fs::canonical(path), folder + "/" + name);
+  for (const char* program : {VARNIX_PROGRAM, VARNIX_INTERPRETER_PROCESS}) {
+    const std::string command = std::string("ldd ") + program;
+    FILE* ldd = popen(command.c_str(), "r");
+    char line[4096];
+    while (ldd && fgets(line, sizeof line, ldd)) {
+      std::istringstream fields(line);
+      std::string name, arrow, path;
+      if (!(fields >> name >> arrow >> path) || arrow != "=>" || path.rfind("/lib", 0) == 0 ||
+          path.rfind("/usr/", 0) == 0 || Exists(folder + "/" + name))
+        continue;
+      Share(path, folder + "/" + name);
+    }
+    if (ldd) pclose(ldd);
   }
-  if (ldd) pclose(ldd);
+  // libOrvoGS starts the interpreter's process from its own folder.
+  Share(VARNIX_INTERPRETER_PROCESS, folder + "/" + fs::path(VARNIX_INTERPRETER_PROCESS).filename().string());
   return folder;
+}
+
+void Shop::Share(const std::string& file, const std::string& copy) {
+  std::error_code error;
+  fs::create_hard_link(fs::canonical(file), copy, error);
+  if (error) fs::copy_file(fs::canonical(file), copy);
 }
 
 void Shop::Print(const std::string& name, const std::string& text) const {

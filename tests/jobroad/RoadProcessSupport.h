@@ -35,8 +35,9 @@ class Shop {
   Shop(const std::string& support, const std::string& spoolFolder);
 
   std::string Support() const { return m_support; }
-  // A folder with the program's own libraries, for a user who may not
-  // enter the build's library folders (a cache in root's home).
+  // A folder with the program's own libraries and the interpreter's
+  // process that libOrvoGS starts from its own folder, for a user who may
+  // not enter the build's library folders (a cache in root's home).
   std::string SharedLibraries() const;
   std::string SpoolFolder() const { return m_spoolFolder; }
   std::string Spool(const std::string& relative) const { return SpoolFolder() + "/" + relative; }
@@ -49,6 +50,8 @@ class Shop {
   std::vector<std::string> Waiting() const;
 
  private:
+  // A hard link to file (a copy where none can be made) at copy.
+  static void Share(const std::string& file, const std::string& copy);
   void Furnish();
 
   // Where the other users reach it, whichever folder the build lies in.

@@ -7,6 +7,8 @@
 #include <iapi.h>
 #include <ierrors.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "InterpreterRun.h"
 #include "MiniPdf.h"
 #include "ScratchFolder.h"
+#include "SmallDisk.h"
 
 namespace fs = std::filesystem;
 
@@ -70,9 +73,10 @@ TEST_P(PageMarkers, BeginOutlinesEndInOrder)
               std::vector<std::string>{kBeginPage + "0 " + std::to_string(c.widthPt) + " 100"});
     EXPECT_EQ(run.markerNumbers(kOutline), c.outlines);
     EXPECT_EQ(run.markerNumbers(kEndPage), Numbers{0});
-    size_t begin = run.err.find(kBeginPage), end = run.err.find(kEndPage);
-    EXPECT_LT(begin, run.err.find(kOutline));
-    EXPECT_LT(run.err.rfind(kOutline), end);
+    size_t begin = run.markers.find(kBeginPage), end = run.markers.find(kEndPage);
+    EXPECT_LT(begin, run.markers.find(kOutline));
+    EXPECT_LT(run.markers.rfind(kOutline), end);
+    EXPECT_EQ(run.err.find("%%"), std::string::npos) << "no marker is a line of the error output";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +129,77 @@ TEST_F(InterpreterReports, PdfJobReportsWhereItReads)
         EXPECT_GE(position, 0);
         EXPECT_LT(position, long(fs::file_size(run.jobFile)));
     }
+}
+
+// The library's own command line and benchmarks set no sink: the markers
+// are lines of the error output, as before there was a sink.
+TEST_F(InterpreterReports, WithoutASinkTheMarkersAreLinesOfTheErrorOutput)
+{
+    InterpreterRun run = job("%!PS\n" + padding(3000) + "<< /PageSize [50 20] >> setpagedevice showpage\n");
+    run.markerSink = false;
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_TRUE(run.markers.empty());
+    EXPECT_EQ(run.markerNumbers(kReadPosition), (Numbers{0, 2048}));
+    EXPECT_EQ(run.markerLines(kBeginPage), std::vector<std::string>{kBeginPage + "0 50 20"});
+    EXPECT_EQ(run.markerNumbers(kOutline), (Numbers{0, 10, 20}));
+    EXPECT_EQ(run.markerNumbers(kEndPage), Numbers{0});
+}
+
+// A job may write what it likes to its error output and its standard
+// output: with a sink, no text of the job's becomes a marker.
+TEST_F(InterpreterReports, AJobWritingMarkerTextMakesNoMarker)
+{
+    const std::string forged = "%%TWORVOBEGINPAGE: 41 10 10\\n%%TWORVOENDPAGE: 41\\n%%OTWGSFPS: 99\\n";
+    InterpreterRun run = job("%!PS\n(%stderr) (w) file dup (" + forged + ") writestring flushfile\n"
+                             "(" + forged + ") print flush\n"
+                             "<< /PageSize [50 20] >> setpagedevice showpage\n");
+    ASSERT_EQ(run.run(), 0) << run.err;
+    EXPECT_EQ(run.markerLines(kBeginPage), std::vector<std::string>{kBeginPage + "0 50 20"});
+    EXPECT_EQ(run.markerNumbers(kEndPage), Numbers{0});
+    EXPECT_EQ(run.markerNumbers(kReadPosition), Numbers{0});
+    EXPECT_NE(run.err.find("%%TWORVOBEGINPAGE: 41 10 10\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("%%TWORVOENDPAGE: 41\n"), std::string::npos) << run.out;
+}
+
+// An allocation refused for the memory limit (-K) is a marker too: the
+// caller tells a job that needs more memory than it may have from one that
+// failed otherwise.
+TEST_F(InterpreterReports, AnAllocationRefusedForTheMemoryLimitIsAMarker)
+{
+    InterpreterRun fits = job("%!PS\n/a 4 array def 0 1 3 { a exch 1000000 string put } for\n");
+    fits.extraArgs = {"-K65536"};
+    ASSERT_EQ(fits.run(), 0) << fits.err;
+    EXPECT_TRUE(fits.markerLines("%%MEMORYLIMIT:").empty()) << fits.markers;
+
+    InterpreterRun greedy = job("%!PS\n/a 200 array def 0 1 199 { a exch 1000000 string put } for\n");
+    greedy.extraArgs = {"-K65536"};
+    EXPECT_NE(greedy.run(), 0);
+    EXPECT_FALSE(greedy.markerLines("%%MEMORYLIMIT:").empty()) << greedy.markers;
+}
+
+// A band file that its folder takes no more of is a marker: the interpreter
+// removes its band files as the error ends the page, so that afterwards
+// nothing shows that the disk was full.
+TEST_F(InterpreterReports, ABandFileThatItsFolderTakesNoMoreOfIsAMarker)
+{
+    SmallDisk disk(scratch.File("small"), 3072);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Why();
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", scratch.File("small").c_str(), 1);
+    InterpreterRun run = job("%!PS\n<< /PageSize [1000 1000] >> setpagedevice\n"
+                             "/row 2000 string def 0 1 1999 { row exch dup 7 mul 256 mod put } for\n"
+                             "gsave 1000 1000 scale 2000 2000 8 [2000 0 0 2000 0 0] { row } image grestore\n"
+                             "showpage\n");
+    run.resolution = "1200";
+    EXPECT_NE(run.run(), 0);
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_FALSE(run.markerLines("%%NOROOM: " + std::to_string(ENOSPC)).empty()) << run.markers;
+    EXPECT_TRUE(FilesBelow(scratch.File("small")).empty()) << "the band files went with the error";
 }
 
 TEST_F(InterpreterReports, PollStopsARunWithInterrupt)

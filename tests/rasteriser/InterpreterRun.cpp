@@ -1,9 +1,12 @@
 #include "InterpreterRun.h"
 
+#include <gdevorvomark.h>
 #include <iapi.h>
 #include <ierrors.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,6 +22,26 @@ int captureErr(void* handle, const char* text, int len)
 {
     static_cast<InterpreterRun*>(handle)->err.append(text, len);
     return len;
+}
+
+// The sink may be called on any of the interpreter's threads.
+std::mutex markersLock;
+
+// A marker as the library writes it without a sink.
+void noteMarker(void* handle, int kind, const long* numbers, int count)
+{
+    static const std::map<int, std::string> tags = {
+        {ORVO_MARKER_READ_POSITION, "%%OTWGSFPS:"},   {ORVO_MARKER_PAGE_BEGIN, "%%TWORVOBEGINPAGE:"},
+        {ORVO_MARKER_LINE_WRITTEN, "%%TWORVOOUTLINE:"}, {ORVO_MARKER_PAGE_END, "%%TWORVOENDPAGE:"},
+        {ORVO_MARKER_PAGE_REFUSED, "%%TWORVOPAGEREFUSED:"}, {ORVO_MARKER_MEMORY_LIMIT, "%%MEMORYLIMIT:"},
+        {ORVO_MARKER_NO_ROOM, "%%NOROOM:"}};
+    auto* run = static_cast<InterpreterRun*>(handle);
+    const std::lock_guard<std::mutex> hold(markersLock);
+    const auto tag = tags.find(kind);
+    run->markers += tag == tags.end() ? "%%UNKNOWN " + std::to_string(kind) + ":" : tag->second;
+    for (int i = 0; i < count; ++i)
+        run->markers += " " + std::to_string(numbers[i]);
+    run->markers += "\n";
 }
 
 int noInput(void*, char*, int)
@@ -91,18 +114,27 @@ int InterpreterRun::run()
         gsapi_add_control_path(instance, GS_PERMIT_FILE_WRITING, path.c_str());
     for (const auto& path : readablePaths)
         gsapi_add_control_path(instance, GS_PERMIT_FILE_READING, path.c_str());
+    if (markerSink)
+        orvo_set_marker_sink(noteMarker, this);
     initCode = gsapi_init_with_args(instance, static_cast<int>(argv.size()), argv.data());
     exitCode = gsapi_exit(instance);
     gsapi_delete_instance(instance);
+    orvo_set_marker_sink(nullptr, nullptr);
     if (initCode < 0 && initCode != gs_error_Quit)
         return initCode;
     return exitCode;
 }
 
+bool InterpreterRun::hasMarker(const std::string& line) const
+{
+    const std::lock_guard<std::mutex> hold(markersLock);
+    return markers.find(line) != std::string::npos;
+}
+
 std::vector<std::string> InterpreterRun::markerLines(const std::string& tag) const
 {
     std::vector<std::string> lines;
-    std::istringstream in(err);
+    std::istringstream in(markerSink ? markers : err);
     std::string line;
     while (std::getline(in, line))
         if (line.compare(0, tag.size(), tag) == 0)

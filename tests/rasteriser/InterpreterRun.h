@@ -1,7 +1,9 @@
 // Runs the real interpreter library (orvoGhostscript) on a job the way the
 // front-end does: one instance per run, SAFER, the output device's folder on
 // the command line, a prologue behind -c and the job file behind -f. Output
-// of the interpreter is captured so that tests can read its marker lines.
+// of the interpreter is captured, and its progress markers are taken from
+// the library's marker sink as the front-end's interpreter process takes
+// them, written down as the lines the library writes without a sink.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,7 @@ struct InterpreterRun {
                                          // thread that runs run() only, as the
                                          // front-end does
     std::string workingFolder;           // where the nominal output file "lll" goes
+    bool markerSink = true;              // false: the markers go to err as lines
 
     std::thread::id runningThread;       // set by run()
 
@@ -31,11 +34,17 @@ struct InterpreterRun {
     int exitCode = 0;
     std::string out;
     std::string err;
+    std::string markers;                 // one line per marker from the sink
 
     // Runs the job; returns the first failing code of init and exit, or 0.
     int run();
 
-    // The marker lines of err that start with the tag, in order.
+    // Whether markers holds the line (text and its line end); safe to ask
+    // from the poll while the interpreter runs.
+    bool hasMarker(const std::string& line) const;
+
+    // The marker lines (of markers, or of err without the sink) that start
+    // with the tag, in order.
     std::vector<std::string> markerLines(const std::string& tag) const;
     // The numbers after the tag in those lines ("%%TWORVOOUTLINE: 10" -> 10).
     std::vector<long> markerNumbers(const std::string& tag) const;

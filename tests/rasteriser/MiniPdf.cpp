@@ -24,7 +24,11 @@ std::string makePdf(const std::vector<PdfPage>& pages)
         objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" +
                           p.content + "\nendstream");
     }
+    return pdfFromObjects(objects);
+}
 
+std::string pdfFromObjects(const std::vector<std::string>& objects)
+{
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); i++) {

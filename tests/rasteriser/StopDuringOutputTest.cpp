@@ -58,7 +58,7 @@ TEST_P(StopDuringOutput, EndsTheRunAsStoppedSoonAndLeavesNoFileOfThePage)
     // Stop once the page's first lines are out.
     bool asked = false;
     run.poll = [&] {
-        asked = asked || run.err.find("%%TWORVOOUTLINE: 10\n") != std::string::npos;
+        asked = asked || run.hasMarker("%%TWORVOOUTLINE: 10\n");
         return asked ? 1 : 0;
     };
 

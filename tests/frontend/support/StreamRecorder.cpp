@@ -29,6 +29,13 @@ void ResetRecord() {
     record.events.clear();
     record.stdin_text.clear();
     record.stop_on_page_start = false;
+    record.stop_on_page_end = false;
+    record.stop_on_line.clear();
+    record.failure_code = -1;
+    record.failure_reason.clear();
+    record.failure = orvogs_failure{};
+    record.failure_path.clear();
+    record.failure_system_reason.clear();
     record.stop_requested = false;
     record.polls = 0;
     record.caller = std::this_thread::get_id();
@@ -47,6 +54,8 @@ stdio_callbacks RecordingStdio() {
     stdio.stdout_cb = [](char* line, int length) {
         NoteThread();
         record.stdout_lines.emplace_back(line, static_cast<size_t>(length));
+        if (!record.stop_on_line.empty() && record.stdout_lines.back() == record.stop_on_line)
+            record.stop_requested = true;
         return 0;
     };
     stdio.stderr_cb = [](char* line, int length) {
@@ -72,6 +81,8 @@ process_callbacks RecordingCallbacks() {
     };
     callbacks.endpage_cb = [](int page) {
         AddEvent("end " + std::to_string(page));
+        if (record.stop_on_page_end)
+            record.stop_requested = true;
         return 0;
     };
     callbacks.outline_cb = [](int line) {
@@ -80,6 +91,15 @@ process_callbacks RecordingCallbacks() {
     };
     callbacks.page_refused_cb = [](int width, int height) {
         AddEvent("refused " + std::to_string(width) + " " + std::to_string(height));
+        return 0;
+    };
+    callbacks.failure_cb = [](const orvogs_failure* failure) {
+        NoteThread();
+        record.failure_code = failure->code;
+        record.failure_reason = failure->reason;
+        record.failure = *failure;
+        record.failure_path = failure->path;
+        record.failure_system_reason = failure->system_reason;
         return 0;
     };
     callbacks.check_interrupts = []() {

@@ -187,7 +187,7 @@ Baseline RunStandAlone(const std::string& job, const std::string& jobs, int run)
   const std::string output = jobs + "standalone-" + std::to_string(run);
   fs::create_directories(output);
   wxSetWorkingDirectory(wxString::FromUTF8(jobs));
-  process_callbacks progress = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  process_callbacks progress{};
   stdio_callbacks streams = {nullptr, Discard, Discard};
 
   Baseline baseline;

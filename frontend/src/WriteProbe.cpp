@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+namespace orvogs {
 namespace {
 
 // A file in the folder that nobody else can see or reach; -1 with errno
@@ -41,3 +42,5 @@ std::string WhyFolderTakesNoData(const std::string& folder) {
   close(fd);
   return error == 0 ? std::string() : std::strerror(error);
 }
+
+}  // namespace orvogs

@@ -14,6 +14,8 @@
 
 namespace {
 
+using orvogs::WhyFolderTakesNoData;
+
 TEST(WriteProbe, AFullDiskAndAFolderThatMayNotBeWrittenAreToldWithTheirReason) {
   ScratchHome folder;
   EXPECT_EQ(WhyFolderTakesNoData(folder.Path()), "");
