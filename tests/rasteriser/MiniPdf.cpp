@@ -3,7 +3,18 @@
 #include <cstdio>
 #include <sstream>
 
-std::string makePdf(const std::vector<PdfPage>& pages)
+int firstExtraObject(size_t pageCount)
+{
+    return static_cast<int>(3 + 2 * pageCount);
+}
+
+std::string pdfStream(const std::string& entries, const std::string& data)
+{
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+std::string makePdf(const std::vector<PdfPage>& pages, const std::vector<std::string>& extraObjects)
 {
     // Objects: 1 catalog, 2 page tree, then a page and its content per page.
     std::vector<std::string> objects;
@@ -21,9 +32,9 @@ std::string makePdf(const std::vector<PdfPage>& pages)
                           " /Rotate " + std::to_string(p.rotate) + " /Resources " +
                           p.resources + " /Contents " +
                           std::to_string(4 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" +
-                          p.content + "\nendstream");
+        objects.push_back(pdfStream("", p.content));
     }
+    objects.insert(objects.end(), extraObjects.begin(), extraObjects.end());
 
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;

@@ -1,5 +1,6 @@
 // Writes small PDF files for tests: pages with a media box, a /Rotate entry
-// and a content stream, with a correct cross-reference table.
+// and a content stream, with a correct cross-reference table; more objects
+// (fonts, shadings, images the pages' resources refer to) may follow them.
 #pragma once
 
 #include <string>
@@ -12,4 +13,11 @@ struct PdfPage {
     std::string resources = "<< >>";
 };
 
-std::string makePdf(const std::vector<PdfPage>& pages);
+// Objects 1 and 2 are the catalog and the page tree, then each page and its
+// content; the extra objects come last, the first of them numbered
+// firstExtraObject(pages.size()).
+std::string makePdf(const std::vector<PdfPage>& pages, const std::vector<std::string>& extraObjects = {});
+int firstExtraObject(size_t pageCount);
+
+// A stream object: the dictionary's entries (without << >>) and its bytes.
+std::string pdfStream(const std::string& entries, const std::string& data);
