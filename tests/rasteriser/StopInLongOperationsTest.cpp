@@ -1,7 +1,7 @@
 // A stop reaches single operations of the interpreter that a job makes
 // long: a fill, clip or stroke of a path of many segments, a pattern of
-// tiny steps, a mesh shading of many triangles, and reading a job file or
-// a PDF stream of gigabytes. The stop is asked while the operation runs;
+// tiny steps, a mesh shading of many triangles, a string search, and
+// reading a job file or a PDF stream of gigabytes. The stop is asked while the operation runs;
 // the run ends with the interrupt inside it: what the job does after the
 // operation never happens, and a read stops within a buffer or two. (How
 // soon in time is measured apart; ctest's timeout guards the suite.)
@@ -54,6 +54,7 @@ const std::vector<OperationCase> kOperations = {
     {"ClipOf120000Segments", psJob(randomPath(120000), "clip"), "1200"},
     {"StrokeOf120000Segments", psJob(randomPath(120000), "2 setlinewidth 1 setlinejoin stroke"),
      "1200"},
+    {"StrokepathOf300000Segments", psJob(randomPath(300000), "1 setlinejoin strokepath"), "72"},
     // The job's stopped does not catch what the stop made fail.
     {"FillInsideStopped", psJob(randomPath(120000), "{ fill } stopped pop"), "1200"},
     {"PatternOfTinySteps",
@@ -67,6 +68,10 @@ const std::vector<OperationCase> kOperations = {
            " data i 2 add rand 200 mod put data i 3 add rand 100 mod 100 div put } for\n",
            "<< /ShadingType 4 /ColorSpace /DeviceGray /DataSource data >> shfill"),
      "1200"},
+    // A pattern of 2 MB that nearly matches at each of 2 million places.
+    {"SearchForANearMatch",
+     psJob("/s 4000000 string def /p 2000000 string def p p length 1 sub 1 put\n", "s p search"),
+     "72"},
 };
 
 class StopInLongOperation : public ::testing::TestWithParam<OperationCase> {
