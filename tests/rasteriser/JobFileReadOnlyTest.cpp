@@ -44,7 +44,7 @@ void PrintTo(const WriteCase& c, std::ostream* os)
     *os << c.title;
 }
 
-class JobFileReadOnly : public ::testing::TestWithParam<WriteCase> {
+class JobFile : public ::testing::Test {
 protected:
     ScratchHome scratch{"rasteriser"};
 
@@ -63,6 +63,18 @@ protected:
         if (fd_ < 0)
             throw std::runtime_error("cannot open " + path_);
         return "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+    // A run of the job file, which the test writes once it knows the
+    // descriptor's number (in path_).
+    InterpreterRun jobRun()
+    {
+        InterpreterRun run;
+        run.workingFolder = scratch.Path();
+        run.outputFolder = scratch.File("out");
+        run.extraArgs = {"-q"};
+        run.jobFile = openJob();
+        return run;
     }
 
     std::string placePath(Place place)
@@ -84,14 +96,12 @@ protected:
     std::string path_;
 };
 
+class JobFileReadOnly : public JobFile, public ::testing::WithParamInterface<WriteCase> {};
+
 TEST_P(JobFileReadOnly, RefusesEveryModeButReadingAndKeepsTheFile)
 {
     const WriteCase& c = GetParam();
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("out");
-    run.extraArgs = {"-q"};
-    run.jobFile = openJob();
+    InterpreterRun run = jobRun();
     const std::string target = placePath(c.place);
     const std::string job = "%!PS\n" + tryToWrite(target, c.access) +
                             "% Some text the job must not change.\n";
@@ -118,13 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"LinkPermitted", Place::LinkToProcSelfFd, "r+", true}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(JobFileReadOnly, ReadsItsOwnFileAgain)
+TEST_F(JobFile, ReadsItsOwnFileAgainForReading)
 {
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("out");
-    run.extraArgs = {"-q"};
-    run.jobFile = openJob();
+    InterpreterRun run = jobRun();
     const std::string job = "%!PS\n(" + run.jobFile + ") (r) file 100 string readline pop print\n"
                             "(\\n) print\n";
     WriteFile(path_, job);
@@ -134,41 +140,42 @@ TEST_F(JobFileReadOnly, ReadsItsOwnFileAgain)
     EXPECT_EQ(ReadAll(path_), job);
 }
 
-// A file of the job's folder that the caller permitted for writing still
-// takes "r+": the rule holds for /proc and /dev/fd only.
-TEST_F(JobFileReadOnly, OrdinaryPermittedFileOpensForReadingAndWriting)
+// Elsewhere "r+" needs the permissions to read and to write, as the
+// caller gave them: the rule for /proc and /dev/fd is theirs alone.
+struct OtherFileCase {
+    const char* title;
+    bool writable;
+    const char* printed;
+    const char* content;   // of the file after the run
+};
+
+void PrintTo(const OtherFileCase& c, std::ostream* os)
 {
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("out");
-    run.extraArgs = {"-q"};
-    run.jobFile = openJob();
+    *os << c.title;
+}
+
+class OtherFileReadAndWrite : public JobFile,
+                              public ::testing::WithParamInterface<OtherFileCase> {};
+
+TEST_P(OtherFileReadAndWrite, FollowsThePermittedPaths)
+{
+    const OtherFileCase& c = GetParam();
+    InterpreterRun run = jobRun();
     const std::string other = scratch.Write("folder/other.txt", "before");
-    run.writablePaths = {scratch.File("folder/*")};
     run.readablePaths = {scratch.File("folder/*")};
+    if (c.writable)
+        run.writablePaths = {scratch.File("folder/*")};
     WriteFile(path_, "%!PS\n" + tryToWrite(other, "r+"));
 
     ASSERT_EQ(run.run(), 0) << run.err;
-    EXPECT_EQ(run.out, "opened\n");
-    EXPECT_EQ(ReadAll(other), "OVERWRITTEN");
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(ReadAll(other), c.content);
 }
 
-// Without the permission to write, "r+" is refused like "w", though the
-// file may be read.
-TEST_F(JobFileReadOnly, ReadingPermissionAloneRefusesReadAndWrite)
-{
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("out");
-    run.extraArgs = {"-q"};
-    run.jobFile = openJob();
-    const std::string other = scratch.Write("folder/other.txt", "before");
-    run.readablePaths = {scratch.File("folder/*")};
-    WriteFile(path_, "%!PS\n" + tryToWrite(other, "r+"));
-
-    ASSERT_EQ(run.run(), 0) << run.err;
-    EXPECT_EQ(run.out, "REFUSED invalidfileaccess\n");
-    EXPECT_EQ(ReadAll(other), "before");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, OtherFileReadAndWrite,
+    ::testing::Values(OtherFileCase{"ReadableAndWritable", true, "opened\n", "OVERWRITTEN"},
+                      OtherFileCase{"ReadableOnly", false, "REFUSED invalidfileaccess\n", "before"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

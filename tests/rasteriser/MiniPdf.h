@@ -3,6 +3,7 @@
 // (fonts, shadings, images the pages' resources refer to) may follow them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct PdfPage {
 // firstExtraObject(pages.size()).
 std::string makePdf(const std::vector<PdfPage>& pages, const std::vector<std::string>& extraObjects = {});
 int firstExtraObject(size_t pageCount);
+
+// The end of a PDF file: the cross-reference table of objects 1, 2, ...
+// at the offsets given, the table itself at xrefOffset, and the trailer
+// naming object 1 as the catalog.
+std::string pdfXrefAndTrailer(const std::vector<uint64_t>& offsets, uint64_t xrefOffset);
 
 // A stream object: the dictionary's entries (without << >>) and its bytes.
 std::string pdfStream(const std::string& entries, const std::string& data);

@@ -10,13 +10,13 @@
 
 #include <ierrors.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "InterpreterRun.h"
+#include "MiniPdf.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +74,16 @@ const std::vector<OperationCase> kOperations = {
      "72"},
 };
 
+// A run whose output goes into the scratch folder's "job" folder.
+InterpreterRun runIn(const ScratchFolder& scratch)
+{
+    InterpreterRun run;
+    run.workingFolder = scratch.Path();
+    run.outputFolder = scratch.File("job");
+    run.writablePaths = {run.outputFolder + "/*"};
+    return run;
+}
+
 class StopInLongOperation : public ::testing::TestWithParam<OperationCase> {
 protected:
     ScratchHome scratch{"rasteriser"};
@@ -82,10 +92,7 @@ protected:
 TEST_P(StopInLongOperation, EndsTheRunInsideTheOperation)
 {
     const OperationCase& c = GetParam();
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("job");
-    run.writablePaths = {run.outputFolder + "/*"};
+    InterpreterRun run = runIn(scratch);
     run.resolution = c.resolution;
     run.jobFile = scratch.Write("job.ps", c.job);
     // The first poll after BEGIN may come before the operation starts; the
@@ -123,7 +130,7 @@ void writeSparsePdf(const std::string& path, const std::vector<std::string>& obj
                     size_t sparse, uintmax_t nuls)
 {
     std::string head = "%PDF-1.4\n", tail;
-    std::vector<uintmax_t> offsets;
+    std::vector<uint64_t> offsets;
     for (size_t number = 1; number <= objects.size(); number++) {
         const std::string object = std::to_string(number) + " 0 obj\n" + objects[number - 1];
         if (number < sparse) {
@@ -138,15 +145,7 @@ void writeSparsePdf(const std::string& path, const std::vector<std::string>& obj
             tail += object + "\nendobj\n";
         }
     }
-    const uintmax_t xref = head.size() + nuls + tail.size();
-    tail += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (uintmax_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010ju 00000 n \n", offset);
-        tail += entry;
-    }
-    tail += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    tail += pdfXrefAndTrailer(offsets, head.size() + nuls + tail.size());
     writeSparse(path, head, nuls, tail);
 }
 
@@ -212,10 +211,7 @@ protected:
 TEST_P(StopInLongRead, EndsTheRunWithinABufferOrTwo)
 {
     const ReadCase& c = GetParam();
-    InterpreterRun run;
-    run.workingFolder = scratch.Path();
-    run.outputFolder = scratch.File("job");
-    run.writablePaths = {run.outputFolder + "/*"};
+    InterpreterRun run = runIn(scratch);
     run.jobFile = scratch.File(c.jobName);
     c.write(run.jobFile);
     // The run reports the read positions of the job file as it goes (one a
