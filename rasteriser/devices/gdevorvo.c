@@ -1090,7 +1090,9 @@ orvo_write_page(orvo_page_output *page)
     free_encoded_strips(mem, w.strips, page->num_files);
     gs_free_object(mem, w.gathered, "orvo_write_page");
     gs_free_object(mem, w.lines, "orvo_write_page");
-    return code;
+    /* A band that a stop made fail (its reading refused) fails as the
+       stop, so that the devices remove the page's files. */
+    return gp_stopped_code(pdev->memory, code);
 }
 
 /* ---------------- Progress markers ---------------- */

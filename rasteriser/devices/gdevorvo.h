@@ -170,7 +170,8 @@ struct orvo_page_output_s {
 int orvo_get_line(gx_device *bdev, int row, gs_get_bits_params_t *params);
 
 /* Writes every line of the page into the page's files, with the line
-   progress markers. */
+   progress markers. Once a stop has been asked for, any failure is
+   gs_error_interrupt. */
 int orvo_write_page(orvo_page_output *page);
 
 /* ---- Progress markers (through the marker sink, gdevorvomark.h) ---- */

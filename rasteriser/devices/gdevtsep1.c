@@ -451,14 +451,18 @@ list_output_separations(const tiffsep1_device *tfdev, short *sep_nums)
 }
 
 /* The separation's name as a C string, cut to the length of a rule name.
-   A "/" would make the name a path, so it becomes "_" here; the rules are
-   matched against the name as the job gives it. */
+   In a file name each character that would break it becomes "_": a "/",
+   which would make the name a path, and every control character (a line
+   end, an escape: bytes below 0x20 and 0x7F, and the UTF-8 characters
+   U+0080 to U+009F), which break every list and log line that shows the
+   name, as job folder names have none. The rules are matched against the
+   name as the job gives it. */
 static void
 separation_name(const tiffsep1_device *tfdev, int sep_num, char *name,
                 bool for_file)
 {
     const gs_devn_params *devn = &tfdev->devn_params;
-    int i, size;
+    int i, size, n = 0;
     const byte *data;
 
     if (sep_num < devn->num_std_colorant_names) {
@@ -469,9 +473,19 @@ separation_name(const tiffsep1_device *tfdev, int sep_num, char *name,
     size = devn->separations.names[sep_num - devn->num_std_colorant_names].size;
     if (size > ORVO_SEP_NAME_SIZE - 1)
         size = ORVO_SEP_NAME_SIZE - 1;
-    for (i = 0; i < size; i++)
-        name[i] = (for_file && data[i] == '/') ? '_' : data[i];
-    name[size] = 0;
+    for (i = 0; i < size; i++) {
+        if (!for_file)
+            name[n++] = data[i];
+        else if (data[i] == '/' || data[i] < 0x20 || data[i] == 0x7F)
+            name[n++] = '_';
+        else if (data[i] == 0xC2 && i + 1 < size && data[i + 1] >= 0x80 &&
+                 data[i + 1] <= 0x9F) {
+            name[n++] = '_';
+            i++;
+        } else
+            name[n++] = data[i];
+    }
+    name[n] = 0;
 }
 
 /* Everything the page routine tracks per separation. */

@@ -211,6 +211,16 @@ TEST_F(InterpreterReports, PollStopsARunWithInterrupt)
     EXPECT_GT(polls, 100);
 }
 
+// A stop asked at the first poll, while the interpreter starts: the start
+// fails, and the run ends as stopped, not as failed.
+TEST_F(InterpreterReports, StopWhileStartingEndsTheRunWithInterrupt)
+{
+    InterpreterRun run = job("%!PS\n<< /PageSize [50 20] >> setpagedevice showpage\n");
+    run.poll = [] { return 1; };
+    EXPECT_EQ(run.run(), gs_error_interrupt);
+    EXPECT_TRUE(run.markerLines(kBeginPage).empty());
+}
+
 TEST_F(InterpreterReports, AcceptsAPrologueOf30000Bytes)
 {
     InterpreterRun run = job("%!PS\nprologueRan { << /PageSize [50 20] >> setpagedevice showpage } if\n");

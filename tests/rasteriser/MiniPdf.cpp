@@ -3,7 +3,18 @@
 #include <cstdio>
 #include <sstream>
 
-std::string makePdf(const std::vector<PdfPage>& pages)
+int firstExtraObject(size_t pageCount)
+{
+    return static_cast<int>(3 + 2 * pageCount);
+}
+
+std::string pdfStream(const std::string& entries, const std::string& data)
+{
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+std::string makePdf(const std::vector<PdfPage>& pages, const std::vector<std::string>& extraObjects)
 {
     // Objects: 1 catalog, 2 page tree, then a page and its content per page.
     std::vector<std::string> objects;
@@ -21,28 +32,31 @@ std::string makePdf(const std::vector<PdfPage>& pages)
                           " /Rotate " + std::to_string(p.rotate) + " /Resources " +
                           p.resources + " /Contents " +
                           std::to_string(4 + 2 * i) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" +
-                          p.content + "\nendstream");
+        objects.push_back(pdfStream("", p.content));
     }
+    objects.insert(objects.end(), extraObjects.begin(), extraObjects.end());
     return pdfFromObjects(objects);
 }
 
 std::string pdfFromObjects(const std::vector<std::string>& objects)
 {
     std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
+    std::vector<uint64_t> offsets;
     for (size_t i = 0; i < objects.size(); i++) {
         offsets.push_back(pdf.size());
         pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
+    return pdf + pdfXrefAndTrailer(offsets, pdf.size());
+}
+
+std::string pdfXrefAndTrailer(const std::vector<uint64_t>& offsets, uint64_t xrefOffset)
+{
+    std::string end = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (uint64_t offset : offsets) {
         char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+        end += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return end + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
 }

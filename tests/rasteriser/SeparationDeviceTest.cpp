@@ -394,6 +394,50 @@ TEST_F(SeparationDevice, SlashInASpotNameStaysInThePageFolder)
     EXPECT_EQ(outputFiles(), Files{"Page_0001/01-.._.._Evil_Ink.tif"});
 }
 
+// A spot name with control characters: its file name has "_" for each of
+// them (as job folder names do), so no line that lists the file breaks or
+// takes an escape sequence; the rules still match the name as the job
+// gives it. The names are PostScript string literals.
+struct SpotNameCase {
+    const char* title;
+    const char* name;
+    const char* file;
+};
+
+void PrintTo(const SpotNameCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class SpotNameInFileName : public SeparationDevice,
+                           public ::testing::WithParamInterface<SpotNameCase> {};
+
+TEST_P(SpotNameInFileName, HoldsNoControlCharacter)
+{
+    const SpotNameCase& c = GetParam();
+    const std::string name = std::string("(") + c.name + ")";
+    InterpreterRun run = job("%!PS\n<< /PageSize [200 100] >> setpagedevice\n"
+                             "[/Separation " + name + " /DeviceCMYK {dup dup dup}] setcolorspace\n"
+                             "1 setcolor 0 0 10 10 rectfill showpage\n",
+                             rulesPrologue(true, name + " (1) (Other colors in job) (0)"));
+    ASSERT_EQ(run.run(), 0) << run.err;
+    const Files expected = {std::string("Page_0001/01-") + c.file + ".tif"};
+    ASSERT_EQ(outputFiles(), expected);
+    EXPECT_EQ(separation(expected[0]).countSet(), 10 * 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpotNameInFileName,
+    ::testing::Values(
+        SpotNameCase{"LineEnd", "Spot\\n12:00:00: Ripping done!", "Spot_12:00:00: Ripping done!"},
+        SpotNameCase{"CarriageReturnAndTab", "A\\rB\\tC", "A_B_C"},
+        SpotNameCase{"EscapeSequenceAndBell", "A\\033[2JB\\007", "A_[2JB_"},
+        SpotNameCase{"Delete", "A\\177B", "A_B"},
+        // U+009B, the one-character escape sequence introducer, in UTF-8
+        SpotNameCase{"Utf8ControlCharacter", "A\\302\\233B", "A_B"},
+        SpotNameCase{"Utf8Letters", "Gr\\303\\274n \\302\\240Pantone", "Gr\xC3\xBCn \xC2\xA0Pantone"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 // ---- Bad input: clear errors, nothing written outside the job folder ----
 
 // A refused device parameter goes back to setpagedevice as an error of that
