@@ -24,10 +24,6 @@ extern "C" {
  * JOBFILE_NAME_SIZE bytes. */
 void filter_name(const char* title, char* name);
 
-/* The length of the longest beginning of name (valid UTF-8) of at most
- * max bytes that ends at a character boundary. */
-size_t jobfile_cut(const char* name, size_t max);
-
 /* Creates a hidden temporary file in the folder open as folder_fd,
  * exclusively and without following a link, readable and writable by its
  * owner alone. Its name goes to temporary (64 bytes). The descriptor, or

@@ -18,6 +18,7 @@
 #include <wx/string.h>
 
 #include "jobfile.h"
+#include "utf8.h"
 
 namespace {
 
@@ -62,41 +63,6 @@ std::string OpenError(int error, const struct stat* found) {
 // What the path names, itself (null when nothing).
 const struct stat* LookAt(int folderFd, const std::string& name, struct stat& info) {
   return fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? &info : nullptr;
-}
-
-// The length of the longest start of text, at most size bytes, that does
-// not end inside a UTF-8 sequence.
-std::size_t CutAtCharacter(const std::string& text, std::size_t size) {
-  if (text.size() <= size) return text.size();
-  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
-  return size;
-}
-
-// The length of the valid UTF-8 sequence at text[at], 0 when there is none.
-std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(at);
-  if (first < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;       // no overlong forms
-    if (first == 0xED) high = 0x9F;      // no surrogates
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;      // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  return length;
 }
 
 }  // namespace
@@ -284,7 +250,10 @@ std::vector<std::string> ListSpooledNames(int folderFd) {
 std::string ValidUtf8Name(const std::string& name) {
   std::string valid;
   for (std::size_t at = 0; at < name.size();) {
-    const std::size_t length = Utf8SequenceAt(name, at);
+    unsigned long code;
+    // The reading stops at the NUL that ends c_str(): a sequence cut short
+    // at the end of the name is no character.
+    const std::size_t length = varnix_utf8_next(name.c_str() + at, &code);
     if (length == 0) {
       valid += '_';
       ++at;
@@ -311,7 +280,7 @@ std::string MoveUnderFreeNameAt(int fromFd, const std::string& from, int toFd,
       // The number must fit beside the name: the stem gives way.
       const std::string suffix = "_" + std::to_string(n) + "_" + extension;
       const std::size_t room = suffix.size() < kNameMax ? kNameMax - suffix.size() : 0;
-      candidate = stem.substr(0, CutAtCharacter(stem, room)) + suffix;
+      candidate = varnix::CutUtf8(stem, room) + suffix;
     }
     *error = jobfile_move_without_replacing(fromFd, from.c_str(), toFd, candidate.c_str());
     if (*error == 0) return candidate;

@@ -25,6 +25,7 @@
 #include "SupportFolder.h"
 #include "ThreadEvents.h"
 #include "printerdesc.h"
+#include "utf8.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ const int kDeleteInputAfterRip = 4;  // the ticket option of a spooled file
 
 // UTF-8 text cut to fit the field, never inside a character.
 void CopyField(char* field, std::size_t size, const char* text) {
-  std::size_t length = std::min(std::strlen(text), size - 1);
-  while (length > 0 && length < std::strlen(text) && (text[length] & 0xC0) == 0x80) --length;
+  const std::size_t length = varnix_utf8_cut(text, std::strlen(text), size - 1);
   std::memcpy(field, text, length);
   field[length] = '\0';
 }
