@@ -81,6 +81,10 @@ wxString twSupportFileProblem(const wxString& file, const TSupportFileRead& read
     case TSupportFileStatus::ForeignLink:
       return wxString::Format(_("The file <%s> is skipped: <%s> is a symbolic link made by the user %s."), path,
                               EscapeForLog(wxString::FromUTF8(read.linkPath)), UserName(read.linkOwner));
+    case TSupportFileStatus::LinkWhereOthersWrite:
+      return wxString::Format(_("The file <%s> is skipped: <%s> is a symbolic link in a folder that other users "
+                                "may write."),
+                              path, EscapeForLog(wxString::FromUTF8(read.linkPath)));
     case TSupportFileStatus::TooLarge:
       return wxString::Format(_("The file <%s> is skipped: it holds %llu bytes, more than such a file "
                                 "ever holds (at most %llu)."),

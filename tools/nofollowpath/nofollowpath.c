@@ -68,16 +68,22 @@ char* nofollow_join(const nofollow_parts* parts, size_t count) {
   return path;
 }
 
+int nofollow_may_follow_link(const struct stat* folder, const struct stat* link) {
+  const uid_t user = geteuid();
+  return (link->st_uid == 0 || link->st_uid == user) && (folder->st_uid == 0 || folder->st_uid == user) &&
+         !(folder->st_mode & (S_IWGRP | S_IWOTH));
+}
+
 /* Whether name in folder is a symbolic link that may be followed. errno is
  * set for the caller: ELOOP for a link that may not be, else the error it
  * had. */
 static int may_follow(int folder, const char* name, int follow_system_link, int error) {
-  struct stat entry;
+  struct stat entry, holder;
   if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
     errno = error;
     return 0;
   }
-  if (follow_system_link && (entry.st_uid == 0 || entry.st_uid == geteuid())) return 1;
+  if (follow_system_link && fstat(folder, &holder) == 0 && nofollow_may_follow_link(&holder, &entry)) return 1;
   errno = ELOOP;
   return 0;
 }
