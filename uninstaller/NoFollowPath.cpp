@@ -1,6 +1,5 @@
 #include "NoFollowPath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,22 +84,6 @@ int RemoveEmptyFolder(const std::string& path, size_t linkedParts) {
     return errno;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   return ::unlinkat(parent.Descriptor(), parent.Name().c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
-}
-
-std::vector<std::string> FolderNames(int folder) {
-  std::vector<std::string> names;
-  const int copy = ::dup(folder);
-  DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (!listing) {
-    if (copy >= 0) ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
 }
 
 int OpenFileForReading(const std::string& path) {

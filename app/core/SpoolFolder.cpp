@@ -1,9 +1,7 @@
 #include "SpoolFolder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,6 +15,8 @@
 #include <wx/intl.h>
 #include <wx/string.h>
 
+#include "SharedRoutines.h"
+#include "folderlisting.h"
 #include "jobfile.h"
 #include "utf8.h"
 
@@ -83,14 +83,6 @@ pid_t FlockHolder(dev_t device, ino_t inode) {
       return static_cast<pid_t>(pid);
   }
   return 0;
-}
-
-std::string UserName(uid_t uid) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
-  return "uid " + std::to_string(uid);
 }
 
 bool IsLackOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
@@ -227,24 +219,21 @@ bool CSpoolFolder::RemoveForeignFolder(const char* name, const struct stat& info
   return true;
 }
 
-std::vector<std::string> ListSpooledNames(int folderFd) {
+std::vector<std::string> ListSpooledNames(int folderFd, bool* cut) {
   std::vector<std::string> names;
-  // A listing of its own: the caller's descriptor keeps its place.
-  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* listing = fdopendir(fd);
-  if (!listing) {
-    close(fd);
-    return names;
-  }
-  while (const dirent* entry = readdir(listing)) {
-    if (entry->d_name[0] == '.') continue;
+  const varnix::FolderListing listing = varnix::ListFolder(folderFd);
+  for (const std::string& name : listing.names) {
     struct stat info;
-    if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      names.emplace_back(entry->d_name);
+    if (name[0] != '.' && fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      names.push_back(name);
   }
-  closedir(listing);
+  if (cut) *cut = listing.cut;
   return names;
+}
+
+bool LooksTheSame(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 std::string ValidUtf8Name(const std::string& name) {

@@ -88,11 +88,6 @@ bool ReadPrinters(const std::string& file, std::vector<PrinterInfo>& printers) {
   return true;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
 // Looks at the printer list every interval and has the manager follow it
@@ -384,7 +379,7 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
     opened = settled;
   } else if (fd < 0) {
     return false;
-  } else if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, settled)) {
+  } else if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !LooksTheSame(opened, settled)) {
     close(fd);
     return false;
   }

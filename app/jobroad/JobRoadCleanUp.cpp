@@ -3,60 +3,49 @@
 // disk, the empty folders a rasterising run leaves, and the output of runs
 // that did not end. Nothing outside the
 // jobs folder, nor the jobs folder itself, is ever deleted.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "FolderEntries.h"
 #include "JobRoad.h"
 #include "JobsFolderRemover.h"
+#include "PathNames.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
 #include "UnfinishedMark.h"
 
 namespace {
 
-bool HoldsEntry(const wxString& folder, const wxString& pattern, int kinds) {
-  wxLogNull quiet;
-  wxDir dir(folder);
-  wxString name;
-  return dir.IsOpened() && dir.GetFirst(&name, pattern, kinds | wxDIR_HIDDEN);
-}
-
 wxString ParentFolder(const wxString& path) {
   wxFileName name(path);
   return name.GetPath();
 }
 
-// The names of the entries inside a folder, each with whether it is a
-// folder (not a link to one).
-std::vector<std::pair<std::string, bool>> EntriesOf(const wxString& folder) {
-  std::vector<std::pair<std::string, bool>> entries;
-  DIR* listing = opendir(folder.fn_str());
-  if (!listing) return entries;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    struct stat info;
-    if (name != "." && name != ".." && fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-      entries.emplace_back(name, S_ISDIR(info.st_mode));
-  }
-  closedir(listing);
-  return entries;
+// Whether the folder holds a folder (not a link to one), or with folders
+// false anything else, whose name ends in one of the endings.
+bool HoldsEntry(const wxString& folder, bool folders, std::initializer_list<const char*> endings = {""}) {
+  for (const auto& [name, isFolder] : twFolderEntries(folder).entries)
+    if (isFolder == folders && std::any_of(endings.begin(), endings.end(), [&](const char* ending) { return EndsWith(name, ending); }))
+      return true;
+  return false;
 }
 
 // The names of the folders (not links to folders) inside a folder.
 std::vector<std::string> InnerFolders(const wxString& folder) {
   std::vector<std::string> names;
-  for (const auto& [name, isFolder] : EntriesOf(folder))
+  for (const auto& [name, isFolder] : twFolderEntries(folder).entries)
     if (isFolder) names.push_back(name);
   return names;
 }
@@ -87,18 +76,27 @@ bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
   wxString folder = jobFolder;
   while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
   // The marks go last: until then the folder is never listed as a job, and
-  // a kill on the way leaves it to the next start to remove.
-  std::vector<std::string> marks;
+  // a kill on the way leaves it to the next start to remove. A folder that
+  // holds more than one listing looks at is gone through in rounds, as long
+  // as each removes something and fails nowhere.
+  std::set<std::string> marks;
   wxArrayString failedFiles, failedFolders;
   bool all = true;
-  for (const auto& [name, isFolder] : EntriesOf(folder)) {
-    const wxString path = Below(folder, name);
-    if (!isFolder && IsUnfinishedMarkName(name)) {
-      marks.push_back(name);
-    } else if (isFolder ? !remover.RemoveFolder(path, &failedFiles, &failedFolders) : !remover.RemoveFile(path)) {
-      if (!isFolder) failedFiles.Add(path);
-      all = false;
+  for (bool more = true; more && all;) {
+    const TFolderEntries listed = twFolderEntries(folder);
+    size_t removed = 0;
+    for (const auto& [name, isFolder] : listed.entries) {
+      const wxString path = Below(folder, name);
+      if (!isFolder && IsUnfinishedMarkName(name)) {
+        marks.insert(name);
+      } else if (isFolder ? !remover.RemoveFolder(path, &failedFiles, &failedFolders) : !remover.RemoveFile(path)) {
+        if (!isFolder) failedFiles.Add(path);
+        all = false;
+      } else {
+        ++removed;
+      }
     }
+    more = listed.cut && removed > 0;
   }
   for (const std::string& mark : marks) all = all && remover.RemoveFile(Below(folder, mark));
   all = all && remover.RemoveFolder(folder, &failedFiles, &failedFolders);
@@ -135,13 +133,13 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
   // that has yet to run, stays.
   const wxString pageFolder = ParentFolder(pageFile);
   if (!remover.IsInside(pageFolder) || !wxFileName::DirExists(pageFolder) ||
-      HoldsEntry(pageFolder, "*.tif", wxDIR_FILES) || HoldsEntry(pageFolder, "*.prt", wxDIR_FILES))
+      HoldsEntry(pageFolder, false, {".tif", ".prt"}))
     return;
   if (!DeleteFolderFromDisk(pageFolder)) return;
   m_view.RemoveTreeNode(pageFolder);
 
   const wxString jobFolder = ParentFolder(pageFolder);
-  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, wxEmptyString, wxDIR_DIRS)) return;
+  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, true)) return;
   if (DeleteFolderFromDisk(jobFolder)) m_view.RemoveTreeNode(jobFolder);
 }
 
@@ -165,9 +163,8 @@ bool CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
 }
 
 void CJobRoad::RemoveUnfinishedJobs() {
-  wxString jobs = m_app.GetPathTempFiles();
-  if (jobs.empty()) return;
-  if (!jobs.EndsWith("/")) jobs += "/";
+  if (m_app.GetPathTempFiles().empty()) return;
+  const wxString jobs = WithSeparator(m_app.GetPathTempFiles());
   for (const std::string& name : InnerFolders(jobs)) {
     const wxString folder = jobs + wxString(name.c_str(), *wxConvFileName);
     if (!IsLeftUnfinished(folder)) {

@@ -1,5 +1,7 @@
 #include "SharedRoutines.h"
 
+#include <pwd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +126,14 @@ int CountRibbonPercent(int steps) {
 char* twCopyToPChar(const wxString& text) { return twCopyFNToPChar(text); }
 
 char* twCopyFNToPChar(const wxString& text) { return CopyBytes(text.fn_str()); }
+
+std::string UserName(uid_t uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
 
 wxString EscapeForLog(const wxString& text) {
   return wxString::FromUTF8(varnix::EscapeText(text.utf8_string()));

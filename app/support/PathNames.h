@@ -16,10 +16,14 @@ inline std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A folder's path ending in one "/", for a name to follow; an empty one
-// stays empty, so that no name lands in the root by accident. For
-// std::string and wxString alike.
+// Whether a name ends in suffix (an extension, say).
+inline bool EndsWith(const std::string& name, const std::string& suffix) {
+  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A folder's path ending in a "/", for a name to follow ("/" for an empty
+// one). For std::string and wxString alike.
 template <class Text>
 Text WithSeparator(const Text& folder) {
-  return folder.empty() || folder[folder.size() - 1] == '/' ? folder : folder + "/";
+  return !folder.empty() && folder[folder.size() - 1] == '/' ? folder : folder + "/";
 }
