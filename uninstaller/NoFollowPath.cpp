@@ -11,25 +11,7 @@
 
 namespace varnix::removal {
 
-namespace {
-
-// The parts of a path as the walk takes them; freed when it goes.
-class Parts {
- public:
-  explicit Parts(const std::string& path) : m_error(nofollow_split(path.c_str(), &m_parts)) {}
-  ~Parts() { nofollow_parts_free(&m_parts); }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-
-  int Error() const { return m_error; }
-  const nofollow_parts* Get() const { return &m_parts; }
-
- private:
-  nofollow_parts m_parts{};
-  int m_error;
-};
-
-}  // namespace
+using Parts = varnix::PathParts;
 
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
   parts->clear();

@@ -12,7 +12,7 @@
 #include <wx/intl.h>
 
 #include "JobsFolderCheck.h"
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
 #include "NoFollowPath.h"
 #include "folderlisting.h"
 #include "nofollowpath.h"
@@ -70,7 +70,7 @@ void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& chec
     notRemoved->Add(Reason(folder, errno));
     return;
   }
-  const CJobsFolderRemover remover(folder);
+  const CFolderTreeRemover remover(folder);
   bool othersStay = false;
   // A jobs folder that holds more entries than a listing looks at is gone
   // through in rounds, as long as each removes something and fails nowhere.

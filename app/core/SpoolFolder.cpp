@@ -1,7 +1,6 @@
 #include "SpoolFolder.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -27,14 +26,6 @@ const std::size_t kNameMax = 255;  // bytes of one name on the file systems we s
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-std::string GroupName(gid_t gid) {
-  struct group entry;
-  struct group* found = nullptr;
-  char buffer[4096];
-  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
-  return "gid " + std::to_string(gid);
-}
 
 // Why a folder could not be opened; found: what is there (null when
 // nothing could be looked at).

@@ -20,7 +20,7 @@
 
 #include "FolderEntries.h"
 #include "JobRoad.h"
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
 #include "PathNames.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
@@ -63,7 +63,7 @@ void LogNotDeleted(const wxArrayString& failedFiles, const wxArrayString& failed
 }  // namespace
 
 bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxArrayString failedFiles, failedFolders;
   const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
   LogNotDeleted(failedFiles, failedFolders);
@@ -72,7 +72,7 @@ bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
 }
 
 bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxString folder = jobFolder;
   while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
   // The marks go last: until then the folder is never listed as a job, and
@@ -107,7 +107,7 @@ bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
 
 // The separation and the print file made from it under the same name.
 void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxFileName printFile(path);
   printFile.SetExt("prt");
   for (const wxString& file : {path, printFile.GetFullPath()})
@@ -119,7 +119,7 @@ void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
 // The printed page goes, then its page folder once no page is left in it,
 // then the job folder once no page folder is left in it.
 void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   // The page may already be gone when it was queued for printing twice.
   if (wxFileName::FileExists(pageFile)) {
     if (!remover.RemoveFile(pageFile)) {
@@ -145,7 +145,7 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
 
 // rmdir takes only an empty folder, and never what a link points to.
 void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   if (jobFolder.empty() || !remover.IsInside(jobFolder)) return;
   for (const std::string& name : InnerFolders(jobFolder)) {
     const wxString folder = jobFolder + "/" + wxString(name.c_str(), *wxConvFileName);
@@ -155,7 +155,7 @@ void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
 }
 
 bool CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   if (jobFolder.empty() || !remover.IsInside(jobFolder) || !wxFileName::DirExists(jobFolder)) return false;
   const bool hadOutput = !RasterFiles(jobFolder).empty();
   if (RemoveMarkedJobFolder(jobFolder) && !m_stopping) m_view.RemoveTreeNode(jobFolder);

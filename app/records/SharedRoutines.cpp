@@ -1,5 +1,6 @@
 #include "SharedRoutines.h"
 
+#include <grp.h>
 #include <pwd.h>
 
 #include <charconv>
@@ -133,6 +134,14 @@ std::string UserName(uid_t uid) {
   char buffer[4096];
   if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
   return "uid " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  struct group entry;
+  struct group* found = nullptr;
+  char buffer[4096];
+  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
+  return "gid " + std::to_string(gid);
 }
 
 wxString EscapeForLog(const wxString& text) {

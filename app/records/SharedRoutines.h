@@ -8,8 +8,10 @@
 
 #include <wx/string.h>
 
-// The name of a user id ("uid 1234" when it has none). Safe on any thread.
+// The name of a user id ("uid 1234" when it has none), and of a group id
+// ("gid 1234"). Safe on any thread.
 std::string UserName(uid_t uid);
+std::string GroupName(gid_t gid);
 
 // A text from outside (a file name, a path, a print job's output) as it may
 // stand in a log line or on the screen: every control character is written

@@ -13,20 +13,7 @@
 
 namespace {
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
+using varnix::Descriptor;
 
 TLinkEnd Ended(TLinkEnd::Stop stop, const std::string& path, int error = 0) {
   TLinkEnd end;

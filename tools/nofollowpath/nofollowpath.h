@@ -87,6 +87,52 @@ int nofollow_remove_tree(int folder, const char* name, nofollow_left_fn left, vo
 
 #ifdef __cplusplus
 }
+
+#include <unistd.h>
+
+#include <string>
+
+namespace varnix {
+
+// The parts of an absolute path as nofollow_split gives them, freed when
+// the object goes.
+class PathParts {
+public:
+  explicit PathParts(const std::string& path) : error_(nofollow_split(path.c_str(), &parts_)) {}
+  ~PathParts() { nofollow_parts_free(&parts_); }
+  PathParts(const PathParts&) = delete;
+  PathParts& operator=(const PathParts&) = delete;
+
+  // 0, or why nofollow_split refused the path.
+  int Error() const { return error_; }
+  const nofollow_parts* Get() const { return &parts_; }
+  size_t Count() const { return parts_.count; }
+  std::string operator[](size_t i) const { return parts_.part[i]; }
+
+private:
+  nofollow_parts parts_{};
+  int error_;
+};
+
+// A file descriptor, closed when the object goes or takes another.
+class Descriptor {
+public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+private:
+  int fd_;
+};
+
+}  // namespace varnix
 #endif
 
 #endif
