@@ -56,8 +56,9 @@ wxString Below(const wxString& folder, const std::string& name) {
 
 // Logs what a removal left, as Delete from Disk does.
 void LogNotDeleted(const wxArrayString& failedFiles, const wxArrayString& failedFolders) {
-  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
-  for (const wxString& inner : failedFolders) wxLogError(_("Unable to delete the folder <%s>!"), inner);
+  // Separation files are named after the job's own inks.
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(file));
+  for (const wxString& inner : failedFolders) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(inner));
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
   for (const std::string& mark : marks) all = all && remover.RemoveFile(Below(folder, mark));
   all = all && remover.RemoveFolder(folder, &failedFiles, &failedFolders);
   LogNotDeleted(failedFiles, failedFolders);
-  if (!all) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  if (!all) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(folder));
   return all;
 }
 

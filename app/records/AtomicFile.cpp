@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "PathNames.h"
+#include "SharedRoutines.h"
 #include "TrustedLinks.h"
 #include "utf8.h"
 
@@ -144,6 +145,7 @@ bool twSaveWouldReplaceSomething(const std::string& path) {
 bool twWriteFileAtomically(const wxString& path, const void* data, size_t size) {
   const int error = twReplaceFile(static_cast<const char*>(path.fn_str()), data, size);
   if (error == 0) return true;
-  wxLogError("Unable to write file %s: %s", path, wxString(std::strerror(error)));
+  // A member of the group may choose the names in the shared folders.
+  wxLogError("Unable to write file %s: %s", EscapeForLog(path), wxString(std::strerror(error)));
   return false;
 }

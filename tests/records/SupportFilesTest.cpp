@@ -291,4 +291,16 @@ TEST(AtomicSaveAndLinks, ALinkInAFolderOthersMayWriteIsReplacedNotWrittenThrough
   }
 }
 
+// A name that another member chose cannot add a line of its own to the log
+// when its save fails.
+TEST(AtomicSaveAndLinks, AFailedSaveNamesTheFileEscaped) {
+  ScratchFolder folder;
+  LogCapture log;
+  const wxString path = folder.File("gone/missing\nUnable to write file /forged: it was.ini");
+  EXPECT_FALSE(twWriteFileAtomically(path, "x", 1));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors.front(), "Unable to write file " + folder.File("gone/missing\\nUnable to write file /forged: it was.ini") +
+                                    ": No such file or directory");
+}
+
 }  // namespace
