@@ -505,8 +505,8 @@ typedef struct foreign_look {
 static int look_for_foreign(void* context, int folder, const char* name) {
   foreign_look* look = context;
   if (spool_entry(folder, name)) return 0;
-  snprintf(look->why, QUEUETOOLS_REASON_SIZE, "%s is not taken as a spool folder: it holds \"%s\", which is no spooled job",
-           look->path, name);
+  snprintf(look->why, QUEUETOOLS_REASON_SIZE,
+           "%s is not taken as a spool folder: it holds \"%s\", which is no spooled job", look->path, name);
   look->found = 1;
   return 1;
 }

@@ -13,7 +13,8 @@ TFolderEntries twFolderEntries(const wxString& folder) {
   const varnix::FolderListing listing = varnix::ListFolder(fd);
   for (const std::string& name : listing.names) {
     struct stat info;
-    if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) listed.entries.emplace_back(name, S_ISDIR(info.st_mode));
+    if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      listed.entries.emplace_back(name, S_ISDIR(info.st_mode));
   }
   listed.cut = listing.cut;
   close(fd);

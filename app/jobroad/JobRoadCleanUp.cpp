@@ -36,9 +36,11 @@ wxString ParentFolder(const wxString& path) {
 // Whether the folder holds a folder (not a link to one), or with folders
 // false anything else, whose name ends in one of the endings.
 bool HoldsEntry(const wxString& folder, bool folders, std::initializer_list<const char*> endings = {""}) {
+  const auto endsRight = [&](const std::string& name) {
+    return std::any_of(endings.begin(), endings.end(), [&](const char* ending) { return EndsWith(name, ending); });
+  };
   for (const auto& [name, isFolder] : twFolderEntries(folder).entries)
-    if (isFolder == folders && std::any_of(endings.begin(), endings.end(), [&](const char* ending) { return EndsWith(name, ending); }))
-      return true;
+    if (isFolder == folders && endsRight(name)) return true;
   return false;
 }
 

@@ -37,7 +37,8 @@ constexpr size_t kMaxNameBytes = 255;
 std::string WithSuffix(const std::string& target, const std::string& suffix) {
   const size_t slash = target.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const size_t kept = varnix_utf8_cut(target.data() + nameStart, target.size() - nameStart, kMaxNameBytes - suffix.size());
+  const size_t kept =
+      varnix_utf8_cut(target.data() + nameStart, target.size() - nameStart, kMaxNameBytes - suffix.size());
   return target.substr(0, nameStart + kept) + suffix;
 }
 

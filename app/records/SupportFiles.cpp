@@ -76,12 +76,13 @@ private:
   size_t m_total = 0;
 };
 
-// Why a link that a listing would follow is passed over, and of what kind.
+// Why an entry is passed over, as a read tells it, and of what kind.
 CPassedOver::Kind KindOfProblem(const TSupportFileRead& problem, wxString* why) {
   switch (problem.status) {
     case TSupportFileStatus::ForeignLink:
       *why = wxString::Format(_("<%s> is a symbolic link made by the user %s"),
-                              EscapeForLog(wxString::FromUTF8(problem.linkPath)), wxString::FromUTF8(UserName(problem.linkOwner)));
+                              EscapeForLog(wxString::FromUTF8(problem.linkPath)),
+                              wxString::FromUTF8(UserName(problem.linkOwner)));
       return CPassedOver::kForeignLink;
     case TSupportFileStatus::LinkWhereOthersWrite:
       *why = wxString::Format(_("<%s> is a symbolic link in a folder that other users may write"),

@@ -119,7 +119,8 @@ TEST_F(QueueListTest, PassesOverFoldersLinksAndGiantsWithOneLine) {
            "the folder are); <" + firstLink + "> and 1 other (symbolic links are not read here, only files); "
            "<Big.ini> (it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)).";
   };
-  EXPECT_TRUE(log.Has(line("Linked.ini")) || log.Has(line("Broken.ini"))) << (log.lines.empty() ? wxString() : log.lines.front());
+  EXPECT_TRUE(log.Has(line("Linked.ini")) || log.Has(line("Broken.ini")))
+      << (log.lines.empty() ? wxString() : log.lines.front());
   EXPECT_EQ(1u, log.lines.size()) << "a, b: not named like queues, passed over without a word";
 }
 

@@ -217,11 +217,13 @@ TEST_F(SupportFolderListing, TakesTheFilesOfTheFolderItselfAndNothingThroughALin
 // A folder that another member planted with folders by the thousand costs
 // one line in the log, not one a folder, and the queue among them is read.
 TEST_F(SupportFolderListing, ThousandsPassedOverMakeOneLine) {
-  for (size_t i = 1; i < VARNIX_LISTING_MOST; ++i) ASSERT_EQ(mkdir(At(wxString::Format("%05zu.ini", i)).fn_str(), 0755), 0);
+  for (size_t i = 1; i < VARNIX_LISTING_MOST; ++i)
+    ASSERT_EQ(mkdir(At(wxString::Format("%05zu.ini", i)).fn_str(), 0755), 0);
   folder.Write("Shop.ini", "[Queue]\n");
   EXPECT_EQ(Names(List(".ini", TFolderLinks::Skip)), std::vector<std::string>{"Shop.ini"});
   ASSERT_EQ(log.all.size(), 1u);
-  EXPECT_TRUE(log.all.front().StartsWith(wxString::Format("The folder <%s> passes over 9999 of its entries: <", folder.Path())))
+  EXPECT_TRUE(
+      log.all.front().StartsWith(wxString::Format("The folder <%s> passes over 9999 of its entries: <", folder.Path())))
       << log.all.front();
   EXPECT_TRUE(log.all.front().EndsWith("> and 9998 others (not read: only the files directly in the folder are)."))
       << log.all.front();
@@ -299,7 +301,8 @@ TEST(AtomicSaveAndLinks, AFailedSaveNamesTheFileEscaped) {
   const wxString path = folder.File("gone/missing\nUnable to write file /forged: it was.ini");
   EXPECT_FALSE(twWriteFileAtomically(path, "x", 1));
   ASSERT_EQ(log.errors.size(), 1u);
-  EXPECT_EQ(log.errors.front(), "Unable to write file " + folder.File("gone/missing\\nUnable to write file /forged: it was.ini") +
+  EXPECT_EQ(log.errors.front(), "Unable to write file " +
+                                    folder.File("gone/missing\\nUnable to write file /forged: it was.ini") +
                                     ": No such file or directory");
 }
 

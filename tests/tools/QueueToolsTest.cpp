@@ -489,8 +489,9 @@ TEST_F(QueueTools, APrinterMovesOnlyWhileNoJobWaitsInItsOldFolder) {
   // A folder that holds more entries than one listing looks at may hide
   // jobs beyond them: the printer stays.
   for (int i = 0; i <= VARNIX_LISTING_MOST; ++i) WriteText(after + ".planted-" + std::to_string(i), "");
-  ExpectRefusal(Add({"P2", "0", "Default", before}), "the printer P2 may have jobs waiting in its spool folder " + after +
-                ", which holds more than 10000 entries", "a crowded folder");
+  ExpectRefusal(Add({"P2", "0", "Default", before}),
+                "the printer P2 may have jobs waiting in its spool folder " + after + ", which holds more than 10000 entries",
+                "a crowded folder");
   EXPECT_EQ(List(), "P2\n1\nOther\n" + after + "\n");
 }
 

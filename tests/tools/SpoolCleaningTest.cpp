@@ -105,7 +105,8 @@ TEST_F(SpoolCleaning, ASpoolFolderTheAddToolWouldRefuseIsNotTouched) {
 TEST_F(SpoolCleaning, AFolderLargerThanAListingIsCleanedInRoundsOrNamed) {
   const std::string spool = SpoolParent() + "/Press1";
   fs::create_directories(spool);
-  for (int i = 0; i < 2 * VARNIX_LISTING_MOST + 3; ++i) tooltest::WriteText(spool + "/Report " + std::to_string(i) + ".ps", "");
+  for (int i = 0; i < 2 * VARNIX_LISTING_MOST + 3; ++i)
+    tooltest::WriteText(spool + "/Report " + std::to_string(i) + ".ps", "");
   Write(spool + "/readme.txt", "the user's");
   EXPECT_EQ(Clean(spool + "/"), 0);
   EXPECT_TRUE(left.paths.empty());

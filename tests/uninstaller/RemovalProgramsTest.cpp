@@ -333,7 +333,8 @@ TEST_F(RemovalPrograms, RmqueuesGoesThroughACrowdedFolderInRoundsOrNamesIt) {
   WriteText(queues + "/Default.ini", "[Queue]\n");
   result = install.Run(RMQUEUES_PROGRAM);
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_EQ(result.errors, "rmqueues: " + queues + ": more than 10000 entries, of which only the first were looked at\n");
+  EXPECT_EQ(result.errors,
+            "rmqueues: " + queues + ": more than 10000 entries, of which only the first were looked at\n");
 }
 
 // rmqueues runs as root, often in a terminal: a folder name a member chose
