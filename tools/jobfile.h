@@ -4,6 +4,7 @@
 #ifndef VARNIX_JOBFILE_H
 #define VARNIX_JOBFILE_H
 
+#include <limits.h>
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -12,7 +13,7 @@ extern "C" {
 
 /* The longest file name the file systems take, in bytes (NAME_MAX). A job
  * file's name, with its ".ps" and any "_N_" before it, stays within it. */
-#define JOBFILE_NAME_MAX 255
+#define JOBFILE_NAME_MAX NAME_MAX
 /* Room for a name made from a title: what is left beside ".ps". */
 #define JOBFILE_NAME_SIZE (JOBFILE_NAME_MAX - 3 + 1)
 

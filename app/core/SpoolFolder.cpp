@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,8 +21,6 @@
 #include "utf8.h"
 
 namespace {
-
-const std::size_t kNameMax = 255;  // bytes of one name on the file systems we serve
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
@@ -259,7 +258,7 @@ std::string MoveUnderFreeNameAt(int fromFd, const std::string& from, int toFd,
     if (n > 0) {
       // The number must fit beside the name: the stem gives way.
       const std::string suffix = "_" + std::to_string(n) + "_" + extension;
-      const std::size_t room = suffix.size() < kNameMax ? kNameMax - suffix.size() : 0;
+      const std::size_t room = suffix.size() < NAME_MAX ? NAME_MAX - suffix.size() : 0;
       candidate = varnix::CutUtf8(stem, room) + suffix;
     }
     *error = jobfile_move_without_replacing(fromFd, from.c_str(), toFd, candidate.c_str());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,9 +29,6 @@ int FileToReplace(const std::string& path, std::string* target) {
   return end.stop == TLinkEnd::Stop::End || end.stop == TLinkEnd::Stop::Untrusted ? 0 : end.error;
 }
 
-// The longest file name the file systems take, in bytes.
-constexpr size_t kMaxNameBytes = 255;
-
 // target with the suffix added to its name, the name cut (at a UTF-8
 // character boundary) so that the whole stays within the name limit: a
 // file whose own name is near the limit can still be saved.
@@ -38,7 +36,7 @@ std::string WithSuffix(const std::string& target, const std::string& suffix) {
   const size_t slash = target.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t kept =
-      varnix_utf8_cut(target.data() + nameStart, target.size() - nameStart, kMaxNameBytes - suffix.size());
+      varnix_utf8_cut(target.data() + nameStart, target.size() - nameStart, NAME_MAX - suffix.size());
   return target.substr(0, nameStart + kept) + suffix;
 }
 
