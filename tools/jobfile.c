@@ -9,15 +9,6 @@
 
 #include "utf8.h"
 
-size_t jobfile_cut(const char* name, size_t max) {
-  size_t length = strnlen(name, max + 1);
-  if (length <= max) return length;
-  length = max;
-  /* A byte 10xxxxxx continues the character before it. */
-  while (length > 0 && ((unsigned char)name[length] & 0xC0) == 0x80) length--;
-  return length;
-}
-
 void filter_name(const char* title, char* name) {
   const char* at = title ? title : "";
   size_t used = 0;
@@ -72,7 +63,7 @@ int jobfile_publish(int folder_fd, const char* temporary, const char* name) {
         snprintf(suffix, sizeof suffix, ".ps");
       else
         snprintf(suffix, sizeof suffix, "_%u_.ps", n);
-      const size_t kept = jobfile_cut(base, JOBFILE_NAME_MAX - strlen(suffix));
+      const size_t kept = varnix_utf8_cut(base, strlen(base), JOBFILE_NAME_MAX - strlen(suffix));
       snprintf(candidate, sizeof candidate, "%.*s%s", (int)kept, base, suffix);
       error = jobfile_move_without_replacing(folder_fd, temporary, folder_fd, candidate);
     }

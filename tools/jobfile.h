@@ -4,6 +4,7 @@
 #ifndef VARNIX_JOBFILE_H
 #define VARNIX_JOBFILE_H
 
+#include <limits.h>
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -12,7 +13,7 @@ extern "C" {
 
 /* The longest file name the file systems take, in bytes (NAME_MAX). A job
  * file's name, with its ".ps" and any "_N_" before it, stays within it. */
-#define JOBFILE_NAME_MAX 255
+#define JOBFILE_NAME_MAX NAME_MAX
 /* Room for a name made from a title: what is left beside ".ps". */
 #define JOBFILE_NAME_SIZE (JOBFILE_NAME_MAX - 3 + 1)
 
@@ -23,10 +24,6 @@ extern "C" {
  * name the file system takes; an empty name is "Unknown". name has
  * JOBFILE_NAME_SIZE bytes. */
 void filter_name(const char* title, char* name);
-
-/* The length of the longest beginning of name (valid UTF-8) of at most
- * max bytes that ends at a character boundary. */
-size_t jobfile_cut(const char* name, size_t max);
 
 /* Creates a hidden temporary file in the folder open as folder_fd,
  * exclusively and without following a link, readable and writable by its

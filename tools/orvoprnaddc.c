@@ -24,6 +24,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "folderlisting.h"
 #include "printerdesc.h"
 #include "queuetools.h"
 
@@ -137,12 +138,20 @@ static int leaves_no_jobs(const printerdesc_list* entries, const char* name, con
   const int moves = !before || !after || strcmp(before, after) != 0;
   free(before);
   free(after);
-  const size_t jobs = moves ? queuetools_jobs_waiting(old->folder) : 0;
-  if (jobs == 0) return 1;
-  snprintf(why, QUEUETOOLS_REASON_SIZE,
-           "the printer %s has %zu %s waiting in its spool folder %s, which nobody would take once it "
-           "moves to %s: let the RIP take them (or remove them), then add the printer again",
-           old->name, jobs, jobs == 1 ? "job" : "jobs", old->folder, folder);
+  int more = 0;
+  const size_t jobs = moves ? queuetools_jobs_waiting(old->folder, &more) : 0;
+  if (jobs == 0 && !more) return 1;
+  if (more)
+    snprintf(why, QUEUETOOLS_REASON_SIZE,
+             "the printer %s may have jobs waiting in its spool folder %s, which holds more than %d entries and "
+             "which nobody would take once it moves to %s: let the RIP take them (or remove them), then add the "
+             "printer again",
+             old->name, old->folder, VARNIX_LISTING_MOST, folder);
+  else
+    snprintf(why, QUEUETOOLS_REASON_SIZE,
+             "the printer %s has %zu %s waiting in its spool folder %s, which nobody would take once it "
+             "moves to %s: let the RIP take them (or remove them), then add the printer again",
+             old->name, jobs, jobs == 1 ? "job" : "jobs", old->folder, folder);
   return 0;
 }
 

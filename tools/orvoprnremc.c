@@ -22,6 +22,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "folderlisting.h"
 #include "nofollowpath.h"
 #include "printerdesc.h"
 #include "queuetools.h"
@@ -66,6 +67,9 @@ static int remove_jobs(const char* list, const char* name, const char* folder) {
   if (first.path[0] && first.error == ELOOP)
     queuetools_say("%s was removed, but not every job in its spool folder: %s is nested more than %d folders deep",
                    name, first.path, NOFOLLOW_TREE_DEPTH);
+  else if (first.path[0] && first.error == VARNIX_LISTING_CUT)
+    queuetools_say("%s was removed, but not every job in its spool folder: %s holds more than %d entries",
+                   name, first.path, VARNIX_LISTING_MOST);
   else if (first.path[0])
     queuetools_say("%s was removed, but not every job in its spool folder: %s: %s", name, first.path,
                    strerror(first.error));

@@ -2,7 +2,6 @@
 #include "queuetools.h"
 
 #include <cups/cups.h>
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -16,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "folderlisting.h"
 #include "nofollowpath.h"
 #include "printerdesc.h"
 
@@ -354,37 +354,45 @@ char* queuetools_folder_identity(const char* path) {
 
 /* ---- jobs in a spool folder ----------------------------------------------------- */
 
-/* The regular files in the open folder whose names the filter or the RIP
- * gives jobs: every name that is not hidden, and the filter's unfinished
- * ".orvostarter-" files; with all, every regular file. */
-static size_t count_jobs(int folder, int all) {
-  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
-  if (!listing) {
-    if (copy >= 0) close(copy);
-    return 0;
-  }
-  size_t count = 0;
-  for (const struct dirent* entry; (entry = readdir(listing)) != NULL;) {
-    struct stat info;
-    if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (all || entry->d_name[0] != '.' || strncmp(entry->d_name, ".orvostarter-", 13) == 0) count++;
-  }
-  closedir(listing);
-  return count;
+typedef struct job_count {
+  int all;
+  size_t count;
+} job_count;
+
+static int count_job(void* context, int folder, const char* name) {
+  job_count* jobs = context;
+  struct stat info;
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (jobs->all || name[0] != '.' || strncmp(name, ".orvostarter-", 13) == 0) jobs->count++;
+  return 0;
 }
 
-size_t queuetools_jobs_waiting(const char* path) {
+/* The regular files in the open folder whose names the filter or the RIP
+ * gives jobs: every name that is not hidden, and the filter's unfinished
+ * ".orvostarter-" files; with all, every regular file. *more becomes 1 when
+ * the folder holds more entries than a listing looks at. */
+static size_t count_jobs(int folder, int all, int* more) {
+  job_count jobs = {all, 0};
+  int cut = 0;
+  varnix_list_folder(folder, VARNIX_LISTING_MOST, count_job, &jobs, &cut);
+  if (cut) *more = 1;
+  return jobs.count;
+}
+
+size_t queuetools_jobs_waiting(const char* path, int* more) {
   nofollow_parts parts;
   size_t count = 0;
+  int ignored = 0;
+  if (!more) more = &ignored;
+  *more = 0;
   if (nofollow_split(path, &parts) == 0 && parts.count > 0) {
     const int parent = nofollow_open_parent(&parts, parts.count - 1, NULL);
     const int folder = parent >= 0 ? nofollow_open_folder(parent, parts.part[parts.count - 1], 0, 0, NULL) : -1;
     if (folder >= 0) {
-      count = count_jobs(folder, 0);
+      count = count_jobs(folder, 0, more);
       const int ripping = nofollow_open_folder(folder, ".ripping", 0, 0, NULL);
       if (ripping >= 0) {
-        count += count_jobs(ripping, 1);
+        count += count_jobs(ripping, 1, more);
         close(ripping);
       }
       close(folder);
@@ -430,6 +438,41 @@ static void tell_left(void* context, const char* relative, int is_folder, int er
   free(path);
 }
 
+/* One round of cleaning: what a listing of the spool folder tells. */
+typedef struct cleaning_round {
+  const cleaning* how;
+  int error; /* the first */
+  size_t removed;
+} cleaning_round;
+
+static int clean_told(void* context, int folder, const char* name) {
+  cleaning_round* round = context;
+  if (!spool_entry(folder, name)) return 0;
+  const int removal = nofollow_remove_tree(folder, name, tell_left, (void*)round->how);
+  if (!round->error) round->error = removal;
+  if (!removal) round->removed++;
+  return 0;
+}
+
+/* Cleans the open spool folder in rounds, each listing what the rounds
+ * before left, until a listing takes in the whole folder. A round that
+ * leaves a job, or removes nothing, ends them: what lies beyond its listing
+ * stays, and the folder is told as left (VARNIX_LISTING_CUT). 0, or the
+ * first error. */
+static int clean_folder(int folder, const cleaning* how) {
+  for (;;) {
+    cleaning_round round = {how, 0, 0};
+    int cut = 0;
+    const int listed = varnix_list_folder(folder, VARNIX_LISTING_MOST, clean_told, &round, &cut);
+    if (listed) return listed;
+    if (!cut) return round.error;
+    if (round.error || round.removed == 0) {
+      if (how->left) how->left(how->context, how->folder, VARNIX_LISTING_CUT);
+      return round.error ? round.error : VARNIX_LISTING_CUT;
+    }
+  }
+}
+
 int queuetools_clean_spool_folder(const char* path, const char* home, queuetools_left_fn left, void* context) {
   if (!queuetools_spool_folder_allowed(path, home)) return EPERM;
   nofollow_parts parts;
@@ -444,20 +487,8 @@ int queuetools_clean_spool_folder(const char* path, const char* home, queuetools
     if (parent >= 0) close(parent);
   }
   if (folder >= 0) {
-    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
-    if (!listing) {
-      error = errno;
-      if (copy >= 0) close(copy);
-    }
     const cleaning how = {normal, left, context};
-    for (const struct dirent* entry; listing && (entry = readdir(listing)) != NULL;) {
-      if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-      if (!spool_entry(folder, entry->d_name)) continue;
-      const int removal = nofollow_remove_tree(folder, entry->d_name, tell_left, (void*)&how);
-      if (!error) error = removal;
-    }
-    if (listing) closedir(listing);
+    error = clean_folder(folder, &how);
     close(folder);
   }
   free(normal);
@@ -465,31 +496,36 @@ int queuetools_clean_spool_folder(const char* path, const char* home, queuetools
   return error;
 }
 
+typedef struct foreign_look {
+  const char* path;
+  char* why;
+  int found;
+} foreign_look;
+
+static int look_for_foreign(void* context, int folder, const char* name) {
+  foreign_look* look = context;
+  if (spool_entry(folder, name)) return 0;
+  snprintf(look->why, QUEUETOOLS_REASON_SIZE,
+           "%s is not taken as a spool folder: it holds \"%s\", which is no spooled job", look->path, name);
+  look->found = 1;
+  return 1;
+}
+
 /* The first entry of the open folder that no spool folder holds, into
- * why; 0 when there is none. */
+ * why; 0 when there is none. A folder that holds more entries than a
+ * listing looks at cannot be told to hold none. */
 static int foreign_entry(int folder, const char* path, char* why) {
-  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
-  if (!listing) {
-    const int error = errno;
-    if (copy >= 0) close(copy);
+  foreign_look look = {path, why, 0};
+  int cut = 0;
+  const int error = varnix_list_folder(folder, VARNIX_LISTING_MOST, look_for_foreign, &look, &cut);
+  if (error) {
     snprintf(why, QUEUETOOLS_REASON_SIZE, "%s cannot be read: %s", path, strerror(error));
     return error;
   }
-  int found = 0;
-  while (!found) {
-    const struct dirent* entry = readdir(listing);
-    if (!entry) break;
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    if (!spool_entry(folder, entry->d_name)) {
-      snprintf(why, QUEUETOOLS_REASON_SIZE,
-               "%s is not taken as a spool folder: it holds \"%s\", which is no spooled job", path,
-               entry->d_name);
-      found = EEXIST;
-    }
-  }
-  closedir(listing);
-  return found;
+  if (!look.found && cut)
+    snprintf(why, QUEUETOOLS_REASON_SIZE, "%s is not taken as a spool folder: it holds more than %d entries",
+             path, VARNIX_LISTING_MOST);
+  return look.found || cut ? EEXIST : 0;
 }
 
 static void describe_owner(const struct stat* info, char* text, size_t size) {

@@ -86,11 +86,15 @@ char* queuetools_folder_identity(const char* path);
 /* How many jobs a spool folder holds that a RIP has still to finish: the
  * files waiting in it (the filter's unfinished ones included) and those in
  * its ".ripping". Reached without following a link in the folder's place;
- * 0 for a folder that cannot be reached. */
-size_t queuetools_jobs_waiting(const char* path);
+ * 0 for a folder that cannot be reached. *more (may be null) becomes 1 when
+ * one of the folders holds more entries than a listing looks at
+ * (VARNIX_LISTING_MOST), among which more jobs may wait. */
+size_t queuetools_jobs_waiting(const char* path, int* more);
 
 /* Told each entry of a spool folder that a cleaning leaves: its path and
- * the error (ELOOP: nested more than NOFOLLOW_TREE_DEPTH folders deep). */
+ * the error (ELOOP: nested more than NOFOLLOW_TREE_DEPTH folders deep;
+ * VARNIX_LISTING_CUT: the spool folder itself, which holds more entries
+ * than a listing looks at, beyond entries that stay). */
 typedef void (*queuetools_left_fn)(void* context, const char* path, int error);
 
 /* Removes from a spool folder what its printer's jobs left there, as CUPS

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "NoFollowPath.h"
+#include "PathNames.h"
 
 namespace varnix::removal {
 
@@ -60,15 +61,6 @@ std::string Normal(const std::string& path) {
   return SplitAbsolutePath(path, &parts) ? Joined(parts) : std::string();
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 int ReadInstallation(const std::string& supportFolder, bool trusted, Installation* installation) {
@@ -90,8 +82,7 @@ int ReadInstallation(const std::string& supportFolder, bool trusted, Installatio
     }
   }
   if (installation->manifestEntry.empty()) return EINVAL;
-  installation->foldersEntry =
-      FolderOf(Normal(installation->manifestEntry)) + "/" + kFoldersName;
+  installation->foldersEntry = Normal(FolderOf(Normal(installation->manifestEntry)) + "/" + kFoldersName);
 
   for (const std::string& line : lines) {
     const std::string normal = Normal(line);

@@ -1,6 +1,5 @@
 #include "NoFollowPath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,25 +11,7 @@
 
 namespace varnix::removal {
 
-namespace {
-
-// The parts of a path as the walk takes them; freed when it goes.
-class Parts {
- public:
-  explicit Parts(const std::string& path) : m_error(nofollow_split(path.c_str(), &m_parts)) {}
-  ~Parts() { nofollow_parts_free(&m_parts); }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-
-  int Error() const { return m_error; }
-  const nofollow_parts* Get() const { return &m_parts; }
-
- private:
-  nofollow_parts m_parts{};
-  int m_error;
-};
-
-}  // namespace
+using Parts = varnix::PathParts;
 
 bool SplitAbsolutePath(const std::string& path, std::vector<std::string>* parts) {
   parts->clear();
@@ -85,22 +66,6 @@ int RemoveEmptyFolder(const std::string& path, size_t linkedParts) {
     return errno;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   return ::unlinkat(parent.Descriptor(), parent.Name().c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
-}
-
-std::vector<std::string> FolderNames(int folder) {
-  std::vector<std::string> names;
-  const int copy = ::dup(folder);
-  DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (!listing) {
-    if (copy >= 0) ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
 }
 
 int OpenFileForReading(const std::string& path) {

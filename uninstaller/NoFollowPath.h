@@ -62,9 +62,6 @@ int RemoveFileOrLink(const std::string& path, size_t linkedParts = kLinksOnTheWa
 // (ENOENT, ENOTEMPTY, ENOTDIR...).
 int RemoveEmptyFolder(const std::string& path, size_t linkedParts = kLinksOnTheWay);
 
-// The names in an open folder, hidden ones included ("." and ".." not).
-std::vector<std::string> FolderNames(int folder);
-
 // Opens a regular file for reading without following a link anywhere on
 // the way (see above). The descriptor, or -1 with errno set.
 int OpenFileForReading(const std::string& path);

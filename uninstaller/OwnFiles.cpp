@@ -12,8 +12,9 @@
 #include <wx/intl.h>
 
 #include "JobsFolderCheck.h"
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
 #include "NoFollowPath.h"
+#include "folderlisting.h"
 #include "nofollowpath.h"
 
 namespace {
@@ -69,19 +70,32 @@ void twRemoveJobFolders(const wxString& jobsFolder, const CJobsFolderCheck& chec
     notRemoved->Add(Reason(folder, errno));
     return;
   }
-  const CJobsFolderRemover remover(folder);
+  const CFolderTreeRemover remover(folder);
   bool othersStay = false;
-  for (const std::string& name : varnix::removal::FolderNames(fd)) {
-    const wxString path = folder + "/" + Text(name);
-    if (name == kNominalOutput && KindOf(fd, name) == S_IFREG) {
-      if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) notRemoved->Add(Reason(path, errno));
-    } else if (!twIsJobFolderName(Text(name)) || KindOf(fd, name) != S_IFDIR) {
-      othersStay = true;
-    } else if (!remover.RemoveFolder(path, nullptr, nullptr)) {
-      notRemoved->Add(path);
+  // A jobs folder that holds more entries than a listing looks at is gone
+  // through in rounds, as long as each removes something and fails nowhere.
+  for (;;) {
+    const varnix::FolderListing listing = varnix::ListFolder(fd);
+    const size_t noted = notRemoved->size();
+    size_t removed = 0;
+    for (const std::string& name : listing.names) {
+      const wxString path = folder + "/" + Text(name);
+      if (name == kNominalOutput && KindOf(fd, name) == S_IFREG) {
+        if (::unlinkat(fd, name.c_str(), 0) == 0)
+          ++removed;
+        else if (errno != ENOENT)
+          notRemoved->Add(Reason(path, errno));
+      } else if (!twIsJobFolderName(Text(name)) || KindOf(fd, name) != S_IFDIR) {
+        othersStay = true;
+      } else if (!remover.RemoveFolder(path, nullptr, nullptr)) {
+        notRemoved->Add(path);
+      } else {
+        ++removed;
+      }
     }
+    if (!listing.cut || removed == 0 || notRemoved->size() != noted) break;
   }
-  const bool empty = varnix::removal::FolderNames(fd).empty();
+  const bool empty = varnix::ListFolder(fd, 1).names.empty();
   ::close(fd);
   if (othersStay) {
     notRemoved->Add(wxString::Format(_("%s (holds files that VarnixRIP did not make)"), folder));
@@ -109,7 +123,7 @@ void twRemoveIpcFolder(const std::string& home, wxArrayString* notRemoved) {
   } else {
     if (KindOf(folder, kIpcSocket) == S_IFSOCK && ::unlinkat(folder, kIpcSocket, 0) != 0 && errno != ENOENT)
       notRemoved->Add(Reason(Text(path + "/" + kIpcSocket), errno));
-    if (varnix::removal::FolderNames(folder).empty()) {
+    if (varnix::ListFolder(folder, 1).names.empty()) {
       if (::unlinkat(homeFd, kIpcFolder, AT_REMOVEDIR) != 0 && errno != ENOENT)
         notRemoved->Add(Reason(Text(path), errno));
     } else {

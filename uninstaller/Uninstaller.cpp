@@ -15,6 +15,7 @@
 #include "InstallManifest.h"
 #include "JobsFolderCheck.h"
 #include "OwnFiles.h"
+#include "PathNames.h"
 #include "QueueFiles.h"
 #include "SupportFolder.h"
 #include "printerdesc.h"
@@ -32,11 +33,6 @@ std::string Bytes(const wxString& text) {
 }
 
 wxString Text(const std::string& bytes) { return wxString(bytes.c_str(), *wxConvFileName); }
-
-std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
 
 // The path without dots and without a final separator, to compare folders.
 wxString Plain(const wxString& folder) {

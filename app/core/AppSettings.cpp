@@ -4,6 +4,7 @@
 
 #include <wx/utils.h>
 
+#include "PathNames.h"
 #include "SupportFolder.h"
 
 namespace {
@@ -19,10 +20,6 @@ int ReadInt(wxConfigBase& config, const wxString& key, int defaultValue) {
   if (!text.Trim(true).Trim(false).ToLong(&value) || value < INT_MIN || value > INT_MAX)
     return defaultValue;
   return static_cast<int>(value);
-}
-
-wxString WithTrailingSlash(const wxString& folder) {
-  return folder.EndsWith("/") ? folder : folder + "/";
 }
 
 }  // namespace
@@ -47,7 +44,7 @@ void CAppSettings::ReadDebugSwitches(wxConfigBase& config) {
 }
 
 void CAppSettings::InitPaths(wxConfigBase& config, const wxString& home) {
-  m_home = WithTrailingSlash(home.empty() ? wxGetHomeDir() : home);
+  m_home = WithSeparator(home.empty() ? wxGetHomeDir() : home);
   m_pathSupport = wxString::FromUTF8(varnix::SupportFolder());
   m_pathFramework = "/Library/Frameworks/orvoGhostscript.framework/";
   m_currentTheme = JoinPath(m_pathSupport, config.Read("/Settings/Theme", kThemeDefault));

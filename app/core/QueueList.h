@@ -34,6 +34,7 @@
 //   Current(), SetCurrent(q)
 // Documents are always taken out by their identity, never by a name.
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <memory>
 
@@ -46,7 +47,7 @@ public:
   // Why a name is refused (CheckName).
   enum class NameCheck { Ok, Empty, NotAFileName, LeadingDot, TooLong, Taken };
   // The longest file name the file systems take, in bytes.
-  static constexpr std::size_t kMaxFileNameBytes = 255;
+  static constexpr std::size_t kMaxFileNameBytes = NAME_MAX;
   // The longest name a queue may be given, in UTF-8 bytes. Each job of a
   // queue gets a folder named "<file>[<queue>]" within kMaxFileNameBytes:
   // this leaves 125 bytes for the file name and its "-N" number. Queues

@@ -1,14 +1,12 @@
 #include "SpoolFolder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,23 +15,16 @@
 #include <wx/intl.h>
 #include <wx/string.h>
 
+#include "SharedRoutines.h"
+#include "folderlisting.h"
 #include "jobfile.h"
+#include "utf8.h"
 
 namespace {
-
-const std::size_t kNameMax = 255;  // bytes of one name on the file systems we serve
 
 std::string Text(const wxString& text) { return text.utf8_string(); }
 
 std::string ErrorText(int error) { return std::strerror(error); }
-
-std::string GroupName(gid_t gid) {
-  struct group entry;
-  struct group* found = nullptr;
-  char buffer[4096];
-  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
-  return "gid " + std::to_string(gid);
-}
 
 // Why a folder could not be opened; found: what is there (null when
 // nothing could be looked at).
@@ -64,41 +55,6 @@ const struct stat* LookAt(int folderFd, const std::string& name, struct stat& in
   return fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? &info : nullptr;
 }
 
-// The length of the longest start of text, at most size bytes, that does
-// not end inside a UTF-8 sequence.
-std::size_t CutAtCharacter(const std::string& text, std::size_t size) {
-  if (text.size() <= size) return text.size();
-  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
-  return size;
-}
-
-// The length of the valid UTF-8 sequence at text[at], 0 when there is none.
-std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(at);
-  if (first < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;       // no overlong forms
-    if (first == 0xED) high = 0x9F;      // no surrogates
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;      // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
 }  // namespace
 
 pid_t FlockHolder(dev_t device, ino_t inode) {
@@ -117,14 +73,6 @@ pid_t FlockHolder(dev_t device, ino_t inode) {
       return static_cast<pid_t>(pid);
   }
   return 0;
-}
-
-std::string UserName(uid_t uid) {
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
-  return "uid " + std::to_string(uid);
 }
 
 bool IsLackOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
@@ -261,30 +209,30 @@ bool CSpoolFolder::RemoveForeignFolder(const char* name, const struct stat& info
   return true;
 }
 
-std::vector<std::string> ListSpooledNames(int folderFd) {
+std::vector<std::string> ListSpooledNames(int folderFd, bool* cut) {
   std::vector<std::string> names;
-  // A listing of its own: the caller's descriptor keeps its place.
-  const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* listing = fdopendir(fd);
-  if (!listing) {
-    close(fd);
-    return names;
-  }
-  while (const dirent* entry = readdir(listing)) {
-    if (entry->d_name[0] == '.') continue;
+  const varnix::FolderListing listing = varnix::ListFolder(folderFd);
+  for (const std::string& name : listing.names) {
     struct stat info;
-    if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      names.emplace_back(entry->d_name);
+    if (name[0] != '.' && fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+      names.push_back(name);
   }
-  closedir(listing);
+  if (cut) *cut = listing.cut;
   return names;
+}
+
+bool LooksTheSame(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 std::string ValidUtf8Name(const std::string& name) {
   std::string valid;
   for (std::size_t at = 0; at < name.size();) {
-    const std::size_t length = Utf8SequenceAt(name, at);
+    unsigned long code;
+    // The reading stops at the NUL that ends c_str(): a sequence cut short
+    // at the end of the name is no character.
+    const std::size_t length = varnix_utf8_next(name.c_str() + at, &code);
     if (length == 0) {
       valid += '_';
       ++at;
@@ -310,8 +258,8 @@ std::string MoveUnderFreeNameAt(int fromFd, const std::string& from, int toFd,
     if (n > 0) {
       // The number must fit beside the name: the stem gives way.
       const std::string suffix = "_" + std::to_string(n) + "_" + extension;
-      const std::size_t room = suffix.size() < kNameMax ? kNameMax - suffix.size() : 0;
-      candidate = stem.substr(0, CutAtCharacter(stem, room)) + suffix;
+      const std::size_t room = suffix.size() < NAME_MAX ? NAME_MAX - suffix.size() : 0;
+      candidate = varnix::CutUtf8(stem, room) + suffix;
     }
     *error = jobfile_move_without_replacing(fromFd, from.c_str(), toFd, candidate.c_str());
     if (*error == 0) return candidate;

@@ -122,8 +122,14 @@ pid_t FlockHolder(dev_t device, ino_t inode);
 // The visible regular files of the folder open as folderFd, in listing
 // order, by their names as stored (bytes): no links, folders, FIFOs or
 // sockets, no hidden names (the filter's files in the making, the ripping
-// folder).
-std::vector<std::string> ListSpooledNames(int folderFd);
+// folder). Every member of the group may put entries into a spool folder:
+// only as many are looked at as one listing looks at (VARNIX_LISTING_MOST),
+// and *cut (may be null) tells whether the folder held more.
+std::vector<std::string> ListSpooledNames(int folderFd, bool* cut = nullptr);
+
+// Whether two looks at a spooled file show it the same: the same file
+// (device and inode), its size and the time its contents last changed.
+bool LooksTheSame(const struct stat& a, const struct stat& b);
 
 // A file name that is valid UTF-8: the name itself when it is, else each
 // byte that is not part of a valid sequence becomes "_".
@@ -136,9 +142,6 @@ std::string ValidUtf8Name(const std::string& name);
 // reason's error number in error.
 std::string MoveUnderFreeNameAt(int fromFd, const std::string& from, int toFd,
                                 const std::string& name, int* error = nullptr);
-
-// The name of a user id ("uid 1234" when it has none).
-std::string UserName(uid_t uid);
 
 // A spooled file given by its path in a ripping folder, "<spool>/.ripping/<name>".
 struct RippingFileName {

@@ -25,6 +25,7 @@
 #include "SupportFolder.h"
 #include "ThreadEvents.h"
 #include "printerdesc.h"
+#include "utf8.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ const int kDeleteInputAfterRip = 4;  // the ticket option of a spooled file
 
 // UTF-8 text cut to fit the field, never inside a character.
 void CopyField(char* field, std::size_t size, const char* text) {
-  std::size_t length = std::min(std::strlen(text), size - 1);
-  while (length > 0 && length < std::strlen(text) && (text[length] & 0xC0) == 0x80) --length;
+  const std::size_t length = varnix_utf8_cut(text, std::strlen(text), size - 1);
   std::memcpy(field, text, length);
   field[length] = '\0';
 }
@@ -86,11 +86,6 @@ bool ReadPrinters(const std::string& file, std::vector<PrinterInfo>& printers) {
   }
   printerdesc_free(&list);
   return true;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -384,7 +379,7 @@ bool CSpoolManager::TakeSpooledFile(CSpoolFolder& folder, const std::string& nam
     opened = settled;
   } else if (fd < 0) {
     return false;
-  } else if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, settled)) {
+  } else if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !LooksTheSame(opened, settled)) {
     close(fd);
     return false;
   }

@@ -1,6 +1,5 @@
 #include "SpoolThread.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,20 +20,15 @@
 #include "SharedRoutines.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
+#include "PathNames.h"
 #include "TestMode.h"
+#include "folderlisting.h"
 
 namespace {
-
-wxString WithSeparator(const wxString& folder) { return folder.EndsWith("/") ? folder : folder + "/"; }
 
 std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str(), text.size()); }
-
-bool LooksTheSame(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 // The spool folders (path, device and inode: a number may come back for a
 // new folder) whose ripping folder this process has looked into: what lies
@@ -180,31 +174,19 @@ bool IsFileOpenAnywhere(const wxString& path) {
 }
 
 bool IsFileOpenAnywhere(const struct stat& file) {
-  DIR* processes = opendir("/proc");
-  if (!processes) return false;
-  bool open = false;
-  while (!open) {
-    const dirent* process = readdir(processes);
-    if (!process) break;
-    if (!std::all_of(process->d_name, process->d_name + std::char_traits<char>::length(process->d_name),
-                     [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
-    DIR* descriptors = opendir(fdFolder.c_str());
-    if (!descriptors) continue;  // gone, or another user's
-    while (const dirent* fd = readdir(descriptors)) {
+  for (const std::string& process : varnix::ListFolderAt("/proc").names) {
+    if (!std::all_of(process.begin(), process.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const std::string fdFolder = "/proc/" + process + "/fd";
+    // A process gone meanwhile, or another user's, lists nothing.
+    for (const std::string& fd : varnix::ListFolderAt(fdFolder).names) {
       struct stat target;
       // stat follows the descriptor's link to what it has open.
-      if (fd->d_name[0] != '.' && stat((fdFolder + "/" + fd->d_name).c_str(), &target) == 0 &&
-          target.st_dev == file.st_dev && target.st_ino == file.st_ino) {
-        open = true;
-        break;
-      }
+      if (stat((fdFolder + "/" + fd).c_str(), &target) == 0 && target.st_dev == file.st_dev &&
+          target.st_ino == file.st_ino)
+        return true;
     }
-    closedir(descriptors);
   }
-  closedir(processes);
-  return open;
+  return false;
 }
 
 CSpoolThread::CSpoolThread(CSpoolManager* manager, const wxString& name, const wxString& queue,
@@ -336,6 +318,14 @@ void CSpoolThread::ReportProblem(const wxString& folder, const std::string& why,
                  FromUtf8(why));
 }
 
+void CSpoolThread::ReportCrowded(bool cut) {
+  if (cut && !m_saidCrowded)
+    wxLogWarning(_("The spool folder <%s> of the printer <%s> holds more than %zu entries: each scan looks at the "
+                   "first %zu only, and jobs beyond them wait until those are gone."),
+                 m_folder, m_name, size_t(VARNIX_LISTING_MOST), size_t(VARNIX_LISTING_MOST));
+  m_saidCrowded = cut;
+}
+
 void CSpoolThread::ReportReplaced(const CSpoolFolder& folder) const {
   if (folder.Replaced().empty()) return;
   wxLogWarning(_("The ripping folder <%s> of the printer <%s> belonged to %s and was empty: it was "
@@ -412,7 +402,8 @@ bool CSpoolThread::MoveNextFile(CSpoolFolder& folder) {
   const Clock::time_point now = Clock::now();
   std::map<std::string, Sighting> seen;
   bool moved = false;
-  for (const std::string& name : ListSpooledNames(folder.Fd())) {
+  bool cut = false;
+  for (const std::string& name : ListSpooledNames(folder.Fd(), &cut)) {
     struct stat file;
     if (fstatat(folder.Fd(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
       continue;
@@ -424,6 +415,7 @@ bool CSpoolThread::MoveNextFile(CSpoolFolder& folder) {
     }
   }
   m_seen.swap(seen);
+  ReportCrowded(cut);
   return moved;
 }
 

@@ -23,7 +23,7 @@ wxString SpoolFailedFolder(const wxString& spoolFolder);
 
 // The names of the regular files of a folder, in listing order: no links,
 // folders, FIFOs or sockets, and no hidden names (the filter's files in
-// the making, the ripping folder).
+// the making, the ripping folder); as ListSpooledNames, within its bound.
 wxArrayString ListSpooledFiles(const wxString& folder);
 
 // Moves a file into a folder under its own name or, when that is taken,
@@ -120,6 +120,9 @@ private:
   void ReportReplaced(const CSpoolFolder& folder) const;
   // Logs a folder that cannot be used, once until its reason changes.
   void ReportProblem(const wxString& folder, const std::string& why, bool ripping);
+  // Logs once, until the folder holds fewer entries again, that a scan
+  // looks at only as many as one listing does.
+  void ReportCrowded(bool cut);
   // Sleeps in short steps; false when the thread must end.
   bool Sleep(int ms);
 
@@ -133,4 +136,5 @@ private:
   std::string m_problem;  // the last folder problem logged
   CSpoolLock m_lock;
   bool m_heldElsewhere = false;  // another RIP's holding the folder was logged
+  bool m_saidCrowded = false;    // a folder with more entries than a listing was logged
 };

@@ -65,11 +65,12 @@ public:
   CTicket_RIP() { SetType(TICKET_RIP); }
   wxString inputFile;   // the job file to rasterise
   wxString jobFolder;   // the folder that receives its raster output
-  // Why the run failed when the reason lies outside the job (the disk is
-  // full, the job folder cannot be written); empty otherwise. The thread
+  // Why the run failed when a folder it writes took no data (the disk is
+  // full, the job folder cannot be written), which is not the job's
+  // fault; empty otherwise. The thread
   // sets it before it reports its end, and only the main thread reads it,
   // after that report or after the thread has been joined.
-  wxString outsideFailure;
+  wxString folderFailure;
   // The user aborted the job (a cancel without it is the quit's); main
   // thread only.
   bool abortedByUser = false;

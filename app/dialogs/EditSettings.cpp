@@ -22,6 +22,7 @@
 #include "ButtonLabels.h"
 #include "CTarnBox.h"
 #include "ImageNames.h"
+#include "PathNames.h"
 #include "SettingsForm.h"
 #include "TypedSpin.h"
 
@@ -215,10 +216,9 @@ void CEditSettings::OnXsComboboxTempUpdated(wxCommandEvent& /*event*/) { m_modif
 void CEditSettings::OnXsButtonBrowseTempClick(wxCommandEvent& /*event*/) {
   wxDirDialog chooser(this, _("Please select the temporary folder"), m_jobsFolder->GetValue());
   if (chooser.ShowModal() != wxID_OK) return;
-  wxString folder = chooser.GetPath();
+  const wxString folder = chooser.GetPath();
   if (!wxFileName::DirExists(folder)) return;
-  if (!folder.EndsWith("/")) folder += "/";
-  m_jobsFolder->SetValue(folder);
+  m_jobsFolder->SetValue(WithSeparator(folder));
   m_modified = true;
 }
 

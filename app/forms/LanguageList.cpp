@@ -1,8 +1,15 @@
 #include "LanguageList.h"
 
-#include <wx/dir.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <wx/filename.h>
 #include <wx/intl.h>
+
+#include "folderlisting.h"
 
 namespace {
 
@@ -29,14 +36,16 @@ CLanguageList::CLanguageList(const wxString& languageFolder) {
   if (!wxFileName::DirExists(languageFolder)) return;
   m_folderFound = true;
 
-  wxDir folder(languageFolder);
-  if (!folder.IsOpened()) return;
+  const int folder = open(languageFolder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
   wxArrayString names;
-  wxString name;
-  // Folders only; hidden ones (a leading ".") are left out.
-  for (bool more = folder.GetFirst(&name, wxEmptyString, wxDIR_DIRS); more;
-       more = folder.GetNext(&name))
-    names.Add(name);
+  // Folders only (not links to them); hidden ones (a leading ".") are left out.
+  for (const std::string& name : varnix::ListFolder(folder).names) {
+    struct stat info;
+    if (name[0] != '.' && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+      names.Add(wxString(name.c_str(), *wxConvFileName));
+  }
+  close(folder);
   names.Sort();
   for (const wxString& folderName : names) {
     const wxLanguageInfo* info = wxLocale::FindLanguageInfo(folderName);

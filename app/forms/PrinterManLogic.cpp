@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "AppSettings.h"
+#include "PathNames.h"
 #include "SpoolManager.h"
 #include "printerdesc.h"
 #include "queuetools.h"
@@ -57,9 +58,8 @@ int CPrinterManLogic::InitialModelIndex() const {
 // ---- folder history and proposal -----------------------------------------------------
 
 wxString CPrinterManLogic::HistoryBaseOf(const wxString& folder) {
-  wxString base = wxPathOnly(wxPathOnly(folder));
-  if (!base.empty() && !base.EndsWith("/")) base += "/";
-  return base;
+  const wxString base = wxPathOnly(wxPathOnly(folder));
+  return base.empty() ? base : WithSeparator(base);
 }
 
 void CPrinterManLogic::SetHistory(const wxArrayString& folders) {
@@ -84,8 +84,7 @@ wxString CPrinterManLogic::FolderForName(const wxString& shown, const wxString& 
 
 wxString CPrinterManLogic::BrowsedFolder(const wxString& path) {
   if (!wxFileName::DirExists(path)) return wxString();
-  wxString folder = path;
-  if (!folder.EndsWith("/")) folder += "/";
+  const wxString folder = WithSeparator(path);
   const bool known = std::any_of(m_history.begin(), m_history.end(),
                                  [&](const wxString& item) { return item.IsSameAs(folder, false); });
   if (!known) {

@@ -2,11 +2,11 @@
 
 #include "ThreadEvents.h"
 
-JobEnding DecideJobEnding(int outcome, bool failedOutside, bool abortedByUser) {
+JobEnding DecideJobEnding(int outcome, bool folderFailed, bool abortedByUser) {
   // A run that made its pages is done, also when an abort came too late to
   // stop it: its output is whole.
   if (outcome == JOB_RIP_DONE) return JobEnding::kDone;
-  if (outcome == JOB_RIP_FAILED) return failedOutside ? JobEnding::kFailedOutside : JobEnding::kFailed;
+  if (outcome == JOB_RIP_FAILED) return folderFailed ? JobEnding::kFolderFailed : JobEnding::kFailed;
   // Cancelled, or stopped before it could say: by the user's abort, or else
   // by the quit, which is no fault of the job's.
   return abortedByUser ? JobEnding::kAborted : JobEnding::kCutShort;
@@ -18,8 +18,8 @@ const char* JobEndingName(JobEnding ending) {
       return "done";
     case JobEnding::kFailed:
       return "failed";
-    case JobEnding::kFailedOutside:
-      return "failed-outside";
+    case JobEnding::kFolderFailed:
+      return "folder-failed";
     case JobEnding::kAborted:
       return "aborted";
     case JobEnding::kCutShort:

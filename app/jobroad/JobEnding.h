@@ -19,11 +19,12 @@ enum class JobEnding {
   // nothing of it is listed, a spooled input goes. Steps: 1 remove the
   // output (the mark last), 2 delete the spooled input.
   kFailed,
-  // The run failed for a reason outside the job (a folder that takes no
-  // data): nothing is listed, a spooled input is kept in ".failed" with
+  // The run failed because a folder it writes took no data (a full disk,
+  // a folder that may not be written), which is not the job's fault:
+  // nothing is listed, a spooled input is kept in ".failed" with
   // the reason, to be printed again. Steps: 1 remove the output, 2 move
   // the spooled input to ".failed".
-  kFailedOutside,
+  kFolderFailed,
   // The user aborted it, running or waiting: nothing is listed, a spooled
   // input is kept in ".failed". Steps: 1 remove the output, 2 move the
   // spooled input to ".failed".
@@ -39,11 +40,11 @@ constexpr int kJobEndingSteps = 2;
 
 // The one decision. outcome: the job-control code the run ended with
 // (done, failed, cancelled), 0 when it ended with none (stopped before it
-// could say); failedOutside: the run failed for a reason outside the job;
+// could say); folderFailed: the run failed because a folder took no data;
 // abortedByUser: the user aborted the job (a cancel that the user did not
 // ask for is the quit's).
-JobEnding DecideJobEnding(int outcome, bool failedOutside, bool abortedByUser);
+JobEnding DecideJobEnding(int outcome, bool folderFailed, bool abortedByUser);
 
 // The ending's name, as a test names it: "done", "failed",
-// "failed-outside", "aborted", "cut-short".
+// "folder-failed", "aborted", "cut-short".
 const char* JobEndingName(JobEnding ending);

@@ -8,26 +8,16 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "utf8.h"
+
 namespace {
 
 size_t Utf8Bytes(const wxString& text) { return text.utf8_str().length(); }
 
-size_t Utf8Bytes(wxUniChar c) {
-  const wxUint32 code = c.GetValue();
-  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
 // The longest start of text that takes at most budget bytes in UTF-8,
 // ending at a character boundary.
 wxString CutToBytes(const wxString& text, size_t budget) {
-  size_t used = 0;
-  wxString::const_iterator end = text.begin();
-  for (; end != text.end(); ++end) {
-    const size_t bytes = Utf8Bytes(*end);
-    if (used + bytes > budget) break;
-    used += bytes;
-  }
-  return wxString(text.begin(), end);
+  return wxString::FromUTF8(varnix::CutUtf8(text.utf8_string(), budget));
 }
 
 // The text with each control character (a line end, an escape) as "_":
@@ -35,8 +25,7 @@ wxString CutToBytes(const wxString& text, size_t budget) {
 wxString WithoutControls(const wxString& text) {
   wxString clean(text);
   for (wxString::iterator c = clean.begin(); c != clean.end(); ++c) {
-    const wxUint32 code = (*c).GetValue();
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) *c = '_';
+    if (varnix_utf8_is_control((*c).GetValue())) *c = '_';
   }
   return clean;
 }

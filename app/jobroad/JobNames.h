@@ -1,12 +1,13 @@
 // The names the job road gives on disk: the job folder of a submitted file
 // and the print file of a page.
 #pragma once
+#include <climits>
 #include <cstddef>
 
 #include <wx/string.h>
 
 // The longest file or folder name the file systems take, in bytes.
-constexpr size_t kMaxFolderNameBytes = 255;
+constexpr size_t kMaxFolderNameBytes = NAME_MAX;
 
 // The job folder name for a file name and a queue name: "doc.pdf[Default]"
 // for attempt 0, then "doc-1.pdf[Default]", "doc-2.pdf[Default]", ...; a

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <wx/datetime.h>
-#include <wx/dir.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -15,8 +14,10 @@
 
 #include "CPrintThread.h"
 #include "CScanThread.h"
+#include "FolderEntries.h"
 #include "JobNames.h"
 #include "MediaSizeReader.h"
+#include "PathNames.h"
 #include "PrintPlacement.h"
 #include "QueueChecks.h"
 #include "QueueDocument.h"
@@ -29,8 +30,13 @@
 #include "ThreadEvents.h"
 #include "Ticket.h"
 #include "UnfinishedMark.h"
+#include "folderlisting.h"
+#include "nofollowpath.h"
 
 namespace {
+
+// The ending of the separations' files.
+const char kRasterEnding[] = ".tif";
 
 // Asked of the file system without opening the file, which for a FIFO
 // would block the window until some other process writes into it.
@@ -69,30 +75,44 @@ CJobRoad::CJobRoad(CRipAppCore& app, CJobRoadView& view, wxEvtHandler* eventTarg
 
 wxArrayString CJobRoad::ListedRasterFiles(const wxString& jobsFolder) {
   wxArrayString listed;
-  wxLogNull quiet;  // an unreadable folder just adds nothing
-  wxDir jobs(jobsFolder);
-  if (!jobs.IsOpened()) return listed;
-  const wxString base = jobsFolder.EndsWith("/") ? jobsFolder : jobsFolder + "/";
-  wxString name;
-  // A page lying in the jobs folder itself is listed as the tree always did.
-  for (bool more = jobs.GetFirst(&name, "*.tif", wxDIR_FILES | wxDIR_HIDDEN); more; more = jobs.GetNext(&name))
-    listed.Add(base + name);
-  for (bool more = jobs.GetFirst(&name, wxEmptyString, wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW); more;
-       more = jobs.GetNext(&name)) {
-    const wxString folder = base + name;
-    if (!HoldsUnfinishedMark(folder)) WX_APPEND_ARRAY(listed, RasterFiles(folder));
+  const wxString base = WithSeparator(jobsFolder);
+  const TFolderEntries jobs = twFolderEntries(jobsFolder);
+  if (jobs.cut)
+    wxLogMessage(_("The jobs folder <%s> holds more than %zu entries: the jobs among the first %zu are listed."),
+                 EscapeForLog(jobsFolder), size_t(VARNIX_LISTING_MOST), size_t(VARNIX_LISTING_MOST));
+  for (const auto& [name, isFolder] : jobs.entries) {
+    const wxString path = base + wxString(name.c_str(), *wxConvFileName);
+    // A page lying in the jobs folder itself is listed as the tree always did.
+    if (!isFolder && EndsWith(name, kRasterEnding))
+      listed.Add(path);
+    else if (isFolder && !HoldsUnfinishedMark(path))
+      WX_APPEND_ARRAY(listed, RasterFiles(path));
   }
   listed.Sort();
   return listed;
 }
 
+namespace {
+
+// The raster files below a folder into files, depth folders down from
+// where the walk began. No link is followed: two links back to the folder
+// would make the walk endless.
+void CollectRasterFiles(const wxString& folder, size_t depth, wxArrayString* files) {
+  const wxString base = WithSeparator(folder);
+  for (const auto& [name, isFolder] : twFolderEntries(folder).entries) {
+    const wxString path = base + wxString(name.c_str(), *wxConvFileName);
+    if (!isFolder && EndsWith(name, kRasterEnding))
+      files->Add(path);
+    else if (isFolder && depth < NOFOLLOW_TREE_DEPTH)
+      CollectRasterFiles(path, depth + 1, files);
+  }
+}
+
+}  // namespace
+
 wxArrayString CJobRoad::RasterFiles(const wxString& folder) {
   wxArrayString files;
-  if (wxFileName::DirExists(folder)) {
-    wxLogNull quiet;  // an unreadable folder just adds nothing
-    // No link is followed: two links back to the folder made the walk endless.
-    wxDir::GetAllFiles(folder, &files, "*.tif", wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN | wxDIR_NO_FOLLOW);
-  }
+  CollectRasterFiles(folder, 0, &files);
   files.Sort();
   return files;
 }

@@ -3,60 +3,51 @@
 // disk, the empty folders a rasterising run leaves, and the output of runs
 // that did not end. Nothing outside the
 // jobs folder, nor the jobs folder itself, is ever deleted.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "FolderEntries.h"
 #include "JobRoad.h"
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
+#include "PathNames.h"
 #include "RipAppCore.h"
 #include "SharedRoutines.h"
 #include "UnfinishedMark.h"
 
 namespace {
 
-bool HoldsEntry(const wxString& folder, const wxString& pattern, int kinds) {
-  wxLogNull quiet;
-  wxDir dir(folder);
-  wxString name;
-  return dir.IsOpened() && dir.GetFirst(&name, pattern, kinds | wxDIR_HIDDEN);
-}
-
 wxString ParentFolder(const wxString& path) {
   wxFileName name(path);
   return name.GetPath();
 }
 
-// The names of the entries inside a folder, each with whether it is a
-// folder (not a link to one).
-std::vector<std::pair<std::string, bool>> EntriesOf(const wxString& folder) {
-  std::vector<std::pair<std::string, bool>> entries;
-  DIR* listing = opendir(folder.fn_str());
-  if (!listing) return entries;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    struct stat info;
-    if (name != "." && name != ".." && fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-      entries.emplace_back(name, S_ISDIR(info.st_mode));
-  }
-  closedir(listing);
-  return entries;
+// Whether the folder holds a folder (not a link to one), or with folders
+// false anything else, whose name ends in one of the endings.
+bool HoldsEntry(const wxString& folder, bool folders, std::initializer_list<const char*> endings = {""}) {
+  const auto endsRight = [&](const std::string& name) {
+    return std::any_of(endings.begin(), endings.end(), [&](const char* ending) { return EndsWith(name, ending); });
+  };
+  for (const auto& [name, isFolder] : twFolderEntries(folder).entries)
+    if (isFolder == folders && endsRight(name)) return true;
+  return false;
 }
 
 // The names of the folders (not links to folders) inside a folder.
 std::vector<std::string> InnerFolders(const wxString& folder) {
   std::vector<std::string> names;
-  for (const auto& [name, isFolder] : EntriesOf(folder))
+  for (const auto& [name, isFolder] : twFolderEntries(folder).entries)
     if (isFolder) names.push_back(name);
   return names;
 }
@@ -67,14 +58,15 @@ wxString Below(const wxString& folder, const std::string& name) {
 
 // Logs what a removal left, as Delete from Disk does.
 void LogNotDeleted(const wxArrayString& failedFiles, const wxArrayString& failedFolders) {
-  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), file);
-  for (const wxString& inner : failedFolders) wxLogError(_("Unable to delete the folder <%s>!"), inner);
+  // Separation files are named after the job's own inks.
+  for (const wxString& file : failedFiles) wxLogError(_("Unable to delete the file <%s>!"), EscapeForLog(file));
+  for (const wxString& inner : failedFolders) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(inner));
 }
 
 }  // namespace
 
 bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxArrayString failedFiles, failedFolders;
   const bool removed = remover.RemoveFolder(folder, &failedFiles, &failedFolders);
   LogNotDeleted(failedFiles, failedFolders);
@@ -83,33 +75,42 @@ bool CJobRoad::DeleteFolderFromDisk(const wxString& folder) {
 }
 
 bool CJobRoad::RemoveMarkedJobFolder(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxString folder = jobFolder;
   while (folder.length() > 1 && folder.Last() == '/') folder.RemoveLast();
   // The marks go last: until then the folder is never listed as a job, and
-  // a kill on the way leaves it to the next start to remove.
-  std::vector<std::string> marks;
+  // a kill on the way leaves it to the next start to remove. A folder that
+  // holds more than one listing looks at is gone through in rounds, as long
+  // as each removes something and fails nowhere.
+  std::set<std::string> marks;
   wxArrayString failedFiles, failedFolders;
   bool all = true;
-  for (const auto& [name, isFolder] : EntriesOf(folder)) {
-    const wxString path = Below(folder, name);
-    if (!isFolder && IsUnfinishedMarkName(name)) {
-      marks.push_back(name);
-    } else if (isFolder ? !remover.RemoveFolder(path, &failedFiles, &failedFolders) : !remover.RemoveFile(path)) {
-      if (!isFolder) failedFiles.Add(path);
-      all = false;
+  for (bool more = true; more && all;) {
+    const TFolderEntries listed = twFolderEntries(folder);
+    size_t removed = 0;
+    for (const auto& [name, isFolder] : listed.entries) {
+      const wxString path = Below(folder, name);
+      if (!isFolder && IsUnfinishedMarkName(name)) {
+        marks.insert(name);
+      } else if (isFolder ? !remover.RemoveFolder(path, &failedFiles, &failedFolders) : !remover.RemoveFile(path)) {
+        if (!isFolder) failedFiles.Add(path);
+        all = false;
+      } else {
+        ++removed;
+      }
     }
+    more = listed.cut && removed > 0;
   }
   for (const std::string& mark : marks) all = all && remover.RemoveFile(Below(folder, mark));
   all = all && remover.RemoveFolder(folder, &failedFiles, &failedFolders);
   LogNotDeleted(failedFiles, failedFolders);
-  if (!all) wxLogError(_("Unable to delete the folder <%s>!"), folder);
+  if (!all) wxLogError(_("Unable to delete the folder <%s>!"), EscapeForLog(folder));
   return all;
 }
 
 // The separation and the print file made from it under the same name.
 void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   wxFileName printFile(path);
   printFile.SetExt("prt");
   for (const wxString& file : {path, printFile.GetFullPath()})
@@ -121,7 +122,7 @@ void CJobRoad::DeleteSeparationFromDisk(const wxString& path) {
 // The printed page goes, then its page folder once no page is left in it,
 // then the job folder once no page folder is left in it.
 void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   // The page may already be gone when it was queued for printing twice.
   if (wxFileName::FileExists(pageFile)) {
     if (!remover.RemoveFile(pageFile)) {
@@ -135,19 +136,19 @@ void CJobRoad::CleanUpAfterPrint(const wxString& pageFile) {
   // that has yet to run, stays.
   const wxString pageFolder = ParentFolder(pageFile);
   if (!remover.IsInside(pageFolder) || !wxFileName::DirExists(pageFolder) ||
-      HoldsEntry(pageFolder, "*.tif", wxDIR_FILES) || HoldsEntry(pageFolder, "*.prt", wxDIR_FILES))
+      HoldsEntry(pageFolder, false, {".tif", ".prt"}))
     return;
   if (!DeleteFolderFromDisk(pageFolder)) return;
   m_view.RemoveTreeNode(pageFolder);
 
   const wxString jobFolder = ParentFolder(pageFolder);
-  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, wxEmptyString, wxDIR_DIRS)) return;
+  if (!remover.IsInside(jobFolder) || HoldsEntry(jobFolder, true)) return;
   if (DeleteFolderFromDisk(jobFolder)) m_view.RemoveTreeNode(jobFolder);
 }
 
 // rmdir takes only an empty folder, and never what a link points to.
 void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   if (jobFolder.empty() || !remover.IsInside(jobFolder)) return;
   for (const std::string& name : InnerFolders(jobFolder)) {
     const wxString folder = jobFolder + "/" + wxString(name.c_str(), *wxConvFileName);
@@ -157,7 +158,7 @@ void CJobRoad::RemoveEmptyJobFolders(const wxString& jobFolder) {
 }
 
 bool CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
-  const CJobsFolderRemover remover(m_app.GetPathTempFiles());
+  const CFolderTreeRemover remover(m_app.GetPathTempFiles());
   if (jobFolder.empty() || !remover.IsInside(jobFolder) || !wxFileName::DirExists(jobFolder)) return false;
   const bool hadOutput = !RasterFiles(jobFolder).empty();
   if (RemoveMarkedJobFolder(jobFolder) && !m_stopping) m_view.RemoveTreeNode(jobFolder);
@@ -165,9 +166,8 @@ bool CJobRoad::RemoveJobOutput(const wxString& jobFolder) {
 }
 
 void CJobRoad::RemoveUnfinishedJobs() {
-  wxString jobs = m_app.GetPathTempFiles();
-  if (jobs.empty()) return;
-  if (!jobs.EndsWith("/")) jobs += "/";
+  if (m_app.GetPathTempFiles().empty()) return;
+  const wxString jobs = WithSeparator(m_app.GetPathTempFiles());
   for (const std::string& name : InnerFolders(jobs)) {
     const wxString folder = jobs + wxString(name.c_str(), *wxConvFileName);
     if (!IsLeftUnfinished(folder)) {

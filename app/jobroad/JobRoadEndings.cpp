@@ -19,7 +19,7 @@ void CJobRoad::EndStep(JobEnding ending, int step) const {
 void CJobRoad::EndRipJob(CTicket_RIP& ticket, int outcome) {
   if (ticket.settled) return;
   ticket.settled = true;
-  const JobEnding ending = DecideJobEnding(outcome, !ticket.outsideFailure.empty(), ticket.abortedByUser);
+  const JobEnding ending = DecideJobEnding(outcome, !ticket.folderFailure.empty(), ticket.abortedByUser);
   bool hadOutput = false;
   EndStep(ending, 1);
   if (ending == JobEnding::kDone)
@@ -44,7 +44,7 @@ void CJobRoad::SettleSpooledInput(const CTicket_RIP& ticket, JobEnding ending, b
       if (spooled) DeleteSpooledInput(ticket.inputFile);
       return;
     case JobEnding::kFailed:
-    case JobEnding::kFailedOutside:
+    case JobEnding::kFolderFailed:
       if (hadOutput) wxLogMessage(_("The job <%s> failed: the output it had written was removed."), job);
       if (!spooled) return;
       // A job at fault would fail again; one that is not is kept to be
@@ -53,7 +53,7 @@ void CJobRoad::SettleSpooledInput(const CTicket_RIP& ticket, JobEnding ending, b
         DeleteSpooledInput(ticket.inputFile);
       else
         MoveSpooledFileToFailed(ticket.inputFile,
-                                wxString::Format(_("its rasterising failed: %s"), ticket.outsideFailure));
+                                wxString::Format(_("its rasterising failed: %s"), ticket.folderFailure));
       return;
     case JobEnding::kAborted: {
       if (!spooled) {

@@ -1,6 +1,5 @@
 #include "UnfinishedMark.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "folderlisting.h"
 
 namespace {
 
@@ -68,21 +69,18 @@ namespace {
 // Whether the folder holds a mark (a regular file, never a link) for whose
 // run "<pid>-<start>" counts is true.
 bool HoldsMark(const wxString& jobFolder, bool (*counts)(const std::string& run)) {
-  DIR* listing = opendir(jobFolder.fn_str());
-  if (!listing) return false;
+  const int folder = open(jobFolder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
   bool held = false;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : varnix::ListFolder(folder).names) {
     struct stat info;
-    if (!IsUnfinishedMarkName(name) || fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode))
-      continue;
-    if (counts(name.substr(sizeof kPrefix - 1))) {
+    if (IsUnfinishedMarkName(name) && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && counts(name.substr(sizeof kPrefix - 1))) {
       held = true;
       break;
     }
   }
-  closedir(listing);
+  close(folder);
   return held;
 }
 

@@ -7,55 +7,27 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include <wx/log.h>
+
+#include "PathNames.h"
+#include "SharedRoutines.h"
+#include "TrustedLinks.h"
+#include "utf8.h"
 
 namespace {
 
 std::atomic<unsigned> temporaryCounter{0};
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+// The file a save replaces: the end of the links the one rule follows
+// (TrustedLinks.h), which is a link itself when the rule stops at one (the
+// link is then replaced), or nothing yet. 0, or why there is none (ELOOP:
+// too many links).
+int FileToReplace(const std::string& path, std::string* target) {
+  const TLinkEnd end = twFollowTrustedLinks(path);
+  *target = end.path;
+  return end.stop == TLinkEnd::Stop::End || end.stop == TLinkEnd::Stop::Untrusted ? 0 : end.error;
 }
-
-// Whether a symbolic link in the folder can only be the process's own or
-// root's: the folder is ours or root's, and no group or other user may
-// write in it.
-bool OnlyTrustedWriteIn(const std::string& folder) {
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) return false;
-  return (info.st_uid == geteuid() || info.st_uid == 0) && !(info.st_mode & (S_IWGRP | S_IWOTH));
-}
-
-// The text of the symbolic link at path; false when path is no link.
-bool ReadLink(const std::string& path, std::string* text) {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
-  if (length <= 0 || size_t(length) >= buffer.size()) return false;
-  text->assign(buffer.data(), size_t(length));
-  return true;
-}
-
-// Links leading to links: as many as the system itself follows on a path.
-constexpr int kMostLinksFollowed = 40;
-
-// The file a save replaces: the target of a symbolic link where only the
-// process's user or root can have made the link, hop by hop; else the path
-// itself (a link there is then replaced; also when nothing is there yet).
-std::string FileToReplace(const std::string& path) {
-  std::string current = path;
-  std::string text;
-  for (int links = 0; links < kMostLinksFollowed; ++links) {
-    if (!OnlyTrustedWriteIn(FolderOf(current)) || !ReadLink(current, &text)) return current;
-    current = text[0] == '/' ? text : FolderOf(current) + "/" + text;
-  }
-  return current;
-}
-
-// The longest file name the file systems take, in bytes.
-constexpr size_t kMaxNameBytes = 255;
 
 // target with the suffix added to its name, the name cut (at a UTF-8
 // character boundary) so that the whole stays within the name limit: a
@@ -63,13 +35,9 @@ constexpr size_t kMaxNameBytes = 255;
 std::string WithSuffix(const std::string& target, const std::string& suffix) {
   const size_t slash = target.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t nameEnd = target.size();
-  if (nameEnd - nameStart + suffix.size() > kMaxNameBytes) {
-    nameEnd = nameStart + kMaxNameBytes - suffix.size();
-    while (nameEnd > nameStart && (static_cast<unsigned char>(target[nameEnd]) & 0xC0) == 0x80)
-      --nameEnd;
-  }
-  return target.substr(0, nameEnd) + suffix;
+  const size_t kept =
+      varnix_utf8_cut(target.data() + nameStart, target.size() - nameStart, NAME_MAX - suffix.size());
+  return target.substr(0, nameStart + kept) + suffix;
 }
 
 // Opens a new file next to target with a name no one else uses. The mode
@@ -145,7 +113,8 @@ int Fail(const std::string& temporaryPath, int fd, int error) {
 
 int twReplaceFile(const std::string& path, const void* data, size_t size) {
   if (path.empty()) return ENOENT;
-  const std::string target = FileToReplace(path);
+  std::string target;
+  if (const int error = FileToReplace(path, &target)) return error;
   // A link that stays in place is replaced: nothing of what it leads to is
   // taken over or written.
   struct stat old;
@@ -167,12 +136,15 @@ int twReplaceFile(const std::string& path, const void* data, size_t size) {
 
 bool twSaveWouldReplaceSomething(const std::string& path) {
   struct stat there;
-  return !path.empty() && lstat(FileToReplace(path).c_str(), &there) == 0 && !S_ISLNK(there.st_mode);
+  std::string target;
+  return !path.empty() && FileToReplace(path, &target) == 0 && lstat(target.c_str(), &there) == 0 &&
+         !S_ISLNK(there.st_mode);
 }
 
 bool twWriteFileAtomically(const wxString& path, const void* data, size_t size) {
   const int error = twReplaceFile(static_cast<const char*>(path.fn_str()), data, size);
   if (error == 0) return true;
-  wxLogError("Unable to write file %s: %s", path, wxString(std::strerror(error)));
+  // A member of the group may choose the names in the shared folders.
+  wxLogError("Unable to write file %s: %s", EscapeForLog(path), wxString(std::strerror(error)));
   return false;
 }

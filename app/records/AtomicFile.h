@@ -10,11 +10,12 @@
 // Writes data to a new file in the folder of the file that path names,
 // flushes it to disk and renames it over that file.
 // - A symbolic link is followed, its target replaced and the link kept,
-//   only in a folder that is the process's user's or root's and that no
-//   group or other user may write: there nobody else can have made it. In
-//   any other folder (the shared queue and calibration folders, /tmp) the
-//   link itself is replaced by the file, and what it leads to is neither
-//   written nor looked at.
+//   only as the one rule of links allows (TrustedLinks.h): made by the
+//   process's user or root, in a folder that is one of theirs and that no
+//   group or other user may write. Any other link (in the shared queue and
+//   calibration folders, in /tmp, or another user's) is itself replaced by
+//   the file, and what it leads to is neither written nor looked at. More
+//   than kMostLinksFollowed links fail with ELOOP.
 // - An existing file keeps its permissions, and its owner and group where
 //   the process may set them.
 // - In a folder its group shares (set-group-id and group-writable, as the

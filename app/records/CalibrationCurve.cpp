@@ -7,6 +7,7 @@
 
 #include "CalibrationReader.h"
 #include "QueueDocument.h"
+#include "SharedRoutines.h"
 
 namespace {
 
@@ -81,11 +82,12 @@ wxString CCalibrationCurve::Check(const CQueueDocument& queue) {
 }
 
 wxString CCalibrationCurve::FileRefusal(const wxString& path, const TCurveValueRefusal& refusal) {
-  wxString message = wxString::Format(_("Unable to load the calibration curve file: <%s>."), path);
+  // The file and its values may come from another member of the group.
+  wxString message = wxString::Format(_("Unable to load the calibration curve file: <%s>."), EscapeForLog(path));
   if (IsPoint(refusal.point))
     message += "\n\n" + wxString::Format(_("The point at Value X %d has the Value Y \"%s\", which is "
                                             "not a number between %d and %d."),
-                                          int(InputTone(refusal.point)), refusal.value, kMinValue,
+                                          int(InputTone(refusal.point)), EscapeForLog(refusal.value), kMinValue,
                                           kMaxValue);
   return message;
 }

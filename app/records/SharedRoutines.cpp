@@ -1,5 +1,8 @@
 #include "SharedRoutines.h"
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +127,22 @@ int CountRibbonPercent(int steps) {
 char* twCopyToPChar(const wxString& text) { return twCopyFNToPChar(text); }
 
 char* twCopyFNToPChar(const wxString& text) { return CopyBytes(text.fn_str()); }
+
+std::string UserName(uid_t uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  struct group entry;
+  struct group* found = nullptr;
+  char buffer[4096];
+  if (getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found) return found->gr_name;
+  return "gid " + std::to_string(gid);
+}
 
 wxString EscapeForLog(const wxString& text) {
   return wxString::FromUTF8(varnix::EscapeText(text.utf8_string()));

@@ -1,8 +1,17 @@
 // Small free routines shared by the readers, the dialogs and the device threads.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <string>
+
 #include <wx/string.h>
+
+// The name of a user id ("uid 1234" when it has none), and of a group id
+// ("gid 1234"). Safe on any thread.
+std::string UserName(uid_t uid);
+std::string GroupName(gid_t gid);
 
 // A text from outside (a file name, a path, a print job's output) as it may
 // stand in a log line or on the screen: every control character is written

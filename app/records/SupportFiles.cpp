@@ -1,8 +1,6 @@
 #include "SupportFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,58 +12,136 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "PathNames.h"
 #include "SharedRoutines.h"
+#include "folderlisting.h"
 
 namespace {
 
-wxString UserName(uid_t uid) {
-  if (const struct passwd* user = getpwuid(uid)) return wxString::FromUTF8(user->pw_name);
-  return wxString::Format("%lu", static_cast<unsigned long>(uid));
+// What a listing passes over, by why; the first entry of each kind named.
+// Logged as one line for the listing: a folder planted with ten thousand
+// folders must not write ten thousand lines.
+class CPassedOver {
+public:
+  enum Kind { kFolder, kLink, kForeignLink, kLinkWhereOthersWrite, kNotAFile, kTooLarge, kUnreadable, kKinds };
+
+  void Add(Kind kind, const std::string& name, const wxString& why) {
+    Tally& tally = m_tallies[kind];
+    if (tally.count++ == 0) {
+      tally.first = EscapeForLog(wxString(name.c_str(), *wxConvFileName));
+      tally.why = why;
+    }
+    ++m_total;
+  }
+
+  // Logs the line for the listing of folder, if it passed over anything or
+  // was cut.
+  void Log(const wxString& folder, bool cut) const {
+    const wxString shown = EscapeForLog(folder);
+    if (cut && m_total == 0)
+      wxLogMessage(_("The folder <%s> holds more than %zu entries: only the first %zu are read."), shown,
+                   size_t(VARNIX_LISTING_MOST), size_t(VARNIX_LISTING_MOST));
+    else if (cut)
+      wxLogMessage(_("The folder <%s> holds more than %zu entries: only the first %zu are read, and %zu of them "
+                     "are passed over: %s."),
+                   shown, size_t(VARNIX_LISTING_MOST), size_t(VARNIX_LISTING_MOST), m_total, Kinds());
+    else if (m_total > 0)
+      wxLogMessage(wxPLURAL("The folder <%s> passes over %zu entry: %s.", "The folder <%s> passes over %zu of its "
+                            "entries: %s.", m_total),
+                   shown, m_total, Kinds());
+  }
+
+private:
+  struct Tally {
+    size_t count = 0;
+    wxString first;
+    wxString why;
+  };
+
+  // Each kind passed over: its first entry, how many others and why.
+  wxString Kinds() const {
+    wxString kinds;
+    for (const Tally& tally : m_tallies) {
+      if (tally.count == 0) continue;
+      if (!kinds.empty()) kinds += "; ";
+      const size_t others = tally.count - 1;
+      kinds += others == 0 ? wxString::Format(_("<%s> (%s)"), tally.first, tally.why)
+                           : wxString::Format(wxPLURAL("<%s> and %zu other (%s)", "<%s> and %zu others (%s)", others),
+                                              tally.first, others, tally.why);
+    }
+    return kinds;
+  }
+
+  Tally m_tallies[kKinds];
+  size_t m_total = 0;
+};
+
+// Why an entry is passed over, as a read tells it, and of what kind.
+CPassedOver::Kind KindOfProblem(const TSupportFileRead& problem, wxString* why) {
+  switch (problem.status) {
+    case TSupportFileStatus::ForeignLink:
+      *why = wxString::Format(_("<%s> is a symbolic link made by the user %s"),
+                              EscapeForLog(wxString::FromUTF8(problem.linkPath)),
+                              wxString::FromUTF8(UserName(problem.linkOwner)));
+      return CPassedOver::kForeignLink;
+    case TSupportFileStatus::LinkWhereOthersWrite:
+      *why = wxString::Format(_("<%s> is a symbolic link in a folder that other users may write"),
+                              EscapeForLog(wxString::FromUTF8(problem.linkPath)));
+      return CPassedOver::kLinkWhereOthersWrite;
+    case TSupportFileStatus::NotAFile:
+      *why = _("not a regular file");
+      return CPassedOver::kNotAFile;
+    case TSupportFileStatus::TooLarge:
+      *why = wxString::Format(_("it holds %llu bytes, more than such a file ever holds (at most %llu)"), problem.size,
+                              static_cast<unsigned long long>(kMaxSupportFileBytes));
+      return CPassedOver::kTooLarge;
+    default:
+      *why = wxString(std::strerror(problem.error));
+      return CPassedOver::kUnreadable;
+  }
 }
 
-wxString WithSeparator(const wxString& folder) {
-  return folder.empty() || folder.Last() == '/' ? folder : folder + "/";
-}
-
-// What a listing makes of one entry of the folder; logs why it passes over
-// one that looks like a file of the listing.
-bool IsListed(int folder, const wxString& path, const std::string& name, bool nameMatches,
-              TFolderLinks links) {
+// Whether a listing takes one entry of the folder; tallies why it passes
+// over one that looks like a file of the listing.
+bool IsListed(int folder, const wxString& path, const std::string& name, bool nameMatches, TFolderLinks links,
+              CPassedOver* passed) {
   struct stat info;
   if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISDIR(info.st_mode)) {
-    wxLogMessage(_("The folder <%s> is not read: only the files directly in its parent folder are."),
-                 EscapeForLog(path));
+    passed->Add(CPassedOver::kFolder, name, _("not read: only the files directly in the folder are"));
     return false;
   }
   if (!nameMatches) return false;
-  TSupportFileRead problem;
   if (S_ISLNK(info.st_mode)) {
     if (links == TFolderLinks::Skip) {
-      wxLogMessage(_("The file <%s> is skipped: it is a symbolic link, and only files are read here."),
-                   EscapeForLog(path));
+      passed->Add(CPassedOver::kLink, name, _("symbolic links are not read here, only files"));
       return false;
     }
     // Followed as a read follows it, and what it leads to checked alike.
+    TSupportFileRead problem;
     const int fd = twOpenSupportFile(std::string(path.fn_str()), &problem);
-    if (fd >= 0) close(fd);
-    if (fd < 0 && problem.status != TSupportFileStatus::Missing)  // a link that leads nowhere is passed over
-      wxLogMessage("%s", twSupportFileProblem(path, problem));
-    return fd >= 0;
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
+    // A link that leads nowhere is passed over without a word.
+    if (problem.status != TSupportFileStatus::Missing) {
+      wxString why;
+      const CPassedOver::Kind kind = KindOfProblem(problem, &why);
+      passed->Add(kind, name, why);
+    }
+    return false;
   }
+  TSupportFileRead problem;
   problem.size = static_cast<unsigned long long>(info.st_size);
-  if (!S_ISREG(info.st_mode))
-    problem.status = TSupportFileStatus::NotAFile;
-  else if (static_cast<unsigned long long>(info.st_size) > kMaxSupportFileBytes)
-    problem.status = TSupportFileStatus::TooLarge;
-  else
-    return true;
-  wxLogMessage("%s", twSupportFileProblem(path, problem));
+  problem.status = !S_ISREG(info.st_mode) ? TSupportFileStatus::NotAFile
+                   : problem.size > kMaxSupportFileBytes ? TSupportFileStatus::TooLarge
+                                                         : TSupportFileStatus::Read;
+  if (problem.status == TSupportFileStatus::Read) return true;
+  wxString why;
+  const CPassedOver::Kind kind = KindOfProblem(problem, &why);
+  passed->Add(kind, name, why);
   return false;
-}
-
-bool EndsWith(const std::string& name, const std::string& suffix) {
-  return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -80,7 +156,12 @@ wxString twSupportFileProblem(const wxString& file, const TSupportFileRead& read
       return wxString::Format(_("The file <%s> is skipped: it is not a regular file."), path);
     case TSupportFileStatus::ForeignLink:
       return wxString::Format(_("The file <%s> is skipped: <%s> is a symbolic link made by the user %s."), path,
-                              EscapeForLog(wxString::FromUTF8(read.linkPath)), UserName(read.linkOwner));
+                              EscapeForLog(wxString::FromUTF8(read.linkPath)),
+                              wxString::FromUTF8(UserName(read.linkOwner)));
+    case TSupportFileStatus::LinkWhereOthersWrite:
+      return wxString::Format(_("The file <%s> is skipped: <%s> is a symbolic link in a folder that other users "
+                                "may write."),
+                              path, EscapeForLog(wxString::FromUTF8(read.linkPath)));
     case TSupportFileStatus::TooLarge:
       return wxString::Format(_("The file <%s> is skipped: it holds %llu bytes, more than such a file "
                                 "ever holds (at most %llu)."),
@@ -112,26 +193,17 @@ bool twLoadSupportFile(const wxString& path, std::string* bytes) {
 wxArrayString twListSupportFolder(const wxString& folder, const wxString& suffix, TFolderLinks links) {
   wxArrayString files;
   const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (!listing) {
-    if (fd >= 0) close(fd);
-    return files;
-  }
+  if (fd < 0) return files;
+  const varnix::FolderListing listing = varnix::ListFolder(fd);
   const std::string wanted(suffix.fn_str());
   const wxString prefix = WithSeparator(folder);
-  size_t seen = 0;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (++seen > kMaxSupportFolderEntries) {
-      wxLogMessage(_("The folder <%s> holds more than %zu entries: only the first %zu are read."), EscapeForLog(folder),
-                   kMaxSupportFolderEntries, kMaxSupportFolderEntries);
-      break;
-    }
+  CPassedOver passed;
+  for (const std::string& name : listing.names) {
     const wxString path = prefix + wxString(name.c_str(), *wxConvFileName);
-    if (IsListed(dirfd(listing), path, name, EndsWith(name, wanted), links)) files.Add(path);
+    if (IsListed(fd, path, name, EndsWith(name, wanted), links, &passed)) files.Add(path);
   }
-  closedir(listing);
+  close(fd);
+  passed.Log(folder, listing.cut);
   files.Sort();
   return files;
 }

@@ -1,6 +1,7 @@
 // Reading the files of the support folder, with the log lines of what is
 // passed over. The read itself is SupportFileRead.h's (app/support); a
-// folder is listed one level deep, within a bound, without entering a link.
+// folder is listed one level deep, within the bound of one listing
+// (folderlisting.h), without entering a link.
 #pragma once
 #include <sys/types.h>
 
@@ -11,10 +12,6 @@
 #include <wx/string.h>
 
 #include "SupportFileRead.h"
-
-// The most entries of a folder looked at; the real folders hold a few
-// dozen.
-constexpr std::size_t kMaxSupportFolderEntries = 10000;
 
 // Why a read other than Read failed, for the log; names the file.
 wxString twSupportFileProblem(const wxString& path, const TSupportFileRead& read);
@@ -30,15 +27,16 @@ bool twLoadSupportFile(const wxString& path, std::string* bytes);
 // How a listing treats a symbolic link in the folder.
 enum class TFolderLinks {
   Skip,            // never listed
-  OwnAndRoots,     // listed when the process's user or root made it and it leads to a file
+  OwnAndRoots,     // listed when the one rule of links follows it (TrustedLinks.h) to a file
 };
 
 // The files directly in folder whose names end in suffix (any name when
 // empty; hidden ones too), as full paths in name order: regular files of
 // at most kMaxSupportFileBytes and, as links says, links to such files. No
-// subfolder is entered and no link followed into a folder. Whatever is
-// passed over (a subfolder, a link, a file too large) is logged as a
-// message naming it, as is a folder with more than kMaxSupportFolderEntries
-// entries, of which only the first are looked at. Empty when the folder
-// cannot be read.
+// subfolder is entered and no link followed into a folder. Of a folder
+// with more entries than one listing looks at (VARNIX_LISTING_MOST), only
+// the first are. What is passed over (subfolders, links, files too large)
+// and a listing cut short are told in one message for the listing, which
+// says how many entries were passed over and why, naming the first of each
+// kind. Empty when the folder cannot be read.
 wxArrayString twListSupportFolder(const wxString& folder, const wxString& suffix, TFolderLinks links);

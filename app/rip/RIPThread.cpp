@@ -238,11 +238,11 @@ void CRIPThread::LogFailure(int result) {
     case ORVOGS_ERR_FOLDER_TAKES_NO_DATA:
       // A full disk or a folder that may not be written fails any job: the
       // job is not at fault and is kept to be run again.
-      m_ticket->outsideFailure =
+      m_ticket->folderFailure =
           wxString::Format(m_failureFolderKind == ORVOGS_FOLDER_OUTPUT ? _("the job folder <%s> cannot be written: %s")
                                                                        : _("the temporary folder <%s> cannot be written: %s"),
                            EscapeForLog(m_failurePath), m_failureSystemReason);
-      LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->outsideFailure));
+      LogOut(wxString::Format(_("Ripping error: %s."), m_ticket->folderFailure));
       return;
     case ORVOGS_ERR_THRESHOLD_FILE:
       LogOut(wxString::Format(_("Ripping error: the threshold file <%s> cannot be used: %s!"),

@@ -77,7 +77,7 @@ private:
   // Notes the job's end in its link, then reports it.
   void EndJob(int code);
   // Logs why the run failed. When the job folder or the run's temporary
-  // folder took no data (a full disk), the ticket's outsideFailure says
+  // folder took no data (a full disk), the ticket's folderFailure says
   // so: the job is kept to be run again.
   void LogFailure(int result);
 

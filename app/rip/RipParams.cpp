@@ -10,6 +10,7 @@
 #include "PrintSepertation.h"
 #include "ProcessInkNames.h"
 #include "QueueDocument.h"
+#include "utf8.h"
 
 namespace {
 
@@ -57,14 +58,8 @@ std::string CRipParams::InkName(const CPrintSepertation& ink) {
   if (ink.m_kind == kSepKindOtherColors || ink.m_name.empty()) return std::string();
   const std::string process = CProcessInkNames::Shipped().Find(ink);
   if (!process.empty()) return process;
-  std::string bytes(ink.m_name.utf8_str().data());
-  if (bytes.size() > 255) {
-    std::size_t cut = 255;
-    // Never leave half a character behind.
-    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-    bytes.resize(cut);
-  }
-  return bytes;
+  // The record's field holds 255 bytes and a NUL.
+  return varnix::CutUtf8(ink.m_name.utf8_str().data(), sizeof(rip_ink::name) - 1);
 }
 
 CRipParams::CRipParams(const CQueueDocument& queue, const CDeviceTypeReader& devices,

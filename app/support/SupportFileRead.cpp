@@ -6,29 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <vector>
+
+#include "TrustedLinks.h"
 
 namespace {
 
-// Links leading to links: as many as the system itself follows on a path.
-constexpr int kMostLinksFollowed = 40;
-
-bool IsTrustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The text of the link open (O_PATH) as descriptor; empty when it cannot
-// be read.
-std::string LinkText(int link) {
-  std::vector<char> text(PATH_MAX + 1);
-  const ssize_t length = readlinkat(link, "", text.data(), text.size());
-  if (length <= 0 || size_t(length) >= text.size()) return std::string();
-  return std::string(text.data(), size_t(length));
-}
+// Rounds of the walk: a link put in place of the file between the walk and
+// the open sends the read round again.
+constexpr int kOpenRounds = 4;
 
 TSupportFileRead Failed(TSupportFileStatus status, int error = 0) {
   TSupportFileRead read;
@@ -37,46 +22,34 @@ TSupportFileRead Failed(TSupportFileStatus status, int error = 0) {
   return read;
 }
 
-// Opens path for reading, following a link on its last part only when the
-// process's user or root made it. The link itself is opened and its text
-// read through that descriptor, so that a link swapped in meanwhile is not
-// taken for the one looked at. -1 with the outcome filled in on failure.
+TSupportFileStatus StatusOf(int error) {
+  return error == ENOENT ? TSupportFileStatus::Missing : TSupportFileStatus::Unreadable;
+}
+
+// Opens path for reading, following the links at its end as the one rule
+// allows (TrustedLinks.h), the last step without following anything. -1
+// with the outcome filled in on failure.
 int OpenFollowingTrustedLinks(const std::string& path, TSupportFileRead* outcome) {
-  std::string current = path;
-  for (int links = 0; links <= kMostLinksFollowed;) {
+  for (int round = 0; round < kOpenRounds; ++round) {
+    const TLinkEnd end = twFollowTrustedLinks(path);
+    if (end.stop == TLinkEnd::Stop::Untrusted) {
+      *outcome = Failed(end.othersWriteItsFolder ? TSupportFileStatus::LinkWhereOthersWrite
+                                                 : TSupportFileStatus::ForeignLink);
+      outcome->linkOwner = end.linkOwner;
+      outcome->linkPath = end.path;
+      return -1;
+    }
+    if (end.stop != TLinkEnd::Stop::End) {
+      *outcome = Failed(StatusOf(end.error), end.error);
+      return -1;
+    }
     // Non-blocking: a pipe put in a file's place must not hold the reader.
-    const int fd = open(current.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(end.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) return fd;
     if (errno != ELOOP) {
-      *outcome = Failed(errno == ENOENT ? TSupportFileStatus::Missing : TSupportFileStatus::Unreadable, errno);
+      *outcome = Failed(StatusOf(errno), errno);
       return -1;
     }
-    const int link = open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info;
-    if (link < 0 || fstat(link, &info) != 0) {
-      *outcome = Failed(TSupportFileStatus::Unreadable, errno);
-      if (link >= 0) close(link);
-      return -1;
-    }
-    if (!S_ISLNK(info.st_mode)) {  // replaced by a file meanwhile: open that
-      close(link);
-      continue;
-    }
-    if (!IsTrustedOwner(info.st_uid)) {
-      close(link);
-      *outcome = Failed(TSupportFileStatus::ForeignLink);
-      outcome->linkOwner = info.st_uid;
-      outcome->linkPath = current;
-      return -1;
-    }
-    const std::string target = LinkText(link);
-    close(link);
-    if (target.empty()) {
-      *outcome = Failed(TSupportFileStatus::Unreadable, EINVAL);
-      return -1;
-    }
-    current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
-    ++links;
   }
   *outcome = Failed(TSupportFileStatus::Unreadable, ELOOP);
   return -1;

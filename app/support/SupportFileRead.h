@@ -21,6 +21,7 @@ enum class TSupportFileStatus {
   Missing,      // nothing by that name
   NotAFile,     // a folder, a pipe, a device...
   ForeignLink,  // a symbolic link made by another user than the process's or root
+  LinkWhereOthersWrite,  // a symbolic link in a folder that others may write
   TooLarge,     // more than kMaxSupportFileBytes
   Unreadable,   // the system refused (error says why)
 };
@@ -29,15 +30,16 @@ struct TSupportFileRead {
   TSupportFileStatus status = TSupportFileStatus::Unreadable;
   int error = 0;          // the error number, for Missing and Unreadable
   uid_t linkOwner = 0;    // who made the link, for ForeignLink
-  std::string linkPath;   // the link not followed, for ForeignLink
+  std::string linkPath;   // the link not followed, for ForeignLink and LinkWhereOthersWrite
   unsigned long long size = 0;  // the file's size, for TooLarge
   std::string bytes;      // the contents, for Read
 };
 
 // The whole file at path when it is a regular file of at most
 // kMaxSupportFileBytes. A symbolic link on the last part of the path (and
-// of each link's target) is followed only when the process's user or root
-// made it. The size is taken from the opened file, and no more than the
+// of each link's target) is followed only as the one rule allows
+// (TrustedLinks.h): made by the process's user or root, in a folder that
+// no one else may write. The size is taken from the opened file, and no more than the
 // limit is read even when the file grows meanwhile.
 TSupportFileRead twReadSupportFile(const std::string& path);
 

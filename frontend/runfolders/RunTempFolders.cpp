@@ -1,8 +1,8 @@
 #include "RunTempFolders.h"
 
+#include "folderlisting.h"
 #include "nofollowpath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,9 +24,6 @@ constexpr char kMakingPrefix[] = ".orvogs-";
 constexpr size_t kUniqueLength = 6;
 // Folders lost to another program's start-up before they could be held.
 constexpr int kMostAttempts = 100;
-// Run folders looked at in one clearing: a killed program leaves one or
-// two; names planted by the thousand in a shared /tmp cost no more.
-constexpr size_t kMostCandidates = 10000;
 
 bool HasPrefixAndUniquePart(const std::string& name, const char* prefix) {
     const size_t length = std::strlen(prefix);
@@ -158,16 +155,10 @@ std::vector<std::string> RemoveStaleRunTempFolders(const std::string& place) {
     const int place_fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (place_fd < 0)
         return removed;
-    std::vector<std::string> candidates;
-    if (DIR* listing = fdopendir(dup(place_fd))) {
-        while (const dirent* entry = readdir(listing)) {
-            if (IsRunFolderName(entry->d_name) && candidates.size() < kMostCandidates)
-                candidates.emplace_back(entry->d_name);
-        }
-        closedir(listing);
-    }
-    for (const std::string& name : candidates) {
-        if (RemoveIfStale(place_fd, name))
+    // A killed program leaves one or two; names planted by the thousand in a
+    // shared /tmp cost no more than a listing looks at.
+    for (const std::string& name : varnix::ListFolder(place_fd).names) {
+        if (IsRunFolderName(name) && RemoveIfStale(place_fd, name))
             removed.push_back(Join(base, name));
     }
     close(place_fd);

@@ -49,7 +49,8 @@ private:
 // Removes the run folders in place (and folders a run was making, ".orvogs-
 // XXXXXX") that belong to the process's user and that no run holds, each
 // while holding its lock, without following any link. Links, other users'
-// folders and other names stay; at most 10000 such names are looked at.
+// folders and other names stay; the place is listed as far as one listing
+// looks (VARNIX_LISTING_MOST entries).
 // Returns the paths removed.
 std::vector<std::string> RemoveStaleRunTempFolders(const std::string& place);
 

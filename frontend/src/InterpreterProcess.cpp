@@ -22,6 +22,8 @@ extern "C" {
 #include <sys/pidfd.h>
 }
 
+#include "nofollowpath.h"
+
 extern char** environ;
 
 namespace orvogs {
@@ -55,22 +57,7 @@ std::string ProgramBesideThisLibrary() {
 // folder (a library found through a relative path names it relatively).
 const std::string program_path = ProgramBesideThisLibrary();
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
+using varnix::Descriptor;
 
 // The descriptors the process starts with, its signal state and its own
 // process group (a Ctrl-C at the caller's terminal is the caller's to

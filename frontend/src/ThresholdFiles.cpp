@@ -21,6 +21,8 @@ std::string WhyNotUsable(const TSupportFileRead& read) {
     case TSupportFileStatus::ForeignLink:
         return "<" + read.linkPath + "> is a symbolic link made by another user (" + std::to_string(read.linkOwner) +
                ")";
+    case TSupportFileStatus::LinkWhereOthersWrite:
+        return "<" + read.linkPath + "> is a symbolic link in a folder that other users may write";
     case TSupportFileStatus::TooLarge:
         return "it holds " + std::to_string(read.size) + " bytes, more than a threshold file ever holds (" +
                std::to_string(kMaxSupportFileBytes) + ")";

@@ -96,8 +96,9 @@ TEST_F(QueueListTest, LoadsTheQueueFilesOfTheFolderItselfInNameOrder) {
 // What another member of the shared group may plant in the queue folder:
 // a folder whose queue would override one of the same name, links (two
 // that lead back to the folder made a recursive walk endless), a sparse
-// file of a gigabyte. Each is passed over with a line in the log.
-TEST_F(QueueListTest, PassesOverFoldersLinksAndGiantsWithALineEach) {
+// file of a gigabyte. Each is passed over, and one line in the log says
+// how many were and why.
+TEST_F(QueueListTest, PassesOverFoldersLinksAndGiantsWithOneLine) {
   WriteQueue("Default.ini", 101);
   WriteQueue("A/Default.ini", 666);
   ASSERT_EQ(0, symlink(".", (m_queues + "a").c_str()));
@@ -112,13 +113,15 @@ TEST_F(QueueListTest, PassesOverFoldersLinksAndGiantsWithALineEach) {
   EXPECT_EQ(1u, list.Load(Queues()));
   EXPECT_EQ((std::vector<wxString>{QueueFile("Default.ini")}), Keys(list));
   EXPECT_EQ(101, list.Current()->GetFrequencyLPI());
-  EXPECT_TRUE(log.Has("The folder <" + QueueFile("A") + "> is not read: only the files directly in its parent folder are."));
-  for (const char* link : {"Linked.ini", "Broken.ini"})
-    EXPECT_TRUE(log.Has("The file <" + QueueFile(link) + "> is skipped: it is a symbolic link, and only files are read here."))
-        << link;
-  EXPECT_TRUE(log.Has("The file <" + QueueFile("Big.ini") +
-                      "> is skipped: it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)."));
-  EXPECT_EQ(4u, log.lines.size()) << "a, b: not named like queues, passed over without a word";
+  // The links are named in the order the folder lists them.
+  const auto line = [&](const char* firstLink) {
+    return "The folder <" + Queues() + "> passes over 4 of its entries: <A> (not read: only the files directly in "
+           "the folder are); <" + firstLink + "> and 1 other (symbolic links are not read here, only files); "
+           "<Big.ini> (it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)).";
+  };
+  EXPECT_TRUE(log.Has(line("Linked.ini")) || log.Has(line("Broken.ini")))
+      << (log.lines.empty() ? wxString() : log.lines.front());
+  EXPECT_EQ(1u, log.lines.size()) << "a, b: not named like queues, passed over without a word";
 }
 
 TEST_F(QueueListTest, AnEmptyOrMissingFolderLoadsNothing) {

@@ -199,7 +199,11 @@ TEST_F(PlantedLinkTest, AMembersLinkNeverLeadsAnotherMembersSaveIntoTheirFile) {
   }
 }
 
-TEST_F(PlantedLinkTest, AMembersLinkIsNeitherLoadedNorListedByAnother) {
+// In a folder the group shares no link is followed, whoever made it: the
+// other member's, the member's own (which the other could have swapped
+// for theirs meanwhile) and root's. The member's own link in a folder of
+// their own is.
+TEST_F(PlantedLinkTest, NoLinkInTheSharedFolderIsLoadedOrListed) {
   std::string why;
   if (!MakeVictimsFile(&why)) GTEST_SKIP() << why;
   for (const SharedFile& file : {SharedFile{"queue", "Mine.ini"}, SharedFile{"curve", "Mine.xml"}}) {
@@ -208,8 +212,10 @@ TEST_F(PlantedLinkTest, AMembersLinkIsNeitherLoadedNorListedByAnother) {
     const std::string theirs = folder_ + "/Theirs-" + file.name;
     const std::string linked = folder_ + "/Own-" + file.name;
     const std::string roots = folder_ + "/Roots-" + file.name;
+    const std::string privately = base_ + "/victim/Linked-" + file.name;
     PlantLink(own, theirs);
     ASSERT_EQ(0, RunAsUser(*first_, {"/bin/ln", "-s", own, linked}).status);
+    ASSERT_EQ(0, RunAsUser(*first_, {"/bin/ln", "-s", own, privately}).status);
     ASSERT_EQ(0, symlink(own.c_str(), roots.c_str()));
 
     const std::string load = std::string("load-") + file.kind;
@@ -219,17 +225,25 @@ TEST_F(PlantedLinkTest, AMembersLinkIsNeitherLoadedNorListedByAnother) {
                                                      "> is a symbolic link made by the user " + second_->name + "."))
         << refused.output;
     for (const std::string& path : {linked, roots}) {
-      const RunResult loaded = RunAsUser(*first_, {SHARED_FOLDER_WRITER, load, path});
-      EXPECT_EQ(0, loaded.status) << path << ": " << loaded.output;
+      const RunResult shared = RunAsUser(*first_, {SHARED_FOLDER_WRITER, load, path});
+      EXPECT_EQ(1, shared.status) << path;
+      EXPECT_NE(std::string::npos, shared.output.find("The file <" + path + "> is skipped: <" + path +
+                                                      "> is a symbolic link in a folder that other users may write."))
+          << shared.output;
     }
+    const RunResult loaded = RunAsUser(*first_, {SHARED_FOLDER_WRITER, load, privately});
+    EXPECT_EQ(0, loaded.status) << privately << ": " << loaded.output;
   }
   const RunResult listed = RunAsUser(*first_, {SHARED_FOLDER_WRITER, "list", folder_});
   EXPECT_EQ(0, listed.status);
-  for (const char* name : {"Own-Mine.ini", "Own-Mine.xml", "Roots-Mine.ini", "Roots-Mine.xml"})
-    EXPECT_NE(std::string::npos, listed.output.find(folder_ + "/" + name + "\n")) << listed.output;
-  EXPECT_EQ(std::string::npos, listed.output.find(folder_ + "/Theirs-Mine.ini\n")) << listed.output;
-  EXPECT_NE(std::string::npos, listed.output.find("<" + folder_ + "/Theirs-Mine.ini> is a symbolic link made by the user " +
-                                                  second_->name))
+  for (const char* link : {"Theirs-", "Own-", "Roots-"})
+    for (const char* name : {"Mine.ini", "Mine.xml"})
+      EXPECT_EQ(std::string::npos, listed.output.find(folder_ + "/" + link + name + "\n")) << listed.output;
+  EXPECT_NE(std::string::npos, listed.output.find("The folder <" + folder_ + "> passes over 6 of its entries: "))
+      << listed.output;
+  EXPECT_NE(std::string::npos, listed.output.find("is a symbolic link made by the user " + second_->name + ")"))
+      << listed.output;
+  EXPECT_NE(std::string::npos, listed.output.find("is a symbolic link in a folder that other users may write)"))
       << listed.output;
 }
 

@@ -31,6 +31,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "SharedRoutines.h"
+#include "folderlisting.h"
 #include "SpoolFolder.h"
 #include "SpoolManager.h"
 #include "SpoolThread.h"
@@ -431,6 +433,36 @@ TEST_F(SpoolTest, TakesOnlyRegularFilesAndNeverBlocksOnOneThatIsNot) {
   }
   EXPECT_EQ(ReadAll(secret), "mine");
   close(listener);
+}
+
+// Every member may plant entries in a spool folder by the thousand: a scan
+// looks at as many as one listing does and says so once; a job beyond
+// them is taken when the planted entries are gone.
+TEST_F(SpoolTest, ACrowdedSpoolFolderIsNamedOnceAndItsJobsWaitTheirTurn) {
+  for (size_t i = 0; i < VARNIX_LISTING_MOST; ++i) WriteFile(Spooled(".planted-" + std::to_string(i)), "");
+  WriteFile(Spooled("job.ps"), "%!PS\n");
+  const int fd = open(spool.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  bool cut = false;
+  EXPECT_LE(ListSpooledNames(fd, &cut).size(), 1u);
+  EXPECT_TRUE(cut);
+  close(fd);
+
+  scans.Hold();
+  StartSpool();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(scans.WaitForMore(1));
+    scans.Pass();
+  }
+  const std::string line = "The spool folder <" + spool + "> of the printer <Plate1> holds more than 10000 entries: "
+                           "each scan looks at the first 10000 only, and jobs beyond them wait until those are gone.";
+  EXPECT_EQ(log.Count(line), 1);
+  for (size_t i = 0; i < VARNIX_LISTING_MOST; ++i) unlink(Spooled(".planted-" + std::to_string(i)).c_str());
+  scans.Unhold();
+  const std::vector<SpooledFile> files = sink.WaitFor(1);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, wxString::FromUTF8(Ripping("job.ps")));
+  EXPECT_EQ(log.Count(line), 1);
 }
 
 TEST_F(SpoolTest, TheRippingFolderIsTheUsersAloneAndLeftoversAreKeptAside) {

@@ -195,8 +195,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        char* argv[] = {const_cast<char*>(STALE_RUN_FOLDER_REMOVER), const_cast<char*>(place.c_str()), nullptr};
-        if (posix_spawn(&pid_, STALE_RUN_FOLDER_REMOVER, &actions, nullptr, argv, environ) != 0)
+        char* argv[] = {const_cast<char*>(STALE_RUN_TEMP_FOLDER_REMOVER), const_cast<char*>(place.c_str()), nullptr};
+        if (posix_spawn(&pid_, STALE_RUN_TEMP_FOLDER_REMOVER, &actions, nullptr, argv, environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(input[0]);

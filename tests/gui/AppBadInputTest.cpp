@@ -95,7 +95,7 @@ TEST(QueueNames, TheQueueChoiceAndTheLogShowQueueNamesEscaped) {
 
   wxLog::FlushActive();
   const std::string log = LogText();
-  EXPECT_NE(log.find("The folder <" + Env().support() + "Queues/sub\\nfolder> is not read"), std::string::npos)
+  EXPECT_NE(log.find("<sub\\nfolder> (not read: only the files directly in the folder are)"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("\n12:00:00: Ripping done!"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
@@ -159,12 +159,12 @@ TEST(PlantedQueues, TheRipStartsWithTheQueuesOfTheFolderItselfAndNamesWhatItPass
 
   wxLog::FlushActive();
   const std::string log = LogText();
-  for (const std::string& line :
-       {"The folder <" + queues + "A> is not read: only the files directly in its parent folder are.",
-        "The file <" + queues + "Big.ini> is skipped: it holds 1073741824 bytes, more than such a file ever holds (at most "
-        "4194304).",
-        "The file <" + queues + "Shop.ini> is skipped: it is a symbolic link, and only files are read here."})
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  // One line for what the listing passed over; a and b are not named like
+  // queues.
+  const std::string line = "The folder <" + queues + "> passes over 3 of its entries: <A> (not read: only the files "
+                           "directly in the folder are); <Shop.ini> (symbolic links are not read here, only files); "
+                           "<Big.ini> (it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)).";
+  EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 // A queue folder of the user's own holding no file but the user's own link

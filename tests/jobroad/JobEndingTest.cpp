@@ -11,7 +11,7 @@ namespace {
 TEST(JobEndingDecision, TheRunsOwnEndComesFirstThenWhoStoppedIt) {
   struct Case {
     int outcome;
-    bool failedOutside;
+    bool folderFailed;
     bool abortedByUser;
     JobEnding ending;
   };
@@ -21,8 +21,8 @@ TEST(JobEndingDecision, TheRunsOwnEndComesFirstThenWhoStoppedIt) {
       {JOB_RIP_DONE, false, true, JobEnding::kDone},
       {JOB_RIP_DONE, true, false, JobEnding::kDone},
       {JOB_RIP_FAILED, false, false, JobEnding::kFailed},
-      {JOB_RIP_FAILED, true, false, JobEnding::kFailedOutside},
-      {JOB_RIP_FAILED, true, true, JobEnding::kFailedOutside},
+      {JOB_RIP_FAILED, true, false, JobEnding::kFolderFailed},
+      {JOB_RIP_FAILED, true, true, JobEnding::kFolderFailed},
       {JOB_RIP_CANCELLED, false, true, JobEnding::kAborted},
       // Cancelled by nobody's abort: the quit's.
       {JOB_RIP_CANCELLED, false, false, JobEnding::kCutShort},
@@ -31,8 +31,8 @@ TEST(JobEndingDecision, TheRunsOwnEndComesFirstThenWhoStoppedIt) {
       {0, false, true, JobEnding::kAborted},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DecideJobEnding(c.outcome, c.failedOutside, c.abortedByUser), c.ending)
-        << c.outcome << " " << c.failedOutside << " " << c.abortedByUser;
+    EXPECT_EQ(DecideJobEnding(c.outcome, c.folderFailed, c.abortedByUser), c.ending)
+        << c.outcome << " " << c.folderFailed << " " << c.abortedByUser;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_P(RoadKilledEndings, TheNextStartFindsTheJobFinishedOrStillWaiting) {
   // The job folder of a run that fails for a reason outside the job lies
   // on a full disk.
   std::unique_ptr<SmallDisk> disk;
-  if (std::string(c.ending) == "failed-outside") {
+  if (std::string(c.ending) == "folder-failed") {
     disk = std::make_unique<SmallDisk>(rip.Jobs(), 512);
     if (!disk->Mounted()) GTEST_SKIP() << disk->Why();
     ASSERT_TRUE(disk->Fill());
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryStep, RoadKilledEndings,
     ::testing::Values(KilledEnding{"done", 1, false, true}, KilledEnding{"done", 2, true, true},
                       KilledEnding{"failed", 1, false, true}, KilledEnding{"failed", 2, false, true},
-                      KilledEnding{"failed-outside", 1, false, true}, KilledEnding{"failed-outside", 2, false, true},
+                      KilledEnding{"folder-failed", 1, false, true}, KilledEnding{"folder-failed", 2, false, true},
                       KilledEnding{"cut-short", 1, false, true}, KilledEnding{"cut-short", 2, false, true}),
     [](const ::testing::TestParamInfo<KilledEnding>& info) {
       std::string name = std::string(info.param.ending) + "_before_step_" + std::to_string(info.param.step);

@@ -862,7 +862,7 @@ TEST_F(RoadTest, EveryEndingTakesItsStepsInAnOrderThatAKillCannotBreak) {
        {"unfinished ripping", "none ripping", "none gone"}},
       {"aborted", EndlessThirdPagePostScript(), EndingCase::kAbort, JobEnding::kAborted,
        {"unfinished ripping", "none ripping", "none failed"}},
-      {"failed-outside", TwoPagePostScript(), EndingCase::kFullDisk, JobEnding::kFailedOutside,
+      {"folder-failed", TwoPagePostScript(), EndingCase::kFullDisk, JobEnding::kFolderFailed,
        {"unfinished ripping", "none ripping", "none failed"}},
       // Last: the road has quit.
       {"cut-short", EndlessThirdPagePostScript(), EndingCase::kQuit, JobEnding::kCutShort,

@@ -230,8 +230,11 @@ TEST_F(InkSettings, TheThresholdFilesAreTheFilesOfTheFolderItself) {
   auto* table = dynamic_cast<CSeparationTable*>(grid->GetTable());
   ASSERT_NE(nullptr, table);
   EXPECT_EQ("choice:A.thr,B.thr", table->GetTypeName(0, kSepColThreshold));
-  EXPECT_TRUE(m_log->Contains("The folder <" + thresholds + "sub> is not read"));
-  EXPECT_TRUE(m_log->Contains("The file <" + thresholds + "a> is skipped: it is not a regular file."));
+  // One line for what the listing passed over: the folder, and the two
+  // links that lead to it (named in the order the folder lists them).
+  EXPECT_TRUE(m_log->Contains("passes over 3 of its entries: <sub> (not read: only the files directly in the folder "
+                              "are); <"));
+  EXPECT_TRUE(m_log->Contains("> and 1 other (not a regular file)."));
 }
 
 TEST_F(InkSettings, AddingRemovingAndEditingSeparationsReachTheSavedFile) {

@@ -19,6 +19,7 @@
 #include "MediaTypes.h"
 #include "QueueDocument.h"
 #include "SupportFiles.h"
+#include "folderlisting.h"
 #include "TestSupport.h"
 
 namespace {
@@ -181,35 +182,71 @@ TEST_F(SupportFolderListing, TakesTheFilesOfTheFolderItselfAndNothingThroughALin
     Link(At("Theirs.ini"), At("Chain.ini"), geteuid());  // one's own, but on to theirs
   }
 
+  // One line for the listing: how many entries were passed over, and why,
+  // the first of each kind named (the links in the order the folder lists
+  // them). "a" is not named like a queue: passed over without a word.
   EXPECT_EQ(Names(List(".ini", TFolderLinks::Skip)), (std::vector<std::string>{".Hidden.ini", "Plates.ini"}));
-  EXPECT_TRUE(Logged("The folder <" + At("A") + "> is not read: only the files directly in its parent folder are."));
-  EXPECT_TRUE(Logged("The file <" + At("Big.ini") +
-                     "> is skipped: it holds 1073741824 bytes, more than such a file ever holds (at most 4194304)."));
-  EXPECT_TRUE(Logged("The file <" + At("Pipe.ini") + "> is skipped: it is not a regular file."));
-  EXPECT_TRUE(Logged("The file <" + At("Mine.ini") + "> is skipped: it is a symbolic link, and only files are read here."));
-  EXPECT_FALSE(Logged("The file <" + At("a") + "> is skipped: it is a symbolic link, and only files are read here."))
-      << "an entry without the suffix is passed over without a word";
+  ASSERT_EQ(log.all.size(), 1u);
+  const wxString line = log.all.front();
+  const size_t links = SomebodyElseCanBeOwner() ? 4 : 2;
+  EXPECT_TRUE(line.StartsWith(wxString::Format("The folder <%s> passes over %zu of its entries: <A> (not read: only "
+                                               "the files directly in the folder are); <",
+                                               folder.Path(), 3 + links)))
+      << line;
+  EXPECT_TRUE(line.Contains(wxString::Format("> and %zu others (symbolic links are not read here, only files); "
+                                             "<Pipe.ini> (not a regular file); <Big.ini> (it holds 1073741824 bytes, "
+                                             "more than such a file ever holds (at most 4194304)).",
+                                             links - 1)))
+      << line;
+  EXPECT_FALSE(line.Contains("<a>")) << line;
 
   log.all.clear();
   std::vector<std::string> expected = {".Hidden.ini", "Mine.ini", "Plates.ini", "notes.txt"};
   EXPECT_EQ(Names(List("", TFolderLinks::OwnAndRoots)), expected);
-  EXPECT_TRUE(Logged("The file <" + At("a") + "> is skipped: it is not a regular file."));
+  ASSERT_EQ(log.all.size(), 1u);
+  // a and b.ini lead to the folder itself, Pipe.ini is a pipe.
+  EXPECT_TRUE(log.all.front().Contains("> and 2 others (not a regular file)")) << log.all.front();
   if (SomebodyElseCanBeOwner()) {
-    for (const char* link : {"Theirs.ini", "Chain.ini"})
-      EXPECT_TRUE(Logged("The file <" + At(link) + "> is skipped: <" + At("Theirs.ini") +
-                         "> is a symbolic link made by the user nobody."))
-          << link;
+    // Theirs.ini, and Chain.ini of one's own that leads on to theirs.
+    EXPECT_TRUE(log.all.front().Contains("> and 1 other (<" + At("Theirs.ini") +
+                                         "> is a symbolic link made by the user nobody)"))
+        << log.all.front();
   }
 }
 
+// A folder that another member planted with folders by the thousand costs
+// one line in the log, not one a folder, and the queue among them is read.
+TEST_F(SupportFolderListing, ThousandsPassedOverMakeOneLine) {
+  for (size_t i = 1; i < VARNIX_LISTING_MOST; ++i)
+    ASSERT_EQ(mkdir(At(wxString::Format("%05zu.ini", i)).fn_str(), 0755), 0);
+  folder.Write("Shop.ini", "[Queue]\n");
+  EXPECT_EQ(Names(List(".ini", TFolderLinks::Skip)), std::vector<std::string>{"Shop.ini"});
+  ASSERT_EQ(log.all.size(), 1u);
+  EXPECT_TRUE(
+      log.all.front().StartsWith(wxString::Format("The folder <%s> passes over 9999 of its entries: <", folder.Path())))
+      << log.all.front();
+  EXPECT_TRUE(log.all.front().EndsWith("> and 9998 others (not read: only the files directly in the folder are)."))
+      << log.all.front();
+
+  // One more: the folder holds more than one listing looks at.
+  ASSERT_EQ(mkdir(At("00000.ini").fn_str(), 0755), 0);
+  log.all.clear();
+  List(".ini", TFolderLinks::Skip);
+  ASSERT_EQ(log.all.size(), 1u);
+  EXPECT_TRUE(log.all.front().StartsWith(wxString::Format(
+      "The folder <%s> holds more than 10000 entries: only the first 10000 are read, and ", folder.Path())))
+      << log.all.front();
+}
+
 TEST_F(SupportFolderListing, LooksAtABoundedNumberOfEntries) {
-  for (size_t i = 0; i <= kMaxSupportFolderEntries; ++i) {
+  for (size_t i = 0; i <= VARNIX_LISTING_MOST; ++i) {
     const int fd = open(At(wxString::Format("%05zu.thr", i)).fn_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     close(fd);
   }
-  EXPECT_EQ(List("", TFolderLinks::Skip).size(), kMaxSupportFolderEntries);
-  EXPECT_TRUE(Logged("The folder <" + folder.Path() + "> holds more than 10000 entries: only the first 10000 are read."));
+  EXPECT_EQ(List("", TFolderLinks::Skip).size(), size_t(VARNIX_LISTING_MOST));
+  EXPECT_EQ(log.all, std::vector<wxString>{"The folder <" + folder.Path() +
+                                           "> holds more than 10000 entries: only the first 10000 are read."});
 }
 
 TEST_F(SupportFolderListing, AFolderThatCannotBeReadListsNothing) {
@@ -254,6 +291,19 @@ TEST(AtomicSaveAndLinks, ALinkInAFolderOthersMayWriteIsReplacedNotWrittenThrough
     ASSERT_EQ(lstat(mine.fn_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the private link stays";
   }
+}
+
+// A name that another member chose cannot add a line of its own to the log
+// when its save fails.
+TEST(AtomicSaveAndLinks, AFailedSaveNamesTheFileEscaped) {
+  ScratchFolder folder;
+  LogCapture log;
+  const wxString path = folder.File("gone/missing\nUnable to write file /forged: it was.ini");
+  EXPECT_FALSE(twWriteFileAtomically(path, "x", 1));
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_EQ(log.errors.front(), "Unable to write file " +
+                                    folder.File("gone/missing\\nUnable to write file /forged: it was.ini") +
+                                    ": No such file or directory");
 }
 
 }  // namespace

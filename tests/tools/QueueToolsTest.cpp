@@ -19,6 +19,7 @@
 #include "PrivateCupsd.h"
 #include "TestUsers.h"
 #include "ToolTestSupport.h"
+#include "folderlisting.h"
 
 namespace {
 
@@ -223,6 +224,13 @@ TEST_F(QueueTools, SpoolFoldersAreLpsAndTheSharedGroupsWhoeverAddsThem) {
   }
 }
 
+// More job files than one listing looks at.
+std::vector<std::string> CrowdOfJobs() {
+  std::vector<std::string> jobs;
+  for (int i = 0; i <= VARNIX_LISTING_MOST; ++i) jobs.push_back("Report " + std::to_string(i) + ".ps");
+  return jobs;
+}
+
 // An existing folder is taken only when it already is a spool folder as
 // the tool makes them, holding nothing but spooled jobs; any other is
 // refused and keeps its owner, group and mode.
@@ -250,6 +258,9 @@ TEST_F(QueueTools, ExistingFoldersAreTakenOnlyWhenTheyAreSpoolFoldersAlready) {
       {"empty-spool", LpUser(), SharedGroup(), 02770, {}, true},
       {"spool-in-use", LpUser(), SharedGroup(), 02770,
        {".ripping/", ".failed/", "Report.ps", ".orvostarter-12-0.tmp"}, true},
+      // Jobs only, but more than one listing looks at: what lies beyond
+      // cannot be told to be jobs.
+      {"spool-crowded", LpUser(), SharedGroup(), 02770, CrowdOfJobs(), false},
   };
   for (const Case& c : cases) {
     const std::string folder = Spool(c.name);
@@ -473,6 +484,14 @@ TEST_F(QueueTools, APrinterMovesOnlyWhileNoJobWaitsInItsOldFolder) {
   fs::remove(before + "Report.ps");
   result = Add({"P2", "1", "Other", after});
   ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(List(), "P2\n1\nOther\n" + after + "\n");
+
+  // A folder that holds more entries than one listing looks at may hide
+  // jobs beyond them: the printer stays.
+  for (int i = 0; i <= VARNIX_LISTING_MOST; ++i) WriteText(after + ".planted-" + std::to_string(i), "");
+  ExpectRefusal(Add({"P2", "0", "Default", before}),
+                "the printer P2 may have jobs waiting in its spool folder " + after + ", which holds more than 10000 entries",
+                "a crowded folder");
   EXPECT_EQ(List(), "P2\n1\nOther\n" + after + "\n");
 }
 

@@ -13,6 +13,7 @@
 #include "FrozenFolder.h"
 #include "ScratchFolder.h"
 #include "ToolTestSupport.h"
+#include "folderlisting.h"
 #include "nofollowpath.h"
 #include "queuetools.h"
 
@@ -95,6 +96,27 @@ TEST_F(SpoolCleaning, ASpoolFolderTheAddToolWouldRefuseIsNotTouched) {
     EXPECT_EQ(Clean(folder), ELOOP) << folder;
   EXPECT_TRUE(fs::exists(SpoolParent() + "/Press1/Report.ps"));
   EXPECT_TRUE(left.paths.empty());
+}
+
+// A spool folder with more jobs than one listing looks at loses them all,
+// listed again for what the rounds before left. Where entries that stay
+// fill a whole listing, what lies beyond cannot be reached: the folder is
+// named with that reason.
+TEST_F(SpoolCleaning, AFolderLargerThanAListingIsCleanedInRoundsOrNamed) {
+  const std::string spool = SpoolParent() + "/Press1";
+  fs::create_directories(spool);
+  for (int i = 0; i < 2 * VARNIX_LISTING_MOST + 3; ++i)
+    tooltest::WriteText(spool + "/Report " + std::to_string(i) + ".ps", "");
+  Write(spool + "/readme.txt", "the user's");
+  EXPECT_EQ(Clean(spool + "/"), 0);
+  EXPECT_TRUE(left.paths.empty());
+  EXPECT_EQ(Tree(spool), std::vector<std::string>{"f /readme.txt"});
+
+  for (int i = 0; i < VARNIX_LISTING_MOST; ++i) tooltest::WriteText(spool + "/note " + std::to_string(i) + ".txt", "");
+  Write(spool + "/Report.ps");
+  EXPECT_EQ(Clean(spool + "/"), VARNIX_LISTING_CUT);
+  EXPECT_EQ(left.paths, (std::vector<std::pair<std::string, int>>{{spool, VARNIX_LISTING_CUT}}));
+  EXPECT_TRUE(fs::exists(spool + "/note 0.txt"));
 }
 
 // A member may nest folders in the shared ".failed" without end: the

@@ -81,6 +81,16 @@ TEST_F(OwnFilesTest, JobFoldersGoAndTheJobsFolderWhenThatEmptiesIt) {
   EXPECT_TRUE(notRemoved.empty());
 }
 
+// More job folders than one listing looks at go all the same, listed
+// again for what the rounds before left.
+TEST_F(OwnFilesTest, AJobsFolderLargerThanAListingIsEmptiedInRounds) {
+  const std::string jobs = world.JobsFolder();
+  for (int i = 0; i <= 10000; ++i) fs::create_directories(jobs + "/job " + std::to_string(i) + ".ps[Default]");
+  twRemoveJobFolders(W(jobs), check, &notRemoved);
+  EXPECT_EQ(Lines(notRemoved), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(jobs));
+}
+
 TEST_F(OwnFilesTest, WhatTheRipDidNotMakeStaysInTheJobsFolder) {
   world.MakeUserFiles();
   const std::string jobs = world.JobsFolder();

@@ -316,6 +316,27 @@ TEST_F(RemovalPrograms, RmqueuesRemovesWhatWasEverAQueueAndNamesWhatItLeft) {
   EXPECT_EQ(install.Run(RMQUEUES_PROGRAM).status, 0);
 }
 
+// A queue folder with more entries than one listing looks at loses all its
+// queue files, listed again for what the rounds before left; where files
+// that stay fill a whole listing, the folder is named for what lies beyond.
+TEST_F(RemovalPrograms, RmqueuesGoesThroughACrowdedFolderInRoundsOrNamesIt) {
+  const std::string queues = install.Support() + "Queues";
+  fs::create_directories(queues);
+  const int most = 10000;  // what one listing looks at
+  for (int i = 0; i < 2 * most + 3; ++i) WriteText(queues + "/Queue " + std::to_string(i) + ".ini", "[Queue]\n");
+  WriteText(queues + "/notes.txt", "the user's");
+  ChildResult result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(tooltest::NamesIn(queues), std::vector<std::string>{"notes.txt"});
+
+  for (int i = 0; i < most; ++i) WriteText(queues + "/note " + std::to_string(i) + ".txt", "a member's");
+  WriteText(queues + "/Default.ini", "[Queue]\n");
+  result = install.Run(RMQUEUES_PROGRAM);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_EQ(result.errors,
+            "rmqueues: " + queues + ": more than 10000 entries, of which only the first were looked at\n");
+}
+
 // rmqueues runs as root, often in a terminal: a folder name a member chose
 // is shown escaped, so that it neither adds a line of its own (a forged
 // "all removed") nor clears or moves the terminal's screen.

@@ -1,7 +1,6 @@
 #define _GNU_SOURCE
 #include "nofollowpath.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -9,6 +8,8 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "folderlisting.h"
 
 static const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -68,16 +69,22 @@ char* nofollow_join(const nofollow_parts* parts, size_t count) {
   return path;
 }
 
+int nofollow_may_follow_link(const struct stat* folder, const struct stat* link) {
+  const uid_t user = geteuid();
+  return (link->st_uid == 0 || link->st_uid == user) && (folder->st_uid == 0 || folder->st_uid == user) &&
+         !(folder->st_mode & (S_IWGRP | S_IWOTH));
+}
+
 /* Whether name in folder is a symbolic link that may be followed. errno is
  * set for the caller: ELOOP for a link that may not be, else the error it
  * had. */
 static int may_follow(int folder, const char* name, int follow_system_link, int error) {
-  struct stat entry;
+  struct stat entry, holder;
   if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
     errno = error;
     return 0;
   }
-  if (follow_system_link && (entry.st_uid == 0 || entry.st_uid == geteuid())) return 1;
+  if (follow_system_link && fstat(folder, &holder) == 0 && nofollow_may_follow_link(&holder, &entry)) return 1;
   errno = ELOOP;
   return 0;
 }
@@ -141,37 +148,51 @@ int nofollow_open_parent(const nofollow_parts* parts, size_t linked_until, size_
 typedef struct removal {
   nofollow_left_fn left;
   void* context;
-  int error; /* the first */
+  int error;    /* the first */
+  size_t noted; /* how many entries stay */
 } removal;
 
 static void note_left(removal* how, const char* relative, int is_folder, int error) {
   if (!how->error) how->error = error;
+  how->noted++;
   if (how->left) how->left(how->context, relative, is_folder, error);
 }
 
 static void remove_entry(int folder, const char* name, const char* relative, size_t depth, removal* how);
 
-/* Empties the open folder fd (the entry relative), from the inside out. */
+/* One round of emptying a folder: what a listing of it tells. */
+typedef struct emptying {
+  const char* relative; /* the folder */
+  size_t depth;
+  removal* how;
+} emptying;
+
+/* Names are removed as they are told: the listing goes on over the rest. */
+static int remove_told(void* context, int folder, const char* name) {
+  const emptying* round = context;
+  char* inner = NULL;
+  if (asprintf(&inner, "%s/%s", round->relative, name) < 0) {
+    note_left(round->how, round->relative, 1, ENOMEM);
+    return 1;
+  }
+  remove_entry(folder, name, inner, round->depth + 1, round->how);
+  free(inner);
+  return 0;
+}
+
+/* Empties the open folder fd (the entry relative), from the inside out. A
+ * folder that holds more than a listing looks at is emptied in rounds, each
+ * listing what the rounds before left; a round that leaves something of
+ * what it was told ends them, and the folder stays with what is left. */
 static void empty_folder(int fd, const char* relative, size_t depth, removal* how) {
-  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* listing = copy >= 0 ? fdopendir(copy) : NULL;
-  if (!listing) {
-    if (copy >= 0) close(copy);
-    note_left(how, relative, 1, errno);
-    return;
+  emptying round = {relative, depth, how};
+  for (;;) {
+    const size_t noted = how->noted;
+    int cut = 0;
+    const int error = varnix_list_folder(fd, VARNIX_LISTING_MOST, remove_told, &round, &cut);
+    if (error) note_left(how, relative, 1, error);
+    if (error || !cut || how->noted != noted) return;
   }
-  /* Names are removed as they are read: the listing goes on over the rest. */
-  for (const struct dirent* entry; (entry = readdir(listing)) != NULL;) {
-    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-    char* inner = NULL;
-    if (asprintf(&inner, "%s/%s", relative, entry->d_name) < 0) {
-      note_left(how, relative, 1, ENOMEM);
-      break;
-    }
-    remove_entry(fd, entry->d_name, inner, depth + 1, how);
-    free(inner);
-  }
-  closedir(listing);
 }
 
 static void remove_entry(int folder, const char* name, const char* relative, size_t depth, removal* how) {
@@ -199,7 +220,7 @@ static void remove_entry(int folder, const char* name, const char* relative, siz
 }
 
 int nofollow_remove_tree(int folder, const char* name, nofollow_left_fn left, void* context) {
-  removal how = {left, context, 0};
+  removal how = {left, context, 0, 0};
   remove_entry(folder, name, name, 0, &how);
   return how.error;
 }

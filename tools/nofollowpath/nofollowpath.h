@@ -12,6 +12,7 @@
 #define VARNIX_NOFOLLOWPATH_H
 
 #include <stddef.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
@@ -35,9 +36,18 @@ void nofollow_parts_free(nofollow_parts* parts);
  * null without memory. */
 char* nofollow_join(const nofollow_parts* parts, size_t count);
 
+/* The one rule for following a symbolic link, for every program and
+ * library: a link is followed only when root or the running user made it
+ * and it lies in a folder that one of them owns and that no group or other
+ * user may write. Anybody else's link may lead anywhere, and in a folder
+ * that others may write even one's own link may have been replaced by
+ * theirs between the look at it and its use. folder and link as fstat and
+ * lstat give them. */
+int nofollow_may_follow_link(const struct stat* folder, const struct stat* link);
+
 /* Opens the folder name inside the open folder folder. A symbolic link in
- * its place is followed only when follow_system_link is set and root or
- * the running user owns the link (as the system's own links, /lib ->
+ * its place is followed only when follow_system_link is set and
+ * nofollow_may_follow_link allows it (as the system's own links, /lib ->
  * usr/lib); otherwise ELOOP. Something else than a folder: ENOTDIR. With
  * create_mode not 0, a missing folder is made with that mode (less the
  * umask) and *created (may be null) is set to 1, else left alone. The new
@@ -77,6 +87,52 @@ int nofollow_remove_tree(int folder, const char* name, nofollow_left_fn left, vo
 
 #ifdef __cplusplus
 }
+
+#include <unistd.h>
+
+#include <string>
+
+namespace varnix {
+
+// The parts of an absolute path as nofollow_split gives them, freed when
+// the object goes.
+class PathParts {
+public:
+  explicit PathParts(const std::string& path) : error_(nofollow_split(path.c_str(), &parts_)) {}
+  ~PathParts() { nofollow_parts_free(&parts_); }
+  PathParts(const PathParts&) = delete;
+  PathParts& operator=(const PathParts&) = delete;
+
+  // 0, or why nofollow_split refused the path.
+  int Error() const { return error_; }
+  const nofollow_parts* Get() const { return &parts_; }
+  size_t Count() const { return parts_.count; }
+  std::string operator[](size_t i) const { return parts_.part[i]; }
+
+private:
+  nofollow_parts parts_{};
+  int error_;
+};
+
+// A file descriptor, closed when the object goes or takes another.
+class Descriptor {
+public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+private:
+  int fd_;
+};
+
+}  // namespace varnix
 #endif
 
 #endif

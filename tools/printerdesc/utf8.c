@@ -32,6 +32,14 @@ int varnix_utf8_is_control(unsigned long code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
+size_t varnix_utf8_cut(const char* text, size_t length, size_t max) {
+  if (length <= max) return length;
+  size_t cut = max;
+  /* A byte 10xxxxxx continues the character before it. */
+  while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80) cut--;
+  return cut;
+}
+
 /* The length of the valid UTF-8 character at text within length bytes, with
  * its code point; 0 when the bytes there are no such character. */
 static size_t next_within(const char* text, size_t length, unsigned long* code) {

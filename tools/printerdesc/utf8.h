@@ -19,6 +19,14 @@ size_t varnix_utf8_next(const char* text, unsigned long* code);
 /* Whether a code point is a control character (C0, DEL or C1). */
 int varnix_utf8_is_control(unsigned long code);
 
+/* Where to cut text (length bytes) so that it takes at most max bytes and
+ * no character is cut in two: the length of its longest beginning within
+ * max bytes that does not end inside a UTF-8 sequence (the byte after the
+ * cut is no continuation byte). The whole length when it fits. Every name
+ * that has to fit a limit (a file name of the file systems, a field of a
+ * record) is cut here. */
+size_t varnix_utf8_cut(const char* text, size_t length, size_t max);
+
 /* Text from outside as it may stand in a log line, on a terminal or in a
  * window: every control character (C0, DEL, C1; a NUL too) becomes a
  * visible escape ("\n", "\r", "\t", else "\x" and two hexadecimal digits
@@ -38,6 +46,11 @@ size_t varnix_escape_text(const char* text, size_t length, char* out, size_t siz
 #include <string>
 
 namespace varnix {
+
+// varnix_utf8_cut for C++ callers: the beginning of text it keeps.
+inline std::string CutUtf8(const std::string& text, std::size_t max) {
+  return text.substr(0, varnix_utf8_cut(text.data(), text.size(), max));
+}
 
 // varnix_escape_text for C++ callers.
 inline std::string EscapeText(const std::string& text) {

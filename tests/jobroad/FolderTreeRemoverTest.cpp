@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "FrozenFolder.h"
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
 #include "ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class JobsFolderRemoverTest : public ::testing::Test {
+class FolderTreeRemoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(Path("home/VarnixJobs"));
@@ -33,13 +33,13 @@ class JobsFolderRemoverTest : public ::testing::Test {
   bool Exists(const std::string& relative) const {
     return fs::exists(fs::symlink_status(Path(relative)));
   }
-  CJobsFolderRemover Remover() const { return CJobsFolderRemover(W("home/VarnixJobs/")); }
+  CFolderTreeRemover Remover() const { return CFolderTreeRemover(W("home/VarnixJobs/")); }
 
   ScratchFolder folder;
 };
 
-TEST_F(JobsFolderRemoverTest, InsideMeansStrictlyBelowTheJobsFolder) {
-  const CJobsFolderRemover remover = Remover();
+TEST_F(FolderTreeRemoverTest, InsideMeansStrictlyBelowTheJobsFolder) {
+  const CFolderTreeRemover remover = Remover();
   EXPECT_TRUE(remover.IsInside(W("home/VarnixJobs/a.ps[Q]")));
   EXPECT_TRUE(remover.IsInside(W("home/VarnixJobs/a.ps[Q]/Page_0001/01-Cyan.tif")));
   // A "." part is refused, never skipped.
@@ -51,10 +51,10 @@ TEST_F(JobsFolderRemoverTest, InsideMeansStrictlyBelowTheJobsFolder) {
   EXPECT_FALSE(remover.IsInside(W("home/VarnixJobs/../outside")));
   EXPECT_FALSE(remover.IsInside("relative/VarnixJobs/a"));
   EXPECT_FALSE(remover.IsInside(""));
-  EXPECT_FALSE(CJobsFolderRemover("").IsInside(W("home/VarnixJobs/a")));
+  EXPECT_FALSE(CFolderTreeRemover("").IsInside(W("home/VarnixJobs/a")));
 }
 
-TEST_F(JobsFolderRemoverTest, RemovesAJobFolderWithNestedFoldersFromTheInsideOut) {
+TEST_F(FolderTreeRemoverTest, RemovesAJobFolderWithNestedFoldersFromTheInsideOut) {
   Write("home/VarnixJobs/a.ps[Q]/Page_0001/01-Cyan.tif");
   Write("home/VarnixJobs/a.ps[Q]/Page_0001/01-Cyan.prt");
   Write("home/VarnixJobs/a.ps[Q]/Page_0001/deep/deeper/NoDot");
@@ -68,10 +68,10 @@ TEST_F(JobsFolderRemoverTest, RemovesAJobFolderWithNestedFoldersFromTheInsideOut
   EXPECT_TRUE(Exists("home/VarnixJobs"));
 }
 
-TEST_F(JobsFolderRemoverTest, NeverDeletesTheJobsFolderOrAnythingAboveOrBesideIt) {
+TEST_F(FolderTreeRemoverTest, NeverDeletesTheJobsFolderOrAnythingAboveOrBesideIt) {
   Write("home/VarnixJobs/a.tif");
   Write("home/notes.txt");
-  const CJobsFolderRemover remover = Remover();
+  const CFolderTreeRemover remover = Remover();
   // A page lying directly in the jobs folder names the home folder as its
   // job folder and the jobs folder as its page folder.
   EXPECT_FALSE(remover.RemoveFolder(W("home"), nullptr, nullptr));
@@ -87,13 +87,13 @@ TEST_F(JobsFolderRemoverTest, NeverDeletesTheJobsFolderOrAnythingAboveOrBesideIt
   EXPECT_FALSE(Exists("home/VarnixJobs/a.tif"));
 }
 
-TEST_F(JobsFolderRemoverTest, LinksAreDeletedAsLinksAndNeverFollowed) {
+TEST_F(FolderTreeRemoverTest, LinksAreDeletedAsLinksAndNeverFollowed) {
   Write("outside/deep/precious.tif");
   Write("home/VarnixJobs/b.ps[Q]/Page_0001/01-Cyan.tif");
   fs::create_directory_symlink(Path("outside"), Path("home/VarnixJobs/b.ps[Q]/Page_0001/to-outside"));
   fs::create_symlink(Path("outside/keep.txt"), Path("home/VarnixJobs/b.ps[Q]/Page_0001/keep-link.tif"));
   fs::create_directory_symlink(Path("outside"), Path("home/VarnixJobs/linked[Q]"));
-  const CJobsFolderRemover remover = Remover();
+  const CFolderTreeRemover remover = Remover();
 
   // A linked folder is not entered, neither as the folder to delete nor on
   // the way to a file.
@@ -109,7 +109,7 @@ TEST_F(JobsFolderRemoverTest, LinksAreDeletedAsLinksAndNeverFollowed) {
   EXPECT_TRUE(Exists("outside/keep.txt"));
 }
 
-TEST_F(JobsFolderRemoverTest, ReportsWhatCouldNotBeDeletedAndKeepsTheFolder) {
+TEST_F(FolderTreeRemoverTest, ReportsWhatCouldNotBeDeletedAndKeepsTheFolder) {
   Write("home/VarnixJobs/c.ps[Q]/Page_0001/01-Cyan.tif");
   Write("home/VarnixJobs/c.ps[Q]/Page_0002/01-Cyan.tif");
   wxArrayString files, folders;
@@ -126,9 +126,9 @@ TEST_F(JobsFolderRemoverTest, ReportsWhatCouldNotBeDeletedAndKeepsTheFolder) {
   EXPECT_TRUE(Exists("home/VarnixJobs/c.ps[Q]/Page_0001/01-Cyan.tif"));
 }
 
-TEST_F(JobsFolderRemoverTest, AFolderIsNotAFileAndAFileIsNotAFolder) {
+TEST_F(FolderTreeRemoverTest, AFolderIsNotAFileAndAFileIsNotAFolder) {
   Write("home/VarnixJobs/d.ps[Q]/Page_0001/01-Cyan.tif");
-  const CJobsFolderRemover remover = Remover();
+  const CFolderTreeRemover remover = Remover();
   EXPECT_FALSE(remover.RemoveFile(W("home/VarnixJobs/d.ps[Q]/Page_0001")));
   EXPECT_FALSE(remover.RemoveFolder(W("home/VarnixJobs/d.ps[Q]/Page_0001/01-Cyan.tif"), nullptr,
                                     nullptr));

@@ -1,4 +1,4 @@
-#include "JobsFolderRemover.h"
+#include "FolderTreeRemover.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,41 +15,14 @@ std::string FileNameBytes(const wxString& text) {
   return bytes.data() ? std::string(bytes.data()) : std::string();
 }
 
-// The parts of an absolute path as the walk takes them; freed when it goes.
-class Parts {
+// The parts of a path as the walk takes them.
+class Parts : public varnix::PathParts {
  public:
-  explicit Parts(const wxString& path)
-      : m_error(nofollow_split(FileNameBytes(path).c_str(), &m_parts)) {}
-  ~Parts() { nofollow_parts_free(&m_parts); }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-
-  bool Valid() const { return m_error == 0; }
-  const nofollow_parts* Get() const { return &m_parts; }
-  size_t Count() const { return m_parts.count; }
-  std::string operator[](size_t i) const { return m_parts.part[i]; }
-
- private:
-  nofollow_parts m_parts{};
-  int m_error;
+  explicit Parts(const wxString& path) : PathParts(FileNameBytes(path)) {}
+  bool Valid() const { return Error() == 0; }
 };
 
-// A file descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : m_fd(fd) {}
-  ~Descriptor() { Reset(-1); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  void Reset(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
+using varnix::Descriptor;
 
 bool IsFolder(int parent, const std::string& name) {
   struct stat info;
@@ -75,18 +48,18 @@ void NoteLeft(void* context, const char* relative, int isFolder, int) {
 
 }  // namespace
 
-// The folder that holds an entry inside the jobs folder, reached from the
-// jobs folder one part at a time without following a link.
-class CJobsFolderRemover::Entry {
+// The folder that holds an entry inside the top folder, reached from the
+// top folder one part at a time without following a link.
+class CFolderTreeRemover::Entry {
  public:
   Entry(const std::vector<std::string>& base, const Parts& parts) {
     std::string basePath;
     for (const std::string& part : base) basePath += "/" + part;
-    // The jobs folder itself may be a link (to another disk, say); below
-    // it nothing is followed.
-    const Descriptor jobsFolder(::open(basePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (jobsFolder.Get() < 0) return;
-    m_parent.Reset(nofollow_walk(jobsFolder.Get(), parts.Get(), base.size(), parts.Count() - 1, 0, 0,
+    // The top folder itself may be a link (the jobs folder on another
+    // disk, say); below it nothing is followed.
+    const Descriptor top(::open(basePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.Get() < 0) return;
+    m_parent.Reset(nofollow_walk(top.Get(), parts.Get(), base.size(), parts.Count() - 1, 0, 0,
                                  nullptr, nullptr));
     m_name = parts[parts.Count() - 1];
   }
@@ -99,16 +72,16 @@ class CJobsFolderRemover::Entry {
   std::string m_name;
 };
 
-CJobsFolderRemover::CJobsFolderRemover(const wxString& jobsFolder) {
-  if (jobsFolder.empty()) return;
-  wxFileName folder = wxFileName::DirName(jobsFolder);
+CFolderTreeRemover::CFolderTreeRemover(const wxString& top) {
+  if (top.empty()) return;
+  wxFileName folder = wxFileName::DirName(top);
   folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
   const Parts parts(folder.GetPath());
   if (!parts.Valid() || parts.Count() == 0) return;
   for (size_t i = 0; i < parts.Count(); ++i) m_base.push_back(parts[i]);
 }
 
-bool CJobsFolderRemover::IsInside(const wxString& path) const {
+bool CFolderTreeRemover::IsInside(const wxString& path) const {
   const Parts parts(path);
   if (m_base.empty() || !parts.Valid() || parts.Count() <= m_base.size()) return false;
   for (size_t i = 0; i < m_base.size(); ++i)
@@ -116,14 +89,14 @@ bool CJobsFolderRemover::IsInside(const wxString& path) const {
   return true;
 }
 
-bool CJobsFolderRemover::RemoveFile(const wxString& path) const {
+bool CFolderTreeRemover::RemoveFile(const wxString& path) const {
   if (!IsInside(path)) return false;
   const Entry entry(m_base, Parts(path));
   if (!entry.IsOpen() || IsFolder(entry.Parent(), entry.Name())) return false;
   return ::unlinkat(entry.Parent(), entry.Name().c_str(), 0) == 0;
 }
 
-bool CJobsFolderRemover::RemoveFolder(const wxString& path, wxArrayString* failedFiles,
+bool CFolderTreeRemover::RemoveFolder(const wxString& path, wxArrayString* failedFiles,
                                       wxArrayString* failedFolders) const {
   if (!IsInside(path)) return false;
   const Entry entry(m_base, Parts(path));

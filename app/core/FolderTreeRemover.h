@@ -1,10 +1,12 @@
-// Deletes raster output, print files and job folders from the disk. Only
-// what lies strictly inside the jobs folder is ever deleted (never the jobs
-// folder itself, the home folder above it or anything else), symbolic links
-// below the jobs folder are never followed (a link is deleted as a link;
-// the walk is the one of nofollowpath.h), and folders are emptied from the
-// inside out before they are removed. Paths are absolute, without "." or
-// ".." parts, so no working folder is needed or changed.
+// Deletes files and folder trees inside one top folder: the raster output,
+// print files and job folders of the jobs folder, for the job road and the
+// uninstaller. Only what lies strictly inside the top folder is ever
+// deleted (never the top folder itself, the home folder above it or
+// anything else), symbolic links below the top folder are never followed
+// (a link is deleted as a link; the walk is the one of nofollowpath.h),
+// and folders are emptied from the inside out before they are removed.
+// Paths are absolute, without "." or ".." parts, so no working folder is
+// needed or changed.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,11 +14,11 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-class CJobsFolderRemover {
+class CFolderTreeRemover {
  public:
-  explicit CJobsFolderRemover(const wxString& jobsFolder);
+  explicit CFolderTreeRemover(const wxString& top);
 
-  // Whether path names an entry strictly inside the jobs folder. Judged on
+  // Whether path names an entry strictly inside the top folder. Judged on
   // the text: an absolute path below the jobs folder without "." or ".."
   // parts.
   bool IsInside(const wxString& path) const;
@@ -34,5 +36,5 @@ class CJobsFolderRemover {
 
  private:
   class Entry;
-  std::vector<std::string> m_base;  // the jobs folder's path parts
+  std::vector<std::string> m_base;  // the top folder's path parts
 };
