@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,23 @@ void LetTheChooserSettle(wxDialog& chooser) {
     wxTheApp->Yield(true);
     wxMilliSleep(5);
   }
+}
+
+void HoldTheChoosersLook(wxDialog& chooser) {
+  // The look is a timeout source whose data is the chooser widget. GTK
+  // removes it when the widget is finalized, but it may come between the
+  // widget's disposal and then (while GIO still holds the widget, which a
+  // loaded machine makes likely) and find the file list gone. A source
+  // that is never ready stays where GTK finds it to remove.
+  using FindSource = void* (*)(void* context, void* funcs, void* data);
+  static const auto findSource = reinterpret_cast<FindSource>(
+      dlsym(RTLD_DEFAULT, "g_main_context_find_source_by_funcs_user_data"));
+  static void* const timeoutFuncs = dlsym(RTLD_DEFAULT, "g_timeout_funcs");
+  static const auto setReadyTime =
+      reinterpret_cast<void (*)(void*, int64_t)>(dlsym(RTLD_DEFAULT, "g_source_set_ready_time"));
+  void* widget = ChooserWidgetIn(chooser.GetHandle());
+  if (!findSource || !timeoutFuncs || !setReadyTime || !widget) return;
+  if (void* look = findSource(nullptr, timeoutFuncs, widget)) setReadyTime(look, -1);
 }
 
 bool PickPath(wxFileDialog& chooser, const wxString& path) {

@@ -39,6 +39,10 @@ bool PickPath(wxFileDialog& chooser, const wxString& path);
 // set in its location field, for a chooser a hook answers: one destroyed
 // before then makes GTK complain of its gone file list.
 void LetTheChooserSettle(wxDialog& chooser);
+// For a chooser a hook answers at once, as a user who confirms it before
+// it has looked at its location field: that look is held back for as long
+// as the chooser lives, so that it never comes after the chooser has gone.
+void HoldTheChoosersLook(wxDialog& chooser);
 
 // Answers the toolkit's message boxes with one button and keeps their
 // texts; other dialogs are shown as usual.

@@ -52,9 +52,12 @@ class ChooserAnswer : public wxModalDialogHook {
     style = chooser->GetWindowStyle();
     Fill(chooser);
     Pick(chooser);
-    // A settled chooser reports the path it started at, as one that its
-    // user confirms at once: OK without a path stays unsettled.
-    if (m_answer != wxID_OK || !chosenPath.empty()) dialogtest::LetTheChooserSettle(*chooser);
+    // A settled chooser reports the path it started at: OK without a path
+    // is a chooser confirmed before it has settled.
+    if (m_answer == wxID_OK && chosenPath.empty())
+      dialogtest::HoldTheChoosersLook(*chooser);
+    else
+      dialogtest::LetTheChooserSettle(*chooser);
     return m_answer;
   }
   void Exit(wxDialog*) override {}
