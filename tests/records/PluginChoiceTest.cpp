@@ -17,7 +17,9 @@ TEST(OutputPluginChoice, LinkingTwiceLeavesFourItemsWithTheirOwnRecords) {
   plugins.LoadPluginsData();
 
   plugins.LinkDataToControl(choice);
-  auto* firstRecord = static_cast<COutputPluginData*>(choice->GetClientData(0));
+  // Marked, so that a record kept from the first linking shows: a new one
+  // may be given the same address as the freed one.
+  static_cast<COutputPluginData*>(choice->GetClientData(0))->m_id = 42;
   plugins.LinkDataToControl(choice);
   ASSERT_EQ(choice->GetCount(), 4u);
   const char* names[] = {"Z-PDFXM", "Z-PDF", "Z-TONE", "JPEG"};
@@ -29,7 +31,6 @@ TEST(OutputPluginChoice, LinkingTwiceLeavesFourItemsWithTheirOwnRecords) {
     EXPECT_EQ(record->m_id, -1);
     EXPECT_NE(record, plugins.GetPlugins().Item(i)->GetData());  // a copy owned by the item
   }
-  EXPECT_NE(choice->GetClientData(0), firstRecord);
 
   COutputPluginManager::UnlinkDataFromControl(choice);
   EXPECT_EQ(choice->GetCount(), 0u);
